@@ -1,0 +1,108 @@
+#include "app/ContentView.h"
+
+#include "ui/Colors.h"
+#include "ui/Style.h"
+#include "ui/Symbols.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace lintbrook {
+
+namespace {
+constexpr int kIconSize = 16;
+constexpr int kIconSpacing = 6;
+constexpr int kPadH = 16;
+constexpr int kPadV = 8;
+} // namespace
+
+TabButton::TabButton(AppTab tab, QWidget* parent)
+    : QAbstractButton(parent)
+    , m_tab(tab)
+{
+    setText(title(tab));
+    setFont(ui::bodyFont());
+    setAccessibleName(title(tab));
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TabButton::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize TabButton::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {kPadH + kIconSize + kIconSpacing + metrics.horizontalAdvance(text()) + kPadH,
+            kPadV + std::max(kIconSize, metrics.height()) + kPadV};
+}
+
+void TabButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_selected) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ui::withOpacity(ui::color(NamedColor::accent), 0.15));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+    const int y = (height() - kIconSize) / 2;
+    painter.drawPixmap(kPadH, y, ui::symbolPixmap(lintbrook::icon(m_tab), kIconSize, {}, devicePixelRatioF()));
+    painter.setPen(palette().color(QPalette::WindowText));
+    const int textX = kPadH + kIconSize + kIconSpacing;
+    painter.drawText(QRect(textX, 0, width() - textX, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+ContentView::ContentView(QWidget* parent)
+    : QWidget(parent)
+{
+    setMinimumSize(950, 700);
+    m_layout = new QVBoxLayout(this);
+    m_layout->setContentsMargins(0, 0, 0, 0);
+    m_layout->setSpacing(0);
+
+    auto* bar = new QWidget(this);
+    bar->setAutoFillBackground(true);
+    QPalette barPalette = bar->palette();
+    barPalette.setColor(QPalette::Window, ui::windowBackground());
+    bar->setPalette(barPalette);
+    auto* barLayout = new QHBoxLayout(bar);
+    barLayout->setContentsMargins(12, 6, 12, 6);
+    barLayout->setSpacing(0);
+    for (AppTab tab : kAllTabs) {
+        auto* button = new TabButton(tab, bar);
+        connect(button, &QAbstractButton::clicked, this, [this, tab] { setSelectedTab(tab); });
+        barLayout->addWidget(button);
+        m_buttons.append(button);
+    }
+    barLayout->addStretch(1);
+    m_layout->addWidget(bar);
+    m_layout->addWidget(ui::divider(this));
+    showTab(m_selectedTab);
+}
+
+void ContentView::setSelectedTab(AppTab tab)
+{
+    if (tab == m_selectedTab)
+        return;
+    showTab(tab);
+}
+
+void ContentView::showTab(AppTab tab)
+{
+    m_selectedTab = tab;
+    for (TabButton* button : m_buttons)
+        button->setSelected(button->tab() == tab);
+    // The old view goes now, with its scanner; a scan it started finishes in the background
+    // and its results are dropped.
+    delete m_tabView;
+    m_tabView = createTabView(tab, this);
+    m_layout->addWidget(m_tabView, 1);
+}
+
+} // namespace lintbrook

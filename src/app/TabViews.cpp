@@ -1,0 +1,33 @@
+// The one place that knows which view each tab shows.
+#include "app/ContentView.h"
+
+#include "ui/Style.h"
+
+namespace lintbrook {
+
+namespace {
+
+// Stands in for a tab whose view is not built yet.
+QWidget* placeholderView(AppTab tab, QWidget* parent)
+{
+    auto* view = new ui::EmptyState(icon(tab), title(tab), parent);
+    view->setObjectName(QStringLiteral("placeholder"));
+    return view;
+}
+
+} // namespace
+
+QWidget* createTabView(AppTab tab, QWidget* parent)
+{
+    switch (tab) {
+    case AppTab::orphans:
+    case AppTab::cleanup:
+    case AppTab::duplicates:
+    case AppTab::diskUsage:
+    case AppTab::security:
+        return placeholderView(tab, parent);
+    }
+    return nullptr;
+}
+
+} // namespace lintbrook

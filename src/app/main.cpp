@@ -1,0 +1,6 @@
+#include "app/LintbrookApp.h"
+
+int main(int argc, char** argv)
+{
+    return lintbrook::LintbrookApp::run(argc, argv);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+namespace lintbrook {
+
+// Where the program looks for things outside itself: the user's home folder and the prefix under
+// which every absolute system path (application folders, /Library/..., tool paths such as
+// /usr/bin/du) is resolved. The app always uses the default Host; tests and lintbrook-scan build
+// one that points into a fake home and a fake system tree.
+class Host {
+public:
+    // The process default: the platform's home folder (honours $HOME) and no root prefix,
+    // unless a tool replaced it with useAsDefault().
+    Host();
+    Host(QString home, QString root);
+
+    // Makes this host the process default (lintbrook-scan --home/--root, the screenshot tool).
+    // Call before any scanner exists; the app itself never does.
+    void useAsDefault() const;
+
+    [[nodiscard]] const QString& home() const { return m_home; }
+    [[nodiscard]] const QString& root() const { return m_root; }
+
+    // `absolutePath` ("/Applications", "/usr/bin/du") as seen through the root prefix.
+    [[nodiscard]] QString system(const QString& absolutePath) const;
+
+    // The home folder followed by `suffix` ("/Library/Caches").
+    [[nodiscard]] QString inHome(const QString& suffix) const { return m_home + suffix; }
+
+private:
+    QString m_home;
+    QString m_root;
+};
+
+} // namespace lintbrook

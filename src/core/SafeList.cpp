@@ -1,0 +1,116 @@
+#include "core/SafeList.h"
+
+#include "core/AtomicFile.h"
+#include "core/Host.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace lintbrook {
+
+SafeList& SafeList::shared()
+{
+    static SafeList* instance = new SafeList(directoryFor(Host().home())); // lives to process end
+    return *instance;
+}
+
+QString SafeList::directoryFor(const QString& home)
+{
+    return home + QStringLiteral("/Library/Application Support/Lintbrook");
+}
+
+SafeList::SafeList(const QString& directory)
+    : m_file(directory + QStringLiteral("/safelist.json"))
+{
+    QDir().mkpath(directory); // a failure only means saves fail later
+    load();
+}
+
+bool SafeList::isSafe(const QString& path) const
+{
+    QReadLocker locker(&m_lock);
+    return m_paths.contains(path);
+}
+
+QSet<QString> SafeList::safePaths() const
+{
+    QReadLocker locker(&m_lock);
+    return m_paths;
+}
+
+void SafeList::markSafe(const QString& path)
+{
+    markSafe(QStringList{path});
+}
+
+void SafeList::markSafe(const QStringList& paths)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        for (const QString& path : paths)
+            m_paths.insert(path);
+    }
+    Q_EMIT safePathsChanged();
+    save();
+}
+
+void SafeList::unmark(const QString& path)
+{
+    {
+        QWriteLocker locker(&m_lock);
+        m_paths.remove(path);
+    }
+    Q_EMIT safePathsChanged();
+    save();
+}
+
+void SafeList::load()
+{
+    QFile file(m_file);
+    if (!file.exists())
+        return;
+    // From here on a failure means there is something on disk we could not use: keep it aside
+    // before the next save replaces it.
+    m_keepAsideBeforeSave = true;
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return;
+    QSet<QString> loaded;
+    for (const QJsonValue& value : document.array()) {
+        if (!value.isString())
+            return;
+        loaded.insert(value.toString());
+    }
+    {
+        QWriteLocker locker(&m_lock);
+        m_paths = std::move(loaded);
+    }
+    m_keepAsideBeforeSave = false;
+    Q_EMIT safePathsChanged();
+}
+
+void SafeList::save()
+{
+    QJsonArray array;
+    for (const QString& path : safePaths())
+        array.append(path);
+    QByteArray bytes = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    // The file has always carried "/" escaped as "\\/"; every JSON reader accepts both forms.
+    bytes.replace("/", "\\/");
+
+    if (m_keepAsideBeforeSave) {
+        const QString aside = m_file + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        if (!QFile::rename(m_file, aside) && QFile::exists(m_file))
+            return; // never overwrite what we could neither read nor keep
+        m_keepAsideBeforeSave = false;
+    }
+    (void)writeFileAtomically(m_file, bytes);
+}
+
+} // namespace lintbrook

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QReadWriteLock>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace lintbrook {
+
+// The user's list of paths that are never offered for removal again, kept as a JSON array of
+// strings in "Library/Application Support/Lintbrook/safelist.json". Paths are compared exactly:
+// no link resolving, no trailing-slash handling, case-sensitive.
+//
+// isSafe() may be called from any thread while the main thread marks paths. Every change is
+// saved at once; a failed save is silent and the in-memory list still applies.
+class SafeList : public QObject {
+    Q_OBJECT
+
+public:
+    // The one list of the running program, for the platform's home folder.
+    static SafeList& shared();
+
+    // A list stored in `directory` (created if missing), loaded at once. shared() uses the
+    // default location; tests and lintbrook-scan --home make their own.
+    explicit SafeList(const QString& directory);
+
+    [[nodiscard]] bool isSafe(const QString& path) const;
+    void markSafe(const QString& path);
+    void markSafe(const QStringList& paths);
+    void unmark(const QString& path);
+
+    // Replaces the list with the file's content; leaves it unchanged when the file is missing,
+    // unreadable or not a JSON array of strings.
+    void load();
+    // Writes the whole list atomically. A file that failed to load is first kept aside as
+    // "safelist.json.corrupt", so nothing the user once marked is silently lost.
+    void save();
+
+    [[nodiscard]] QSet<QString> safePaths() const;
+    [[nodiscard]] const QString& fileURL() const { return m_file; }
+
+    // The folder the list lives in, below `home`.
+    [[nodiscard]] static QString directoryFor(const QString& home);
+
+Q_SIGNALS:
+    void safePathsChanged();
+
+private:
+    mutable QReadWriteLock m_lock;
+    QSet<QString> m_paths;
+    QString m_file;
+    bool m_keepAsideBeforeSave = false;
+};
+
+} // namespace lintbrook

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <memory>
+#include <utility>
+
+namespace lintbrook {
+
+// The lifecycle every scanner shares. Published state (isScanning, progress, statusText and the
+// result list of a subclass) is written on the main thread only and announced by the signals
+// below. A scan's work runs as one job on the global thread pool; the job never touches the
+// scanner object. It posts each step and its result through a ScanLink, whose lambdas run on the
+// main thread and are dropped there if the scanner has been destroyed meanwhile (a tab switched
+// away mid-scan).
+class Scanner : public QObject {
+    Q_OBJECT
+
+public:
+    ~Scanner() override;
+
+    [[nodiscard]] bool isScanning() const { return m_isScanning; }
+    [[nodiscard]] double progress() const { return m_progress; }
+    [[nodiscard]] const QString& statusText() const { return m_statusText; }
+
+Q_SIGNALS:
+    // isScanning, progress or statusText changed.
+    void stateChanged();
+    // The result list was replaced or rows were removed.
+    void itemsChanged();
+    // The `selected` flag of `row` changed; -1 when several rows may have changed.
+    void selectionChanged(int row);
+
+protected:
+    explicit Scanner(QObject* parent = nullptr);
+
+    void setScanning(bool scanning);
+    void setProgress(double progress);
+    void setStatusText(const QString& text);
+    // Status and progress in one announcement.
+    void setStatus(const QString& text, double progress);
+
+    template <class Self>
+    class ScanLink;
+
+    // Runs `job(link)` on the global thread pool, `link` being a ScanLink<Self> for `self`.
+    template <class Self, class Job>
+    void startJob(Self* self, Job job);
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    bool m_isScanning = false;
+    double m_progress = 0;
+    QString m_statusText = QStringLiteral("Ready to scan");
+};
+
+// A background job's only way back to its scanner. Copyable, usable from any thread.
+template <class Self>
+class Scanner::ScanLink {
+public:
+    ScanLink(Self* scanner, std::shared_ptr<std::atomic<bool>> alive)
+        : m_scanner(scanner)
+        , m_alive(std::move(alive))
+    {
+    }
+
+    // True once the scanner is gone; a job may stop early, as nothing it posts will be shown.
+    [[nodiscard]] bool abandoned() const { return !m_alive->load(std::memory_order_acquire); }
+
+    // Runs `apply(Self&)` on the main thread, later, if the scanner still exists then.
+    template <class Apply>
+    void post(Apply apply) const
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [scanner = m_scanner, apply = std::move(apply)]() mutable {
+                if (scanner)
+                    apply(*scanner);
+            },
+            Qt::QueuedConnection);
+    }
+
+    // Posts a step's status text and progress.
+    void status(const QString& text, double progress) const
+    {
+        post([text, progress](Self& scanner) { scanner.setStatus(text, progress); });
+    }
+
+private:
+    QPointer<Self> m_scanner;
+    std::shared_ptr<std::atomic<bool>> m_alive;
+};
+
+template <class Self, class Job>
+void Scanner::startJob(Self* self, Job job)
+{
+    ScanLink<Self> link(self, m_alive);
+    QThreadPool::globalInstance()->start([link = std::move(link), job = std::move(job)]() mutable {
+        if (link.abandoned())
+            return;
+        job(link);
+    });
+}
+
+// A scanner whose result is a list of records with a `selected` flag. Selection changes are
+// announced per row, so a view repaints one row for one tick.
+template <class Record>
+class ListScanner : public Scanner {
+public:
+    [[nodiscard]] const QList<Record>& items() const { return m_items; }
+
+    // Ticks or unticks one row (no-op for a row out of range).
+    void setSelected(int row, bool selected)
+    {
+        if (row < 0 || row >= m_items.size() || m_items[row].selected == selected)
+            return;
+        m_items[row].selected = selected;
+        Q_EMIT selectionChanged(row);
+    }
+
+    [[nodiscard]] int selectedCount() const
+    {
+        int count = 0;
+        for (const Record& item : m_items)
+            count += item.selected ? 1 : 0;
+        return count;
+    }
+
+protected:
+    using Scanner::Scanner;
+
+    void replaceItems(QList<Record> items)
+    {
+        m_items = std::move(items);
+        Q_EMIT itemsChanged();
+    }
+
+    // Sets `selected` on every record for which `matches(record)` holds.
+    template <class Predicate>
+    void selectWhere(Predicate matches, bool selected)
+    {
+        bool changed = false;
+        for (Record& item : m_items) {
+            if (matches(std::as_const(item)) && item.selected != selected) {
+                item.selected = selected;
+                changed = true;
+            }
+        }
+        if (changed)
+            Q_EMIT selectionChanged(-1);
+    }
+
+    [[nodiscard]] QList<Record> selectedItems() const
+    {
+        QList<Record> selected;
+        for (const Record& item : m_items)
+            if (item.selected)
+                selected.append(item);
+        return selected;
+    }
+
+    // Removes every record for which `matches(record)` holds; returns how many went.
+    template <class Predicate>
+    qsizetype removeWhere(Predicate matches)
+    {
+        const qsizetype removed = m_items.removeIf(matches);
+        if (removed > 0)
+            Q_EMIT itemsChanged();
+        return removed;
+    }
+
+    QList<Record>& mutableItems() { return m_items; }
+
+private:
+    QList<Record> m_items;
+};
+
+} // namespace lintbrook

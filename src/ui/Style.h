@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/NamedColor.h"
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QFont>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+namespace lintbrook::ui {
+
+// Text styles (pixel sizes of a desktop UI: body 13, caption 11, smaller caption 10).
+[[nodiscard]] QFont bodyFont();
+[[nodiscard]] QFont captionFont();
+[[nodiscard]] QFont smallCaptionFont();
+[[nodiscard]] QFont headlineFont();
+
+// A label in caption font and the secondary colour (status lines, counts, sizes).
+[[nodiscard]] QLabel* secondaryCaption(const QString& text, QWidget* parent = nullptr);
+
+// The filled, prominent button style (Scan, Move to Trash); `tint` is its fill colour.
+[[nodiscard]] QPushButton* prominentButton(const QString& text, const QString& symbol = {},
+                                           NamedColor tint = NamedColor::accent, QWidget* parent = nullptr);
+// The bordered button style; caption font unless `font` says otherwise.
+[[nodiscard]] QPushButton* borderedButton(const QString& text, const QFont& font = captionFont(),
+                                          QWidget* parent = nullptr);
+// A plain button in the platform's default style, caption font.
+[[nodiscard]] QPushButton* plainButton(const QString& text, QWidget* parent = nullptr);
+// A borderless icon-only button; `accessibleName` says what it does ("Reveal").
+[[nodiscard]] QToolButton* iconButton(const QString& symbol, const QString& accessibleName, int iconSize = 14,
+                                      QWidget* parent = nullptr);
+
+// A rounded filter pill: caption text padded 10 × 4, radius 12; filled with `tint` at 0.2 and
+// outlined in `tint` when active, outlined in the secondary colour at 0.3 otherwise.
+class FilterPill : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    FilterPill(const QString& title, NamedColor tint, QWidget* parent = nullptr);
+
+    void setActive(bool active);
+    [[nodiscard]] bool isActive() const { return m_active; }
+    [[nodiscard]] QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    NamedColor m_tint;
+    bool m_active = false;
+};
+
+// A small coloured tag: an optional symbol and a text in smaller caption font, both in `tint`,
+// padded 6 × 2 on `tint` at 0.12, radius 8.
+class Badge : public QWidget {
+    Q_OBJECT
+
+public:
+    Badge(const QString& text, const QString& symbol, NamedColor tint, QWidget* parent = nullptr);
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] const QString& text() const { return m_text; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QString m_symbol;
+    NamedColor m_tint;
+};
+
+// The centred empty state of a result list: a large symbol and a line of secondary text.
+class EmptyState : public QWidget {
+    Q_OBJECT
+
+public:
+    EmptyState(const QString& symbol, const QString& text, QWidget* parent = nullptr);
+    [[nodiscard]] QString text() const;
+
+private:
+    QLabel* m_text;
+};
+
+// A horizontal divider line.
+[[nodiscard]] QWidget* divider(QWidget* parent = nullptr);
+
+} // namespace lintbrook::ui

@@ -1,0 +1,87 @@
+#include "ui/Symbols.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QSvgRenderer>
+
+static void initSymbolResources()
+{
+    // The resources live in a static library; without this the linker may drop them.
+    Q_INIT_RESOURCE(symbols);
+}
+
+namespace lintbrook::ui {
+
+namespace {
+
+QString resourcePath(const QString& name)
+{
+    static const bool initialised = (initSymbolResources(), true);
+    (void)initialised;
+    return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
+}
+
+QImage renderMissing(int pixels)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x23, 0x26, 0x29), std::max(1, pixels / 12)));
+    painter.drawEllipse(QRectF(1, 1, pixels - 2, pixels - 2));
+    QFont font;
+    font.setPixelSize(std::max(6, pixels * 2 / 3));
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, pixels, pixels), Qt::AlignCenter, QStringLiteral("?"));
+    return image;
+}
+
+} // namespace
+
+bool hasSymbol(const QString& name)
+{
+    return QFile::exists(resourcePath(name));
+}
+
+QStringList knownSymbols()
+{
+    (void)resourcePath(QString());
+    QStringList names;
+    const QStringList files = QDir(QStringLiteral(":/symbols")).entryList(QDir::Files);
+    for (const QString& file : files)
+        names.append(file.chopped(4));
+    return names;
+}
+
+QPixmap symbolPixmap(const QString& name, int size, const QColor& tint, qreal devicePixelRatio)
+{
+    const int pixels = std::max(1, qRound(size * devicePixelRatio));
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QSvgRenderer renderer(resourcePath(name));
+    if (renderer.isValid()) {
+        QPainter painter(&image);
+        renderer.render(&painter, QRectF(0, 0, pixels, pixels));
+    } else {
+        image = renderMissing(pixels);
+    }
+    if (tint.isValid()) {
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), tint);
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    return pixmap;
+}
+
+QIcon symbolIcon(const QString& name, const QColor& tint)
+{
+    QIcon icon;
+    for (int size : {16, 22, 32, 48})
+        icon.addPixmap(symbolPixmap(name, size, tint));
+    return icon;
+}
+
+} // namespace lintbrook::ui

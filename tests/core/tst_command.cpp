@@ -1,0 +1,114 @@
+#include "core/Command.h"
+#include "support/Fixture.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace lintbrook;
+using lintbrook::testing::FakeSystem;
+
+class CommandTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void missingToolReturnsEmptyAtOnce()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(runCommand(QStringLiteral("/nonexistent/tool"), {}), QString());
+        QVERIFY(timer.elapsed() < 5000);
+        QCOMPARE(runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo hi")}), QString());
+    }
+
+    void outputIsReturnedExactly_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("stdout, trailing newlines kept") << QByteArray("printf 'a b\\n\\n'") << QStringLiteral("a b\n\n");
+        QTest::newRow("stderr only") << QByteArray("echo oops >&2") << QStringLiteral("oops\n");
+        QTest::newRow("interleaved in order")
+            << QByteArray("echo one; echo two >&2; echo three") << QStringLiteral("one\ntwo\nthree\n");
+        QTest::newRow("exit status ignored") << QByteArray("echo out; exit 3") << QStringLiteral("out\n");
+        QTest::newRow("invalid UTF-8 keeps the rest")
+            << QByteArray("printf 'ok \\377 name\\n'") << QStringLiteral("ok \uFFFD name\n");
+    }
+    void outputIsReturnedExactly()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QString, expected);
+        FakeSystem system;
+        const QString tool = system.fakeTool(QStringLiteral("/usr/bin/tool"), script);
+        QCOMPARE(runCommand(tool, {}), expected);
+    }
+
+    void argumentsAreNotExpanded()
+    {
+        FakeSystem system;
+        const QString tool = system.fakeTool(QStringLiteral("/usr/bin/args"), "for a in \"$@\"; do echo \"[$a]\"; done");
+        QCOMPARE(runCommand(tool, {QStringLiteral("$HOME"), QStringLiteral("a b"), QStringLiteral("*;x")}),
+                 QStringLiteral("[$HOME]\n[a b]\n[*;x]\n"));
+    }
+
+    void largeOutputDoesNotHang()
+    {
+        FakeSystem system;
+        // 5 MB, more than any pipe holds, written before the tool exits.
+        const QString tool = system.fakeTool(QStringLiteral("/usr/bin/big"),
+                                             "head -c 5000000 /dev/zero | tr '\\0' 'x'; echo end >&2");
+        const QString out = runCommand(tool, {});
+        QCOMPARE(out.size(), 5000004);
+        QVERIFY(out.endsWith(QStringLiteral("end\n")));
+    }
+
+    void calcDirSizeOfFiles()
+    {
+        FakeSystem system;
+        QCOMPARE(calcDirSize(system.home() + QStringLiteral("/missing"), system.host()), 0);
+        QCOMPARE(calcDirSize(system.homeFile(QStringLiteral("empty")), system.host()), 0);
+        QCOMPARE(calcDirSize(system.homeFile(QStringLiteral("five"), "12345"), system.host()), 5);
+    }
+
+    void calcDirSizeParsesDiskUsage_data()
+    {
+        QTest::addColumn<QByteArray>("duOutput");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("kibibytes tab path") << QByteArray("128\\t/p\\n") << qint64(131072);
+        QTest::newRow("surrounding whitespace") << QByteArray("\\n  7\\t/p with space\\n") << qint64(7168);
+        QTest::newRow("nothing printed") << QByteArray("") << qint64(0);
+        QTest::newRow("not a number") << QByteArray("du: cannot read\\n") << qint64(0);
+    }
+    void calcDirSizeParsesDiskUsage()
+    {
+        QFETCH(QByteArray, duOutput);
+        QFETCH(qint64, expected);
+        FakeSystem system;
+        system.fakeTool(QStringLiteral("/usr/bin/du"), "echo 'noise' >&2; printf '" + duOutput + "'");
+        QCOMPARE(calcDirSize(system.homeDir(QStringLiteral("folder")), system.host()), expected);
+    }
+
+    void calcDirSizePassesTheLinkPathToDu()
+    {
+        FakeSystem system;
+        system.fakeTool(QStringLiteral("/usr/bin/du"), "echo \"$@\" > \"$0.args\"; printf '3\\t%s\\n' \"$2\"");
+        const QString target = system.homeDir(QStringLiteral("real"));
+        const QString link = system.home() + QStringLiteral("/link");
+        QVERIFY(QFile::link(target, link));
+        QCOMPARE(calcDirSize(link, system.host()), 3072);
+        QFile args(system.root() + QStringLiteral("/usr/bin/du.args"));
+        QVERIFY(args.open(QIODevice::ReadOnly));
+        QVERIFY(args.readAll().contains(("-sk " + link).toUtf8()));
+    }
+
+    void calcDirSizeWithRealDu()
+    {
+        FakeSystem system;
+        system.realTool(QStringLiteral("/usr/bin/du"));
+        system.homeFile(QStringLiteral("tree/a"), QByteArray(10000, 'a'));
+        const qint64 size = calcDirSize(system.home() + QStringLiteral("/tree"), system.host());
+        QVERIFY(size >= 8192);
+        QCOMPARE(size % 1024, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(CommandTest)
+#include "tst_command.moc"

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/Host.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace lintbrook::testing {
+
+// A fake home and a fake system root side by side in one temporary folder, with helpers to fill
+// them. host() points a scanner at both, so the real code path runs against known files —
+// child processes included (fake tools are small shell scripts).
+class FakeSystem {
+public:
+    FakeSystem();
+
+    [[nodiscard]] bool isValid() const { return m_dir.isValid(); }
+    [[nodiscard]] QString home() const { return m_dir.path() + QStringLiteral("/home"); }
+    [[nodiscard]] QString root() const { return m_dir.path() + QStringLiteral("/root"); }
+    [[nodiscard]] Host host() const { return Host(home(), root()); }
+
+    // Writes `content` to the home-relative path `relative` ("Library/Caches/x"), creating
+    // folders; returns the absolute path.
+    QString homeFile(const QString& relative, const QByteArray& content = {}) const;
+    QString homeDir(const QString& relative) const;
+    // The same under the root: `absolute` is the path as the program names it ("/Applications").
+    QString rootFile(const QString& absolute, const QByteArray& content = {}) const;
+    QString rootDir(const QString& absolute) const;
+
+    // An executable shell script at the root-relative tool path (e.g. "/usr/bin/crontab") whose
+    // body is `script` (after "#!/bin/sh\n"); returns its real path.
+    QString fakeTool(const QString& absolute, const QByteArray& script) const;
+    // Makes the real tool at `absolute` reachable under the root (a symbolic link).
+    QString realTool(const QString& absolute) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Writes `content` to `path`, creating folders. Returns false on failure.
+bool writeFile(const QString& path, const QByteArray& content);
+
+// A minimal application bundle "<folder>/<name>" with an XML or binary Info.plist carrying
+// `bundleID` (none when empty). Returns the bundle's path.
+QString makeAppBundle(const QString& folder, const QString& name, const QString& bundleID, bool binaryPlist = false);
+
+// An XML property list whose top-level dictionary holds `body` (raw XML of keys and values).
+QByteArray xmlPlist(const QByteArray& body);
+// The same dictionary written as a binary property list.
+QByteArray binaryPlist(const QByteArray& xmlBody);
+
+} // namespace lintbrook::testing

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+namespace lintbrook::scantool {
+
+// What the command line asked for; the Host default has already been set from --home/--root.
+struct Request {
+    QString path; // PATH argument (diskusage), empty when not given
+};
+
+// One function per tab: runs that tab's scanner to the end, prints its list and the summary
+// line, returns the exit code. Each lives in the tab's own source file here.
+// int runOrphans(const Request&);
+// int runSecurity(const Request&);
+
+} // namespace lintbrook::scantool

@@ -1,0 +1,86 @@
+// lintbrook-scan: runs one tab's scanner without a window and prints what it found, one JSON
+// object per line. For automation, benchmarks and acceptance checks; the app has no options.
+#include "Tabs.h"
+
+#include "core/Host.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+using lintbrook::scantool::Request;
+using Runner = int (*)(const Request&);
+
+struct TabEntry {
+    const char* name;
+    Runner run; // nullptr: the tab's scanner is not built yet
+};
+
+constexpr TabEntry kTabs[] = {
+    {"orphans", nullptr},
+    {"cleanup", nullptr},
+    {"duplicates", nullptr},
+    {"diskusage", nullptr},
+    {"security", nullptr},
+};
+
+int usage()
+{
+    std::fputs("usage: lintbrook-scan TAB [--home DIR] [--root DIR] [PATH]\n"
+               "  TAB   orphans | cleanup | duplicates | diskusage | security\n"
+               "  --home DIR   use DIR as the home folder\n"
+               "  --root DIR   look up every system path and tool under DIR\n"
+               "  PATH  the folder to measure (diskusage; default: the home folder)\n",
+               stderr);
+    return 2;
+}
+
+QString absolute(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+
+    const TabEntry* tab = nullptr;
+    for (const TabEntry& entry : kTabs)
+        if (args.first() == QLatin1String(entry.name))
+            tab = &entry;
+    if (!tab)
+        return usage();
+
+    lintbrook::Host defaults;
+    QString home = defaults.home();
+    QString root = defaults.root();
+    Request request;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if ((arg == QLatin1String("--home") || arg == QLatin1String("--root")) && i + 1 < args.size()) {
+            (arg == QLatin1String("--home") ? home : root) = absolute(args[++i]);
+        } else if (arg.startsWith(QLatin1String("--")) || !request.path.isEmpty()) {
+            return usage();
+        } else {
+            request.path = absolute(arg);
+        }
+    }
+    if (!request.path.isEmpty() && args.first() != QLatin1String("diskusage"))
+        return usage();
+
+    if (!tab->run) {
+        std::fprintf(stderr, "lintbrook-scan: the %s scanner is not available in this build\n", tab->name);
+        return 2;
+    }
+    lintbrook::Host(home, root).useAsDefault();
+    return tab->run(request);
+}
