@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QMessageBox;
+class QWidget;
+
+namespace lintbrook::ui {
+
+// The "Move to Trash" confirmation every tab shows: `title`, `message`, a "Cancel" button and a
+// destructive "Move to Trash" button that runs `onConfirm`. Window-modal and non-blocking; the
+// box deletes itself when dismissed. Returned so tests can read and press it.
+QMessageBox* confirmTrash(QWidget* parent, const QString& title, const QString& message,
+                          std::function<void()> onConfirm);
+
+} // namespace lintbrook::ui

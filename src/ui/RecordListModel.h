@@ -1,0 +1,84 @@
+#pragma once
+
+#include "core/Scanner.h"
+
+#include <QAbstractListModel>
+
+namespace lintbrook::ui {
+
+// Roles every result-list model answers besides Qt's own.
+enum RecordRole {
+    PathRole = Qt::UserRole + 1, // the record's path (QString), what the reveal button shows
+    SourceRowRole,               // the row in the scanner's list (int)
+};
+
+// A list model straight over a ListScanner's records (which must have `name`, `path` and
+// `selected`). A scan's new list resets the model once; a tick changes one row
+// (Qt::CheckStateRole → scanner.setSelected) and repaints only that row. Filter with a
+// QSortFilterProxyModel on top; the delegate reads the record through record(row).
+template <class Record>
+class RecordListModel : public QAbstractListModel {
+public:
+    explicit RecordListModel(ListScanner<Record>* scanner, QObject* parent = nullptr)
+        : QAbstractListModel(parent)
+        , m_scanner(scanner)
+    {
+        QObject::connect(scanner, &Scanner::itemsChanged, this, [this] {
+            beginResetModel();
+            endResetModel();
+        });
+        QObject::connect(scanner, &Scanner::selectionChanged, this, [this](int row) {
+            if (m_scanner->items().isEmpty())
+                return;
+            const QModelIndex first = index(row < 0 ? 0 : row);
+            const QModelIndex last = index(row < 0 ? rowCount() - 1 : row);
+            Q_EMIT dataChanged(first, last, {Qt::CheckStateRole});
+        });
+    }
+
+    [[nodiscard]] const Record& record(int row) const { return m_scanner->items().at(row); }
+
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_scanner->items().size());
+    }
+
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const Record& item = record(index.row());
+        switch (role) {
+        case Qt::DisplayRole:
+        case Qt::AccessibleTextRole:
+            return item.name;
+        case Qt::CheckStateRole:
+            return item.selected ? Qt::Checked : Qt::Unchecked;
+        case Qt::ToolTipRole:
+        case PathRole:
+            return item.path;
+        case SourceRowRole:
+            return index.row();
+        default:
+            return {};
+        }
+    }
+
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override
+    {
+        if (role != Qt::CheckStateRole || !index.isValid())
+            return false;
+        m_scanner->setSelected(index.row(), value.toInt() == Qt::Checked);
+        return true; // the scanner's selectionChanged repaints the row
+    }
+
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags;
+    }
+
+private:
+    ListScanner<Record>* m_scanner;
+};
+
+} // namespace lintbrook::ui

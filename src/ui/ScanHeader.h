@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace lintbrook {
+class Scanner;
+}
+
+namespace lintbrook::ui {
+
+// The header row every scanning tab starts with: the prominent scan button (disabled while the
+// scanner runs), a 120-wide progress bar shown only while it runs, the status line in caption
+// font and secondary colour, flexible space, then whatever the tab adds (a filter field).
+// Spacing 12, padding 12. Follows the scanner's state by itself.
+class ScanHeader : public QWidget {
+    Q_OBJECT
+
+public:
+    ScanHeader(Scanner* scanner, const QString& buttonText, const QString& symbol, QWidget* parent = nullptr);
+
+    // Places `widget` after the flexible space, at the trailing end.
+    void addTrailing(QWidget* widget);
+
+    [[nodiscard]] QPushButton* scanButton() const { return m_button; }
+    [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
+    [[nodiscard]] QLabel* statusLabel() const { return m_status; }
+
+Q_SIGNALS:
+    // The scan button was pressed.
+    void scanRequested();
+
+private:
+    void refresh();
+
+    Scanner* m_scanner;
+    QHBoxLayout* m_layout;
+    QPushButton* m_button;
+    QProgressBar* m_progress;
+    QLabel* m_status;
+};
+
+} // namespace lintbrook::ui
