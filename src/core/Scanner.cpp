@@ -1,10 +1,110 @@
 #include "core/Scanner.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <deque>
+#include <mutex>
+
 namespace lintbrook {
+
+namespace detail {
+
+namespace {
+
+// Lives on the main thread; drains the task queue whenever a wake-up event arrives.
+class MainThreadDispatcher : public QObject {
+public:
+    static MainThreadDispatcher& instance()
+    {
+        static MainThreadDispatcher* dispatcher = [] {
+            auto* created = new MainThreadDispatcher; // lives to process end
+            if (QCoreApplication* app = QCoreApplication::instance())
+                created->moveToThread(app->thread());
+            return created;
+        }();
+        return *dispatcher;
+    }
+
+    void post(std::function<void()> task)
+    {
+        bool wake = false;
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.push_back(std::move(task));
+            wake = !m_wakePending;
+            m_wakePending = true;
+        }
+        if (wake)
+            QCoreApplication::postEvent(this, new QEvent(kWakeEvent));
+    }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() != kWakeEvent)
+            return QObject::event(event);
+        std::deque<std::function<void()>> tasks;
+        {
+            std::lock_guard lock(m_mutex);
+            tasks.swap(m_tasks);
+            m_wakePending = false;
+        }
+        for (std::function<void()>& task : tasks)
+            task();
+        return true;
+    }
+
+private:
+    static constexpr QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 417);
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_wakePending = false;
+};
+
+// A pool job whose hand-over from the starting thread is visible to ThreadSanitizer (Qt's own
+// pool synchronises with futexes it cannot see).
+class BackgroundJob final : public QRunnable {
+public:
+    explicit BackgroundJob(std::function<void()> job)
+        : m_job(std::move(job))
+    {
+        setAutoDelete(true);
+        m_ready.store(true, std::memory_order_release);
+    }
+
+    void run() override
+    {
+        if (m_ready.load(std::memory_order_acquire))
+            m_job();
+    }
+
+private:
+    std::function<void()> m_job;
+    std::atomic<bool> m_ready{false};
+};
+
+} // namespace
+
+void postToMainThread(std::function<void()> task)
+{
+    MainThreadDispatcher::instance().post(std::move(task));
+}
+
+void runInBackground(std::function<void()> job)
+{
+    QThreadPool::globalInstance()->start(new BackgroundJob(std::move(job)));
+}
+
+} // namespace detail
 
 Scanner::Scanner(QObject* parent)
     : QObject(parent)
 {
+    // Scanners are made on the main thread: create the dispatcher there before any job runs.
+    (void)detail::MainThreadDispatcher::instance();
 }
 
 Scanner::~Scanner()

@@ -1,17 +1,25 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QThreadPool>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <utility>
 
 namespace lintbrook {
+
+namespace detail {
+// Runs `task` on the main thread, later, in the order posted; callable from any thread. The
+// hand-over goes through a std::mutex (not only Qt's event queue) so that ThreadSanitizer sees
+// the synchronisation and the stress tests stay meaningful.
+void postToMainThread(std::function<void()> task);
+// Runs `job` once on the global thread pool.
+void runInBackground(std::function<void()> job);
+} // namespace detail
 
 // The lifecycle every scanner shares. Published state (isScanning, progress, statusText and the
 // result list of a subclass) is written on the main thread only and announced by the signals
@@ -77,13 +85,10 @@ public:
     template <class Apply>
     void post(Apply apply) const
     {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [scanner = m_scanner, apply = std::move(apply)]() mutable {
-                if (scanner)
-                    apply(*scanner);
-            },
-            Qt::QueuedConnection);
+        detail::postToMainThread([scanner = m_scanner, apply = std::move(apply)]() mutable {
+            if (scanner)
+                apply(*scanner);
+        });
     }
 
     // Posts a step's status text and progress.
@@ -101,7 +106,7 @@ template <class Self, class Job>
 void Scanner::startJob(Self* self, Job job)
 {
     ScanLink<Self> link(self, m_alive);
-    QThreadPool::globalInstance()->start([link = std::move(link), job = std::move(job)]() mutable {
+    detail::runInBackground([link = std::move(link), job = std::move(job)]() mutable {
         if (link.abandoned())
             return;
         job(link);
