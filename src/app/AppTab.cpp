@@ -2,38 +2,37 @@
 
 namespace lintbrook {
 
+namespace {
+
+struct TabTraits {
+    AppTab tab;
+    const char* title;
+    const char* icon;
+};
+
+constexpr TabTraits kTraits[] = {
+    {AppTab::orphans, "Orphans", "folder.badge.questionmark"},
+    {AppTab::cleanup, "Cleanup", "paintbrush"},
+    {AppTab::duplicates, "Duplicates", "doc.on.doc"},
+    {AppTab::diskUsage, "Disk Usage", "chart.bar.fill"},
+    {AppTab::security, "Security", "shield.lefthalf.filled"},
+};
+
+const TabTraits& traits(AppTab tab)
+{
+    return kTraits[static_cast<int>(tab)];
+}
+
+} // namespace
+
 QString title(AppTab tab)
 {
-    switch (tab) {
-    case AppTab::orphans:
-        return QStringLiteral("Orphans");
-    case AppTab::cleanup:
-        return QStringLiteral("Cleanup");
-    case AppTab::duplicates:
-        return QStringLiteral("Duplicates");
-    case AppTab::diskUsage:
-        return QStringLiteral("Disk Usage");
-    case AppTab::security:
-        return QStringLiteral("Security");
-    }
-    return {};
+    return QString::fromLatin1(traits(tab).title);
 }
 
 QString icon(AppTab tab)
 {
-    switch (tab) {
-    case AppTab::orphans:
-        return QStringLiteral("folder.badge.questionmark");
-    case AppTab::cleanup:
-        return QStringLiteral("paintbrush");
-    case AppTab::duplicates:
-        return QStringLiteral("doc.on.doc");
-    case AppTab::diskUsage:
-        return QStringLiteral("chart.bar.fill");
-    case AppTab::security:
-        return QStringLiteral("shield.lefthalf.filled");
-    }
-    return {};
+    return QString::fromLatin1(traits(tab).icon);
 }
 
 std::optional<AppTab> appTabFromRawValue(const QString& rawValue)
