@@ -1,5 +1,7 @@
 #include "app/AppTab.h"
 
+#include <iterator>
+
 namespace lintbrook {
 
 namespace {
@@ -17,6 +19,15 @@ constexpr TabTraits kTraits[] = {
     {AppTab::diskUsage, "Disk Usage", "chart.bar.fill"},
     {AppTab::security, "Security", "shield.lefthalf.filled"},
 };
+
+constexpr bool inEnumOrder()
+{
+    for (int i = 0; i < static_cast<int>(std::size(kTraits)); ++i)
+        if (static_cast<int>(kTraits[i].tab) != i)
+            return false;
+    return std::size(kTraits) == kAllTabs.size();
+}
+static_assert(inEnumOrder(), "kTraits must list every tab in declaration order");
 
 const TabTraits& traits(AppTab tab)
 {
