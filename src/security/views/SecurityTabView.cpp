@@ -1,6 +1,5 @@
 #include "security/views/SecurityTabView.h"
 
-#include "core/SafeList.h"
 #include "security/SecurityScanner.h"
 #include "security/views/FindingFilterModel.h"
 #include "security/views/SecurityRowDelegate.h"
@@ -28,7 +27,7 @@ const QString kScanSymbol = QStringLiteral("shield.lefthalf.filled");
 } // namespace
 
 SecurityTabView::SecurityTabView(QWidget* parent)
-    : SecurityTabView(new SecurityScanner(Host(), SafeList::shared()), parent)
+    : SecurityTabView(new SecurityScanner, parent)
 {
 }
 
@@ -111,7 +110,7 @@ const std::optional<ThreatLevel>& SecurityTabView::threatFilter() const
 void SecurityTabView::setCategoryFilter(const std::optional<QString>& category)
 {
     m_filter->setCategoryFilter(category);
-    rebuildCategories();
+    showCategoryFilter();
 }
 
 void SecurityTabView::setThreatFilter(const std::optional<ThreatLevel>& threat)
@@ -244,8 +243,14 @@ void SecurityTabView::rebuildCategories()
     m_categoryChooser->addItem(QStringLiteral("All Categories"));
     for (const QString& category : categories)
         m_categoryChooser->addItem(category, category);
-    // A chosen category that the new findings lack stays the filter (the list shows nothing) and
-    // the chooser shows no entry, until the user picks another.
+    showCategoryFilter();
+}
+
+void SecurityTabView::showCategoryFilter()
+{
+    // A chosen category that the findings lack stays the filter (the list shows nothing) and the
+    // chooser shows no entry, until the user picks another.
+    const QSignalBlocker blocker(m_categoryChooser);
     const std::optional<QString>& chosen = m_filter->categoryFilter();
     m_categoryChooser->setCurrentIndex(chosen ? m_categoryChooser->findData(*chosen) : 0);
 }

@@ -87,6 +87,7 @@ private:
     QWidget* buildFilterRow();
     QWidget* buildBottomBar();
     void rebuildCategories();
+    void showCategoryFilter();
     void refresh();
     void confirmTrash();
 
