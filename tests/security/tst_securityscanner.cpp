@@ -14,7 +14,6 @@
 #include <QTest>
 #include <QThread>
 
-#include <cstdlib>
 
 using namespace lintbrook;
 using lintbrook::testing::FakeSystem;
@@ -76,12 +75,6 @@ QList<bool> ticks(const QList<SecurityFinding>& findings)
     for (const SecurityFinding& finding : findings)
         list.append(finding.selected);
     return list;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -281,10 +274,7 @@ private Q_SLOTS:
         FakeSystem system;
         QString pkexec;
         if (pkexecStatus >= 0)
-            pkexec = system.fakeTool(
-                QStringLiteral("/usr/bin/pkexec"),
-                "echo call >> \"$0.log\"; for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; done; exit " +
-                    QByteArray::number(pkexecStatus));
+            pkexec = system.loggingTool(QStringLiteral("/usr/bin/pkexec"), pkexecStatus);
         // A file named like the pseudo-path in the current folder: it must never be trashed.
         QTemporaryDir cwd;
         const auto restoreCwd = qScopeGuard([previous = QDir::currentPath()] { QDir::setCurrent(previous); });
@@ -312,7 +302,7 @@ private Q_SLOTS:
         QCOMPARE(paths(scanner->findings()), (QStringList{kUntrashable, m_home + QStringLiteral("/not-selected")}));
         QCOMPARE(ticks(scanner->findings()), (QList<bool>{true, false}));
         if (pkexecStatus >= 0) // one elevated attempt, for the absolute path that failed only
-            QCOMPARE(QString::fromUtf8(readAll(pkexec + QStringLiteral(".log"))),
+            QCOMPARE(QString::fromUtf8(testing::readFile(pkexec + QStringLiteral(".log"))),
                      QStringLiteral("call\n") + system.root() + QStringLiteral("/usr/bin/gio\ntrash\n--\n") +
                          kUntrashable + QLatin1Char('\n'));
     }
@@ -390,9 +380,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    ::unsetenv("XDG_DATA_HOME");
+    const testing::ThrowAwayHome home;
     QCoreApplication app(argc, argv);
     SecurityScannerTest test(home.path());
     return QTest::qExec(&test, argc, argv);

@@ -24,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace lintbrook;
@@ -361,9 +360,7 @@ private Q_SLOTS:
 int main(int argc, char** argv)
 {
     // Trashing in these tests goes to a throw-away home, never the user's own Trash.
-    QTemporaryDir home;
-    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    ::unsetenv("XDG_DATA_HOME");
+    const testing::ThrowAwayHome home;
     QApplication app(argc, argv);
     SecurityTabViewTest test(home.path());
     return QTest::qExec(&test, argc, argv);
