@@ -1,6 +1,7 @@
 // The one place that knows which view each tab shows.
 #include "app/ContentView.h"
 
+#include "security/views/SecurityTabView.h"
 #include "ui/Style.h"
 
 namespace lintbrook {
@@ -24,8 +25,9 @@ QWidget* createTabView(AppTab tab, QWidget* parent)
     case AppTab::cleanup:
     case AppTab::duplicates:
     case AppTab::diskUsage:
-    case AppTab::security:
         return placeholderView(tab, parent);
+    case AppTab::security:
+        return new ui::SecurityTabView(parent);
     }
     return nullptr;
 }

@@ -8,7 +8,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdlib>
 
 using namespace lintbrook;
 using lintbrook::testing::FakeSystem;
@@ -18,12 +17,6 @@ namespace {
 // Paths that exist but that no Trash can take: procfs has no trash folder and cannot get one.
 const QString kUntrashableA = QStringLiteral("/proc/version");
 const QString kUntrashableB = QStringLiteral("/proc/cpuinfo");
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -44,9 +37,7 @@ private:
     // `status`.
     static QString fakePkexec(const FakeSystem& system, int status)
     {
-        return system.fakeTool(QStringLiteral("/usr/bin/pkexec"),
-                               "echo call >> \"$0.log\"; for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; done; exit " +
-                                   QByteArray::number(status));
+        return system.loggingTool(QStringLiteral("/usr/bin/pkexec"), status);
     }
 
 private Q_SLOTS:
@@ -113,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(testing::writeFile(movable, "x"));
 
         QCOMPARE(trash::moveToTrashWithFallback({kUntrashableA, movable, kUntrashableB}, system.host()), expected);
-        QCOMPARE(QString::fromUtf8(readAll(pkexec + QStringLiteral(".log"))),
+        QCOMPARE(QString::fromUtf8(testing::readFile(pkexec + QStringLiteral(".log"))),
                  QStringLiteral("call\n") + system.root() + QStringLiteral("/usr/bin/gio\ntrash\n--\n") +
                      kUntrashableA + QLatin1Char('\n') + kUntrashableB + QLatin1Char('\n'));
     }
@@ -155,9 +146,7 @@ private Q_SLOTS:
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    ::unsetenv("XDG_DATA_HOME");
+    const testing::ThrowAwayHome home;
     QCoreApplication app(argc, argv);
     TrashTest test(home.path());
     return QTest::qExec(&test, argc, argv);

@@ -18,6 +18,18 @@ bool writeFile(const QString& path, const QByteArray& content)
     return file.write(content) == content.size();
 }
 
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+ThrowAwayHome::ThrowAwayHome()
+{
+    ::setenv("HOME", QFile::encodeName(m_dir.path()).constData(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+}
+
 FakeSystem::FakeSystem()
 {
     QDir().mkpath(home());
@@ -66,6 +78,12 @@ QString FakeSystem::realTool(const QString& absolute) const
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::link(absolute, path);
     return path;
+}
+
+QString FakeSystem::loggingTool(const QString& absolute, int exitStatus) const
+{
+    return fakeTool(absolute, "echo call >> \"$0.log\"; for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; done; exit " +
+                                  QByteArray::number(exitStatus));
 }
 
 QByteArray xmlPlist(const QByteArray& body)

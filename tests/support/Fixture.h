@@ -33,6 +33,9 @@ public:
     QString fakeTool(const QString& absolute, const QByteArray& script) const;
     // Makes the real tool at `absolute` reachable under the root (a symbolic link).
     QString realTool(const QString& absolute) const;
+    // A fake tool that appends "call" and then each of its arguments, one per line, to
+    // "<tool path>.log" and exits with `exitStatus`; returns its real path.
+    QString loggingTool(const QString& absolute, int exitStatus) const;
 
 private:
     QTemporaryDir m_dir;
@@ -40,6 +43,20 @@ private:
 
 // Writes `content` to `path`, creating folders. Returns false on failure.
 bool writeFile(const QString& path, const QByteArray& content);
+// The bytes of `path`; empty when it cannot be read.
+QByteArray readFile(const QString& path);
+
+// Points HOME at a temporary folder for the rest of the process, so that whatever a test moves
+// to the Trash lands in a throw-away Trash, never the user's own. Create it first thing in
+// main(), before GLib or Qt read HOME.
+class ThrowAwayHome {
+public:
+    ThrowAwayHome();
+    [[nodiscard]] QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // A minimal application bundle "<folder>/<name>" with an XML or binary Info.plist carrying
 // `bundleID` (none when empty). Returns the bundle's path.

@@ -25,7 +25,7 @@ constexpr TabEntry kTabs[] = {
     {"cleanup", nullptr},
     {"duplicates", nullptr},
     {"diskusage", nullptr},
-    {"security", nullptr},
+    {"security", lintbrook::scantool::runSecurity},
 };
 
 int usage()

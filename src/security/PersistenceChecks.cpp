@@ -1,0 +1,200 @@
+// Ways software starts itself: launch agents and daemons, the legacy login-items file, shell
+// start-up files and scheduled jobs.
+#include "core/Command.h"
+#include "core/Host.h"
+#include "core/PropertyList.h"
+#include "security/SecurityChecks.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <array>
+
+namespace lintbrook::security {
+
+namespace {
+
+// Launch items whose lower-cased file name starts with one of these are rated clean unless their
+// program is missing.
+const std::array<QLatin1StringView, 18> kKnownVendorPrefixes{
+    QLatin1StringView("com.apple."),     QLatin1StringView("com.google."),
+    QLatin1StringView("com.microsoft."), QLatin1StringView("com.crowdstrike."),
+    QLatin1StringView("com.docker."),    QLatin1StringView("com.adobe."),
+    QLatin1StringView("org.mozilla."),   QLatin1StringView("com.spotify."),
+    QLatin1StringView("com.dropbox."),   QLatin1StringView("com.1password."),
+    QLatin1StringView("com.brave."),     QLatin1StringView("com.zoom."),
+    QLatin1StringView("us.zoom."),       QLatin1StringView("com.logitech."),
+    QLatin1StringView("com.logi."),      QLatin1StringView("com.elgato."),
+    QLatin1StringView("com.github."),    QLatin1StringView("com.anthropic."),
+};
+
+const std::array<QLatin1StringView, 6> kShellProfiles{
+    QLatin1StringView(".zshrc"),        QLatin1StringView(".zprofile"), QLatin1StringView(".zshenv"),
+    QLatin1StringView(".bash_profile"), QLatin1StringView(".bashrc"),   QLatin1StringView(".profile"),
+};
+
+// The trailing spaces belong to the patterns ("nc " must not match "sync").
+const std::array<QLatin1StringView, 9> kShellPatterns{
+    QLatin1StringView("curl "),    QLatin1StringView("wget "),        QLatin1StringView("eval "),
+    QLatin1StringView("base64"),   QLatin1StringView("nc "),          QLatin1StringView("ncat "),
+    QLatin1StringView("/dev/tcp"), QLatin1StringView("export PATH="), QLatin1StringView("alias sudo"),
+};
+
+const std::array<QLatin1StringView, 3> kPeriodicFolders{
+    QLatin1StringView("/etc/periodic/daily"),
+    QLatin1StringView("/etc/periodic/weekly"),
+    QLatin1StringView("/etc/periodic/monthly"),
+};
+
+const QString kLaunchCategory = QStringLiteral("LaunchAgents");
+const QString kCronCategory = QStringLiteral("Cron Jobs");
+
+bool isKnownVendor(const QString& fileName)
+{
+    const QString lowered = fileName.toLower();
+    for (QLatin1StringView prefix : kKnownVendorPrefixes)
+        if (lowered.startsWith(prefix))
+            return true;
+    return false;
+}
+
+// "Program" when it is a string, else the first of "ProgramArguments" when that is a non-empty
+// array of strings; empty when neither.
+QString launchProgram(const QVariantMap& plist)
+{
+    const QVariant program = plist.value(QStringLiteral("Program"));
+    if (program.typeId() == QMetaType::QString)
+        return program.toString();
+    const QVariant arguments = plist.value(QStringLiteral("ProgramArguments"));
+    if (arguments.typeId() != QMetaType::QVariantList)
+        return {};
+    const QVariantList list = arguments.toList();
+    if (list.isEmpty())
+        return {};
+    for (const QVariant& argument : list)
+        if (argument.typeId() != QMetaType::QString)
+            return {};
+    return list.first().toString();
+}
+
+bool isTrue(const QVariantMap& plist, const QString& key)
+{
+    const QVariant value = plist.value(key);
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+SecurityFinding launchItem(const QString& folder, const QString& entry, bool daemon)
+{
+    const QString path = folder + QLatin1Char('/') + entry;
+    QString detail = daemon ? QStringLiteral("System daemon") : QStringLiteral("Launch agent");
+    ThreatLevel threat = isKnownVendor(entry) ? ThreatLevel::clean : ThreatLevel::suspicious;
+
+    if (const std::optional<QVariantMap> plist = readPropertyList(path)) {
+        const QString program = launchProgram(*plist);
+        if (!program.isEmpty()) {
+            detail += QStringLiteral(" → ") + program;
+            // The program named inside the plist is data about the machine the plist lives on:
+            // it is tested as written, never through the host's root prefix.
+            if (!QFileInfo::exists(program) && !program.startsWith(QLatin1String("/usr/"))) {
+                detail += QStringLiteral(" (MISSING)");
+                threat = ThreatLevel::warning;
+            }
+        }
+        if (isTrue(*plist, QStringLiteral("RunAtLoad")))
+            detail += QStringLiteral(" [runs at login]");
+        if (isTrue(*plist, QStringLiteral("KeepAlive")))
+            detail += QStringLiteral(" [keeps alive]");
+    }
+    return SecurityFinding(entry, path, kLaunchCategory, detail, threat);
+}
+
+} // namespace
+
+Findings scanLaunchItems(const Host& host)
+{
+    struct LaunchFolder {
+        QString path;
+        bool daemon;
+    };
+    const std::array<LaunchFolder, 3> folders{{
+        {host.inHome(QStringLiteral("/Library/LaunchAgents")), false},
+        {host.system(QStringLiteral("/Library/LaunchAgents")), false},
+        {host.system(QStringLiteral("/Library/LaunchDaemons")), true},
+    }};
+    Findings findings;
+    for (const LaunchFolder& folder : folders)
+        for (const QString& entry : listFolder(folder.path))
+            if (entry.endsWith(QLatin1String(".plist")))
+                findings.append(launchItem(folder.path, entry, folder.daemon));
+    return findings;
+}
+
+Findings scanLoginItems(const Host& host)
+{
+    const QString path = host.inHome(QStringLiteral("/Library/Preferences/com.apple.loginitems.plist"));
+    if (!QFileInfo::exists(path))
+        return {};
+    return {SecurityFinding(QStringLiteral("Legacy Login Items"), path, QStringLiteral("Login Items"),
+                            QStringLiteral("Check System Settings > Login Items"), ThreatLevel::suspicious)};
+}
+
+Findings scanShellProfiles(const Host& host)
+{
+    Findings findings;
+    for (QLatin1StringView name : kShellProfiles) {
+        const QString path = host.inHome(QLatin1Char('/') + name);
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // Lines keep their empty pieces, so a text ending in "\n" counts a final empty line.
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+
+        QStringList matches;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QString line = trimSpacesAndTabs(lines[i]);
+            if (line.startsWith(QLatin1Char('#')))
+                continue;
+            for (QLatin1StringView pattern : kShellPatterns)
+                if (line.contains(pattern))
+                    matches.append(QStringLiteral("Line %1: %2").arg(i + 1).arg(QString(pattern).trimmed()));
+        }
+
+        if (matches.isEmpty())
+            findings.append(SecurityFinding(name, path, QStringLiteral("Shell Profiles"),
+                                            QStringLiteral("%1 lines — looks clean").arg(lines.size()),
+                                            ThreatLevel::clean));
+        else
+            findings.append(SecurityFinding(name, path, QStringLiteral("Shell Profiles"),
+                                            QStringLiteral("Suspicious patterns: ") +
+                                                matches.mid(0, 3).join(QStringLiteral("; ")),
+                                            ThreatLevel::suspicious));
+    }
+    return findings;
+}
+
+Findings scanCronJobs(const Host& host)
+{
+    Findings findings;
+    const QString output =
+        runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")});
+    if (!output.isEmpty() && !output.contains(QLatin1String("no crontab"))) {
+        for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            // The comment test looks at the line as written: an indented "#" is not a comment to
+            // this rule, and such a line is reported.
+            if (line.startsWith(QLatin1Char('#')) || trimSpacesAndTabs(line).isEmpty())
+                continue;
+            findings.append(SecurityFinding(QStringLiteral("Cron Job"), QStringLiteral("crontab"),
+                                            kCronCategory, line, ThreatLevel::suspicious));
+        }
+    }
+    for (QLatin1StringView periodic : kPeriodicFolders) {
+        const QString folder = host.system(periodic);
+        const QString detail = QStringLiteral("Periodic task in ") + QFileInfo(QString(periodic)).fileName();
+        for (const QString& entry : listFolder(folder))
+            findings.append(SecurityFinding(entry, folder + QLatin1Char('/') + entry, kCronCategory, detail,
+                                            ThreatLevel::clean));
+    }
+    return findings;
+}
+
+} // namespace lintbrook::security

@@ -1,0 +1,171 @@
+#include "security/SecurityScanner.h"
+
+#include "core/SafeList.h"
+#include "core/Trash.h"
+#include "security/SecurityChecks.h"
+
+namespace lintbrook {
+
+namespace {
+
+QString summaryText(const QList<SecurityFinding>& findings)
+{
+    qsizetype dangerous = 0;
+    qsizetype warnings = 0;
+    qsizetype suspicious = 0;
+    for (const SecurityFinding& finding : findings) {
+        dangerous += finding.threat == ThreatLevel::danger ? 1 : 0;
+        warnings += finding.threat == ThreatLevel::warning ? 1 : 0;
+        suspicious += finding.threat == ThreatLevel::suspicious ? 1 : 0;
+    }
+    if (dangerous > 0)
+        return QStringLiteral("%1 dangerous, %2 warnings, %3 suspicious")
+            .arg(dangerous)
+            .arg(warnings)
+            .arg(suspicious);
+    if (warnings > 0)
+        return QStringLiteral("%1 warnings, %2 suspicious").arg(warnings).arg(suspicious);
+    return QStringLiteral("Scanned — %1 items checked").arg(findings.size());
+}
+
+} // namespace
+
+SecurityScanner::SecurityScanner(Host host, SafeList& safeList, QObject* parent)
+    : SecurityScanner(std::move(host), safeList, standardChecks(), parent)
+{
+}
+
+SecurityScanner::SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks, QObject* parent)
+    : ListScanner<SecurityFinding>(parent)
+    , m_host(std::move(host))
+    , m_safeList(&safeList)
+    , m_checks(std::move(checks))
+{
+}
+
+QList<SecurityCheck> SecurityScanner::standardChecks()
+{
+    return {
+        {QStringLiteral("Checking LaunchAgents & LaunchDaemons..."), 0.05, security::scanLaunchItems},
+        {QStringLiteral("Checking Login Items..."), 0.15, security::scanLoginItems},
+        {QStringLiteral("Checking known malware paths..."), 0.25, security::scanMalwarePaths},
+        {QStringLiteral("Checking for unsigned binaries..."), 0.35, security::scanUnsignedBinaries},
+        {QStringLiteral("Auditing browser extensions..."), 0.45, security::scanBrowserExtensions},
+        {QStringLiteral("Checking open ports..."), 0.55, security::scanOpenPorts},
+        {QStringLiteral("Auditing SSH keys..."), 0.65, security::scanSSHKeys},
+        {QStringLiteral("Checking shell profiles..."), 0.75, security::scanShellProfiles},
+        {QStringLiteral("Checking cron jobs..."), 0.82, security::scanCronJobs},
+        {QStringLiteral("Auditing privacy permissions..."), 0.90, security::scanPrivacyPermissions},
+    };
+}
+
+const QSet<QString>& SecurityScanner::knownSafeExts()
+{
+    static const QSet<QString> set{
+        QStringLiteral("nmmhkkegccagdldgiimedpiccmgmieda"),
+        QStringLiteral("ghbmnnjooekpmoecnnnilnnbdlolhkhi"),
+        QStringLiteral("aapocclcgogkmnckokdopfmhonfmgoek"),
+        QStringLiteral("aohghmighlieiainnegkcijnfilokake"),
+        QStringLiteral("apdfllckaahabafndbhieahigkjlhalf"),
+        QStringLiteral("blpcfgokakmgnkcojhhkbfbldkacnbeo"),
+        QStringLiteral("felcaaldnbdncclmgdcncolpebgiejap"),
+        QStringLiteral("pjkljhegncpnkpknbcohdijeoejaedia"),
+        QStringLiteral("fcoeoabgfenejglbffodgkkbkcdhcgfn"),
+    };
+    return set;
+}
+
+const QSet<QString>& SecurityScanner::highRiskPerms()
+{
+    static const QSet<QString> set{
+        QStringLiteral("<all_urls>"),      QStringLiteral("webRequest"), QStringLiteral("webRequestBlocking"),
+        QStringLiteral("nativeMessaging"), QStringLiteral("debugger"),   QStringLiteral("proxy"),
+        QStringLiteral("clipboardRead"),   QStringLiteral("management"),
+    };
+    return set;
+}
+
+const QSet<QString>& SecurityScanner::medRiskPerms()
+{
+    static const QSet<QString> set{
+        QStringLiteral("tabs"),         QStringLiteral("history"),         QStringLiteral("bookmarks"),
+        QStringLiteral("cookies"),      QStringLiteral("downloads"),       QStringLiteral("webNavigation"),
+        QStringLiteral("browsingData"), QStringLiteral("contentSettings"), QStringLiteral("privacy"),
+    };
+    return set;
+}
+
+void SecurityScanner::scan()
+{
+    setScanning(true);
+    replaceItems({});
+    setStatus(QStringLiteral("Starting security scan..."), 0);
+
+    startJob(this, [host = m_host, safeList = m_safeList,
+                    checks = m_checks](const ScanLink<SecurityScanner>& link) {
+        QList<SecurityFinding> found;
+        for (const SecurityCheck& check : checks) {
+            if (link.abandoned())
+                return;
+            link.status(check.statusText, check.progress);
+            found.append(check.run(host));
+        }
+        found.removeIf([safeList](const SecurityFinding& finding) { return safeList->isSafe(finding.path); });
+        link.post([found, summary = summaryText(found)](SecurityScanner& self) {
+            self.replaceItems(found);
+            self.setScanning(false);
+            self.setStatus(summary, 1.0);
+        });
+    });
+}
+
+void SecurityScanner::selectAll(bool nonClean)
+{
+    selectWhere(
+        [nonClean](const SecurityFinding& finding) {
+            return !nonClean || finding.threat != ThreatLevel::clean;
+        },
+        true);
+}
+
+void SecurityScanner::deselectAll()
+{
+    selectWhere([](const SecurityFinding&) { return true; }, false);
+}
+
+QStringList SecurityScanner::selectedPaths() const
+{
+    QStringList paths;
+    for (const SecurityFinding& finding : findings())
+        if (finding.selected)
+            paths.append(finding.path);
+    return paths;
+}
+
+void SecurityScanner::markSelectedSafe()
+{
+    const QStringList paths = selectedPaths();
+    m_safeList->markSafe(paths);
+    removeWhere([](const SecurityFinding& finding) { return finding.selected; });
+    setStatusText(QStringLiteral("Marked %1 items as safe").arg(paths.size()));
+}
+
+void SecurityScanner::trashSelected()
+{
+    const QStringList paths = selectedPaths();
+    if (paths.isEmpty())
+        return;
+
+    // Pseudo-paths ("crontab", a bundle identifier) are never handed to the platform: the Trash
+    // service takes only absolute paths that name something. For the same reason "still exists"
+    // below means exactly that, so a pseudo-path leaves the list like a moved item, and a
+    // relative "crontab" is never looked up in the current folder.
+    const int moved = trash::moveToTrashWithFallback(paths, m_host);
+    removeWhere([](const SecurityFinding& finding) {
+        return finding.selected && !trash::isTrashablePath(finding.path);
+    });
+    setStatusText(moved > 0 ? QStringLiteral("Moved %1 items to Trash").arg(moved)
+                            : QStringLiteral("Could not remove items"));
+}
+
+} // namespace lintbrook

