@@ -135,11 +135,14 @@ bool AppInventory::matchesInstalled(const QString& name) const
 
     // Containment never involves a name shorter than three characters on either side, so that
     // "qt" or "go" does not claim half the Library.
+    // A string only contains one that is no longer than itself (in code units), which spares most
+    // substring searches.
     const bool normLongEnough = characters::count(norm) >= 3;
     for (auto app = m_appCharacterCounts.cbegin(); app != m_appCharacterCounts.cend(); ++app) {
-        if (app.value() >= 3 && norm.contains(app.key()))
+        const QString& name = app.key();
+        if (app.value() >= 3 && name.size() <= norm.size() && norm.contains(name))
             return true;
-        if (normLongEnough && app.key().contains(norm))
+        if (normLongEnough && norm.size() <= name.size() && name.contains(norm))
             return true;
     }
     return false;

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
+
 #include <array>
 #include <optional>
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+
 #include <algorithm>
 
 namespace lintbrook {
@@ -33,17 +34,18 @@ bool hasSystemPrefix(const QString& lowerName)
     return false;
 }
 
-// Where this program keeps its own data (the safe list). It is running, so it is installed,
-// whatever the inventory says; offering the folder would invite the user to trash the safe list.
-bool isOwnDataFolder(const QString& path, const SafeList& safeList, const Host& host)
+// Where this program keeps its own data (the safe list): the folder below the home, and the one
+// the given list really lives in. It is running, so it is installed, whatever the inventory
+// says; offering the folder would invite the user to trash the safe list itself.
+QStringList ownDataFolders(const SafeList& safeList, const Host& host)
 {
-    return path == SafeList::directoryFor(host.home()) || path == QFileInfo(safeList.fileURL()).path();
+    return {SafeList::directoryFor(host.home()), QFileInfo(safeList.fileURL()).path()};
 }
 
 } // namespace
 
 OrphanScanner::OrphanScanner(QObject* parent)
-    : OrphanScanner(Host(), &SafeList::shared(), parent)
+    : OrphanScanner(Host(), nullptr, parent)
 {
 }
 
@@ -52,6 +54,13 @@ OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
     , m_host(std::move(host))
     , m_safeList(safeList)
 {
+}
+
+SafeList& OrphanScanner::safeList() const
+{
+    // The shared list is made on first use (it creates its folder): not merely because the tab
+    // was opened.
+    return m_safeList ? *m_safeList : SafeList::shared();
 }
 
 const QList<OrphanScanner::Location>& OrphanScanner::locations()
@@ -214,13 +223,14 @@ QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& loc
     const bool daemonRuleApplies =
         location == QLatin1String("Caches") || location == QLatin1String("HTTPStorages");
     const SafetyRating safety = safetyRatingForLocation(location);
+    const QStringList ownData = ownDataFolders(safeList, host);
 
     QList<OrphanItem> items;
     for (const QString& name : names) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString fullPath = path + QLatin1Char('/') + name;
-        if (safeList.isSafe(fullPath) || isOwnDataFolder(fullPath, safeList, host))
+        if (safeList.isSafe(fullPath) || ownData.contains(fullPath))
             continue;
         if (isSystemFolder(name) || hasSystemPrefix(name.toLower()))
             continue;
@@ -247,8 +257,8 @@ void OrphanScanner::scan()
     setProgress(0);
     setStatusText(QStringLiteral("Gathering installed apps..."));
 
-    startJob(this, [host = m_host, safeList = m_safeList,
-                    inventory = m_inventory](const ScanLink<OrphanScanner>& link) {
+    SafeList* list = &safeList();
+    startJob(this, [host = m_host, list, inventory = m_inventory](const ScanLink<OrphanScanner>& link) {
         inventory->gatherInstalledApps(host);
 
         const QList<Location>& all = locations();
@@ -259,7 +269,7 @@ void OrphanScanner::scan()
             const Location& location = all[i];
             link.status(QStringLiteral("Scanning ") + location.label + QStringLiteral("..."),
                         static_cast<double>(i) / static_cast<double>(all.size()));
-            found.append(scanDir(host.inHome(location.suffix), location.label, *safeList, *inventory, host));
+            found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host));
         }
 
         std::stable_sort(found.begin(), found.end(),
@@ -299,7 +309,7 @@ void OrphanScanner::markSelectedSafe()
     for (const OrphanItem& item : items())
         if (item.selected)
             paths.append(item.path);
-    m_safeList->markSafe(paths);
+    safeList().markSafe(paths);
     removeWhere([](const OrphanItem& item) { return item.selected; });
     setStatusText(QStringLiteral("Marked ") + QString::number(paths.size()) +
                   QStringLiteral(" items as safe \u2014 they won't appear again"));

@@ -6,6 +6,7 @@
 #include "orphans/OrphanItem.h"
 
 #include <QStringList>
+
 #include <memory>
 #include <optional>
 
@@ -25,9 +26,10 @@ public:
         QString label;
     };
 
-    // The process's home, system root and safe list.
+    // The process's home, system root and shared safe list.
     explicit OrphanScanner(QObject* parent = nullptr);
-    // For tests and tools: `safeList` must outlive every scan this scanner starts.
+    // For tests and tools: `safeList` (nullptr: the shared one) must outlive every scan this
+    // scanner starts.
     OrphanScanner(Host host, SafeList* safeList, QObject* parent = nullptr);
 
     // Starts a scan. Not while isScanning() (the tab's Scan button is disabled then).
@@ -67,6 +69,8 @@ public:
                                                    const Host& host);
 
 private:
+    [[nodiscard]] SafeList& safeList() const;
+
     Host m_host;
     SafeList* m_safeList;
     // Shared with the running scan's job, which fills it; the job never touches the scanner.

@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QTest>
+
 #include <algorithm>
 
 using namespace lintbrook;

@@ -1,4 +1,5 @@
 #include "OrphanFixture.h"
+
 #include "core/SafeList.h"
 #include "orphans/OrphanScanner.h"
 
@@ -7,6 +8,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
+
 #include <cstdlib>
 #include <unistd.h>
 
@@ -238,6 +240,22 @@ private Q_SLOTS:
         OrphanScanner fresh(fixture.system.host(), &fixture.safeList);
         scanToEnd(fresh);
         QVERIFY(find(fresh.items(), QStringLiteral("Preferences"), QStringLiteral("com.acme.FooBar.plist")));
+    }
+
+    // The tab is switched away while its scan runs: the scanner goes at once, the job finishes
+    // (or stops) on its own and nothing it posts late reaches a dead object.
+    void scannerDestroyedMidScan()
+    {
+        Fixture fixture;
+        for (int round = 0; round < 20; ++round) {
+            auto* scanner = new OrphanScanner(fixture.system.host(), &fixture.safeList);
+            scanner->scan();
+            for (int i = 0; i < round % 4; ++i)
+                QCoreApplication::processEvents();
+            delete scanner;
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::processEvents();
     }
 
     void scanThatFindsNothing()
