@@ -61,7 +61,7 @@ QPixmap symbolPixmap(const QString& name, int size, const QColor& tint, qreal de
     const QString key = QStringLiteral("lintbrook.symbol:%1:%2:%3:%4")
                             .arg(name)
                             .arg(size)
-                            .arg(tint.isValid() ? tint.rgba() : 0u)
+                            .arg(tint.isValid() ? QString::number(tint.rgba(), 16) : QStringLiteral("none"))
                             .arg(devicePixelRatio);
     QPixmap cached;
     if (QPixmapCache::find(key, &cached))
