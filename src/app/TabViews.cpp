@@ -1,6 +1,7 @@
 // The one place that knows which view each tab shows.
 #include "app/ContentView.h"
 
+#include "orphans/views/OrphanTabView.h"
 #include "security/views/SecurityTabView.h"
 #include "ui/Style.h"
 
@@ -22,6 +23,7 @@ QWidget* createTabView(AppTab tab, QWidget* parent)
 {
     switch (tab) {
     case AppTab::orphans:
+        return new OrphanTabView(parent);
     case AppTab::cleanup:
     case AppTab::duplicates:
     case AppTab::diskUsage:

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 static void initSymbolResources()
@@ -56,6 +57,15 @@ QStringList knownSymbols()
 
 QPixmap symbolPixmap(const QString& name, int size, const QColor& tint, qreal devicePixelRatio)
 {
+    // List rows draw the same few symbols on every paint: render each variant once.
+    const QString key = QStringLiteral("lintbrook.symbol:%1:%2:%3:%4")
+                            .arg(name)
+                            .arg(size)
+                            .arg(tint.isValid() ? QString::number(tint.rgba(), 16) : QStringLiteral("none"))
+                            .arg(devicePixelRatio);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
     const int pixels = std::max(1, qRound(size * devicePixelRatio));
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -73,6 +83,7 @@ QPixmap symbolPixmap(const QString& name, int size, const QColor& tint, qreal de
     }
     QPixmap pixmap = QPixmap::fromImage(image);
     pixmap.setDevicePixelRatio(devicePixelRatio);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

@@ -21,7 +21,7 @@ struct TabEntry {
 };
 
 constexpr TabEntry kTabs[] = {
-    {"orphans", nullptr},
+    {"orphans", lintbrook::scantool::runOrphans},
     {"cleanup", nullptr},
     {"duplicates", nullptr},
     {"diskusage", nullptr},

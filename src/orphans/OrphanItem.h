@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/NamedColor.h"
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+#include <array>
+#include <optional>
+
+namespace lintbrook {
+
+// How risky it is to delete an orphan, by the Library location it was found in. Declared in
+// severity order, so the built-in comparison orders ratings as sortOrder() does.
+enum class SafetyRating { safe, probablySafe, reviewFirst };
+
+inline constexpr std::array<SafetyRating, 3> kAllSafetyRatings{SafetyRating::safe, SafetyRating::probablySafe,
+                                                               SafetyRating::reviewFirst};
+
+// The display name, also the raw value ("Safe to Delete").
+[[nodiscard]] QString rawValue(SafetyRating rating);
+// The rating whose display name is exactly `rawValue` (case-sensitive); nullopt for any other text.
+[[nodiscard]] std::optional<SafetyRating> safetyRatingFromRawValue(const QString& rawValue);
+[[nodiscard]] QString icon(SafetyRating rating);
+[[nodiscard]] NamedColor color(SafetyRating rating);
+// One line for the rating dot's tooltip.
+[[nodiscard]] QString explanation(SafetyRating rating);
+[[nodiscard]] int sortOrder(SafetyRating rating);
+
+// The rating of everything found in the Library location labelled `location` (exact,
+// case-sensitive): caches and web storage are safe, preferences and launch agents probably safe,
+// anything else — application data, containers — is to be reviewed first.
+[[nodiscard]] SafetyRating safetyRatingForLocation(const QString& location);
+
+// A group of the Orphans list: one per scanned Library location. `id` is the location label the
+// scan gives its items.
+struct Category {
+    QString id;
+    QString name;
+    QString icon;
+    QString description;
+
+    // The eight categories, in display order.
+    [[nodiscard]] static const QList<Category>& all();
+};
+
+// One orphan candidate: a file or folder in the user's Library that no installed application
+// claims. Identity is `id` alone — the same path found by two scans is two different items.
+struct OrphanItem {
+    QUuid id = QUuid::createUuid();
+    QString name;     // the entry's name as listed, extension included
+    QString path;     // the scanned folder, "/", name
+    QString location; // one of the Category ids
+    qint64 size = 0;  // bytes, measured at scan time
+    SafetyRating safety = SafetyRating::reviewFirst;
+    bool selected = false;
+
+    [[nodiscard]] QString formattedSize() const;
+
+    friend bool operator==(const OrphanItem& a, const OrphanItem& b) { return a.id == b.id; }
+};
+
+[[nodiscard]] inline size_t qHash(const OrphanItem& item, size_t seed = 0) noexcept
+{
+    return qHash(item.id, seed);
+}
+
+} // namespace lintbrook

@@ -1,0 +1,329 @@
+#include "orphans/OrphanScanner.h"
+
+#include "core/ByteCount.h"
+#include "core/Command.h"
+#include "core/SafeList.h"
+#include "core/Trash.h"
+#include "orphans/Characters.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+
+namespace lintbrook {
+
+namespace {
+
+QStringList lowerCased(const QStringList& list)
+{
+    QStringList lower;
+    lower.reserve(list.size());
+    for (const QString& s : list)
+        lower.append(s.toLower());
+    return lower;
+}
+
+bool hasSystemPrefix(const QString& lowerName)
+{
+    static const QStringList prefixes = lowerCased(OrphanScanner::systemPrefixes());
+    for (const QString& prefix : prefixes)
+        if (lowerName.startsWith(prefix))
+            return true;
+    return false;
+}
+
+// Where this program keeps its own data (the safe list): the folder below the home, and the one
+// the given list really lives in. It is running, so it is installed, whatever the inventory
+// says; offering the folder would invite the user to trash the safe list itself.
+QStringList ownDataFolders(const SafeList& safeList, const Host& host)
+{
+    return {SafeList::directoryFor(host.home()), QFileInfo(safeList.fileURL()).path()};
+}
+
+} // namespace
+
+OrphanScanner::OrphanScanner(QObject* parent)
+    : OrphanScanner(Host(), nullptr, parent)
+{
+}
+
+OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
+    : ListScanner<OrphanItem>(parent)
+    , m_host(std::move(host))
+    , m_safeList(safeList)
+{
+}
+
+SafeList& OrphanScanner::safeList() const
+{
+    // The shared list is made on first use (it creates its folder): not merely because the tab
+    // was opened.
+    return m_safeList ? *m_safeList : SafeList::shared();
+}
+
+const QList<OrphanScanner::Location>& OrphanScanner::locations()
+{
+    static const QList<Location> list{
+        {QStringLiteral("/Library/Application Support"), QStringLiteral("Application Support")},
+        {QStringLiteral("/Library/Preferences"), QStringLiteral("Preferences")},
+        {QStringLiteral("/Library/Caches"), QStringLiteral("Caches")},
+        {QStringLiteral("/Library/Containers"), QStringLiteral("Containers")},
+        {QStringLiteral("/Library/Group Containers"), QStringLiteral("Group Containers")},
+        {QStringLiteral("/Library/LaunchAgents"), QStringLiteral("LaunchAgents")},
+        {QStringLiteral("/Library/Saved Application State"), QStringLiteral("Saved App State")},
+        {QStringLiteral("/Library/HTTPStorages"), QStringLiteral("HTTPStorages")},
+    };
+    return list;
+}
+
+const QStringList& OrphanScanner::systemPrefixes()
+{
+    static const QStringList prefixes{
+        QStringLiteral("com.apple."),         QStringLiteral("com.microsoft."),
+        QStringLiteral("group.com.apple."),   QStringLiteral("com.crowdstrike."),
+        QStringLiteral("com.docker."),        QStringLiteral("com.anthropic."),
+        QStringLiteral("com.google."),        QStringLiteral("org.mozilla."),
+        QStringLiteral(".GlobalPreferences"), QStringLiteral(".com.apple."),
+    };
+    return prefixes;
+}
+
+const QStringList& OrphanScanner::systemFolders()
+{
+    static const QStringList folders{
+        QStringLiteral("Apple"),
+        QStringLiteral("AddressBook"),
+        QStringLiteral("Accounts"),
+        QStringLiteral("AMSDataMigratorTool"),
+        QStringLiteral("ARFileCache"),
+        QStringLiteral("Animoji"),
+        QStringLiteral("AssistantServices"),
+        QStringLiteral("AvatarKit"),
+        QStringLiteral("BiomeAgent"),
+        QStringLiteral("CallHistoryDB"),
+        QStringLiteral("CallHistoryTransactions"),
+        QStringLiteral("CloudDocs"),
+        QStringLiteral("CloudKit"),
+        QStringLiteral("CloudKitDemoBrowser"),
+        QStringLiteral("ColorSync"),
+        QStringLiteral("CoreData"),
+        QStringLiteral("CrashReporter"),
+        QStringLiteral("DataDeliveryServices"),
+        QStringLiteral("DiskImages"),
+        QStringLiteral("Dock"),
+        QStringLiteral("EnergyKit"),
+        QStringLiteral("FTP"),
+        QStringLiteral("FaceTime"),
+        QStringLiteral("FamilyCircle"),
+        QStringLiteral("FileProvider"),
+        QStringLiteral("Fonts"),
+        QStringLiteral("GameCenter"),
+        QStringLiteral("GameKit"),
+        QStringLiteral("GeoServices"),
+        QStringLiteral("Google"),
+        QStringLiteral("iCloud"),
+        QStringLiteral("icloudmailagent"),
+        QStringLiteral("JetPackCache"),
+        QStringLiteral("Keyboard"),
+        QStringLiteral("Knowledge"),
+        QStringLiteral("LSMImageCache"),
+        QStringLiteral("LanguageModeling"),
+        QStringLiteral("MiniLauncher"),
+        QStringLiteral("Mail"),
+        QStringLiteral("Maps"),
+        QStringLiteral("Messages"),
+        QStringLiteral("Metadata"),
+        QStringLiteral("MobileDeviceUpdater"),
+        QStringLiteral("Mozilla"),
+        QStringLiteral("NotificationCenter"),
+        QStringLiteral("PassKit"),
+        QStringLiteral("Photos"),
+        QStringLiteral("Quick Look"),
+        QStringLiteral("QuickLook"),
+        QStringLiteral("Safari"),
+        QStringLiteral("SharedImageCache"),
+        QStringLiteral("Siri"),
+        QStringLiteral("SiriAnalytics"),
+        QStringLiteral("Speech"),
+        QStringLiteral("Spotlight"),
+        QStringLiteral("StatusKit"),
+        QStringLiteral("Suggestions"),
+        QStringLiteral("SyncServices"),
+        QStringLiteral("SentryCrash"),
+        QStringLiteral("TextInput"),
+        QStringLiteral("TrickPlay"),
+        QStringLiteral("Wallpaper"),
+        QStringLiteral("WebKit"),
+        QStringLiteral("Widgets"),
+        QStringLiteral("familycircled"),
+        QStringLiteral("typescript"),
+        QStringLiteral("tvapp_bag"),
+        QStringLiteral("features_config"),
+        QStringLiteral("telemetrysignalcache"),
+        QStringLiteral("menkaure.enabled"),
+        QStringLiteral("menkaure"),
+        QStringLiteral("askpermissiond"),
+        QStringLiteral("nsurlsessiond"),
+        QStringLiteral("AAProfilePicture"),
+        QStringLiteral("com.apple.TCC"),
+        QStringLiteral("com.apple.sharedfilelist"),
+        QStringLiteral("com.apple.IntlTexInputMenu"),
+        QStringLiteral("claude-cli-nodejs"),
+    };
+    return folders;
+}
+
+bool OrphanScanner::isSystemFolder(const QString& name)
+{
+    static const QSet<QString> lower = [] {
+        const QStringList list = lowerCased(systemFolders());
+        return QSet<QString>(list.cbegin(), list.cend());
+    }();
+    return lower.contains(name.toLower());
+}
+
+bool OrphanScanner::isLikelyDaemon(const QString& name)
+{
+    const QString lower = name.toLower();
+    if (name != lower)
+        return false; // every rule wants an all-lower-case name
+    const bool hasDot = name.contains(QLatin1Char('.'));
+    const bool hasSpace = name.contains(QLatin1Char(' '));
+
+    if (!hasSpace && !hasDot && !name.contains(QLatin1Char('-'))) {
+        // An all-lower-case name can still start with an upper-case character: one that has no
+        // lower-case form (U+2102 "ℂ"). Only short names of that kind count.
+        if (characters::startsWithUppercase(name))
+            return characters::count(name) <= 4;
+        return true;
+    }
+    if (lower.endsWith(QLatin1Char('d')) && !hasDot && !hasSpace)
+        return true;
+    if (name.contains(QLatin1Char('_')) && !hasDot)
+        return true;
+    if (hasDot) {
+        static const QSet<QString> kDataSuffixes{QStringLiteral("enabled"), QStringLiteral("disabled"),
+                                                 QStringLiteral("cache"),   QStringLiteral("data"),
+                                                 QStringLiteral("config"),  QStringLiteral("binarycookies")};
+        const QStringList pieces = name.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+        if (pieces.size() == 2 && kDataSuffixes.contains(pieces[1]))
+            return true;
+    }
+    return false;
+}
+
+QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& location,
+                                         const SafeList& safeList, const AppInventory& inventory,
+                                         const Host& host)
+{
+    const QStringList names = QDir(path).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const bool daemonRuleApplies =
+        location == QLatin1String("Caches") || location == QLatin1String("HTTPStorages");
+    const SafetyRating safety = safetyRatingForLocation(location);
+    const QStringList ownData = ownDataFolders(safeList, host);
+
+    QList<OrphanItem> items;
+    for (const QString& name : names) {
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString fullPath = path + QLatin1Char('/') + name;
+        if (safeList.isSafe(fullPath) || ownData.contains(fullPath))
+            continue;
+        if (isSystemFolder(name) || hasSystemPrefix(name.toLower()))
+            continue;
+        if (daemonRuleApplies && isLikelyDaemon(name))
+            continue;
+        if (inventory.matchesInstalled(name))
+            continue;
+
+        OrphanItem item;
+        item.name = name;
+        item.path = fullPath;
+        item.location = location;
+        item.size = calcDirSize(fullPath, host);
+        item.safety = safety;
+        items.append(std::move(item));
+    }
+    return items;
+}
+
+void OrphanScanner::scan()
+{
+    setScanning(true);
+    replaceItems({});
+    setProgress(0);
+    setStatusText(QStringLiteral("Gathering installed apps..."));
+
+    SafeList* list = &safeList();
+    startJob(this, [host = m_host, list, inventory = m_inventory](const ScanLink<OrphanScanner>& link) {
+        inventory->gatherInstalledApps(host);
+
+        const QList<Location>& all = locations();
+        QList<OrphanItem> found;
+        for (qsizetype i = 0; i < all.size(); ++i) {
+            if (link.abandoned())
+                return; // the tab is gone; nothing would be shown
+            const Location& location = all[i];
+            link.status(QStringLiteral("Scanning ") + location.label + QStringLiteral("..."),
+                        static_cast<double>(i) / static_cast<double>(all.size()));
+            found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host));
+        }
+
+        std::stable_sort(found.begin(), found.end(),
+                         [](const OrphanItem& a, const OrphanItem& b) { return a.size > b.size; });
+        qint64 total = 0;
+        for (const OrphanItem& item : found)
+            total += item.size;
+
+        link.post([found = std::move(found), total](OrphanScanner& self) {
+            self.replaceItems(found);
+            self.setScanning(false);
+            self.setStatus(QStringLiteral("Found ") + QString::number(found.size()) +
+                               QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')'),
+                           1.0);
+        });
+    });
+}
+
+void OrphanScanner::selectAll(const std::optional<QString>& location)
+{
+    selectWhere([&](const OrphanItem& item) { return !location || item.location == *location; }, true);
+}
+
+void OrphanScanner::deselectAll(const std::optional<QString>& location)
+{
+    selectWhere([&](const OrphanItem& item) { return !location || item.location == *location; }, false);
+}
+
+void OrphanScanner::selectAllSafe()
+{
+    selectWhere([](const OrphanItem& item) { return item.safety == SafetyRating::safe; }, true);
+}
+
+void OrphanScanner::markSelectedSafe()
+{
+    QStringList paths;
+    for (const OrphanItem& item : items())
+        if (item.selected)
+            paths.append(item.path);
+    safeList().markSafe(paths);
+    removeWhere([](const OrphanItem& item) { return item.selected; });
+    setStatusText(QStringLiteral("Marked ") + QString::number(paths.size()) +
+                  QStringLiteral(" items as safe \u2014 they won't appear again"));
+}
+
+void OrphanScanner::trashSelected()
+{
+    QStringList paths;
+    for (const OrphanItem& item : items())
+        if (item.selected)
+            paths.append(item.path);
+    const int moved = trash::moveToTrash(paths);
+    removeWhere([](const OrphanItem& item) { return item.selected; });
+    setStatusText(QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" items to Trash"));
+}
+
+} // namespace lintbrook

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "core/Host.h"
+#include "core/Scanner.h"
+#include "orphans/AppInventory.h"
+#include "orphans/OrphanItem.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+namespace lintbrook {
+
+class SafeList;
+
+// The model behind the Orphans tab. scan() lists eight folders of the user's Library on a
+// background thread and keeps every entry that no installed application, system component or
+// safe-list entry claims, sized and rated; the list is published once, largest first. The
+// actions (select, mark safe, move to Trash) run on the main thread.
+class OrphanScanner : public ListScanner<OrphanItem> {
+public:
+    // One scanned Library folder: the path below the home folder and the label its items carry.
+    struct Location {
+        QString suffix;
+        QString label;
+    };
+
+    // The process's home, system root and shared safe list.
+    explicit OrphanScanner(QObject* parent = nullptr);
+    // For tests and tools: `safeList` (nullptr: the shared one) must outlive every scan this
+    // scanner starts.
+    OrphanScanner(Host host, SafeList* safeList, QObject* parent = nullptr);
+
+    // Starts a scan. Not while isScanning() (the tab's Scan button is disabled then).
+    void scan();
+
+    // Selection by location; nullopt means every item. Hidden (filtered-out) rows included.
+    void selectAll(const std::optional<QString>& location = std::nullopt);
+    void deselectAll(const std::optional<QString>& location = std::nullopt);
+    // Selects every item rated safe; other items keep their selection.
+    void selectAllSafe();
+    // Adds the selected items' paths to the safe list and drops them from the list.
+    void markSelectedSafe();
+    // Moves the selected items to the Trash and drops them all from the list, moved or not; the
+    // status counts only the moves that succeeded.
+    void trashSelected();
+
+    // What the scans so far found installed. Read only while no scan runs.
+    [[nodiscard]] const AppInventory& inventory() const { return *m_inventory; }
+
+    // The eight Library folders, in scan order.
+    [[nodiscard]] static const QList<Location>& locations();
+    // Entries whose lower-cased name starts with one of these (lower-cased) are system data.
+    [[nodiscard]] static const QStringList& systemPrefixes();
+    // Entries named like one of these, ignoring letter case, are system data.
+    [[nodiscard]] static const QStringList& systemFolders();
+    [[nodiscard]] static bool isSystemFolder(const QString& name);
+
+    // Whether `name` looks like the data of a background system service (all lower-case and
+    // shaped like "nsurlsessiond", "foo_bar", "tracker.binarycookies").
+    [[nodiscard]] static bool isLikelyDaemon(const QString& name);
+
+    // The orphans of one Library folder, in listing order: every entry that no skip rule claims,
+    // sized with calcDirSize. A folder that cannot be listed yields nothing. The program's own
+    // data folder (which holds the safe list) is never offered.
+    [[nodiscard]] static QList<OrphanItem> scanDir(const QString& path, const QString& location,
+                                                   const SafeList& safeList, const AppInventory& inventory,
+                                                   const Host& host);
+
+private:
+    [[nodiscard]] SafeList& safeList() const;
+
+    Host m_host;
+    SafeList* m_safeList;
+    // Shared with the running scan's job, which fills it; the job never touches the scanner.
+    std::shared_ptr<AppInventory> m_inventory = std::make_shared<AppInventory>();
+};
+
+} // namespace lintbrook

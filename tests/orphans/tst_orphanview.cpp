@@ -1,0 +1,533 @@
+#include "OrphanFixture.h"
+
+#include "app/LintbrookApp.h"
+#include "core/ByteCount.h"
+#include "core/SafeList.h"
+#include "orphans/OrphanScanner.h"
+#include "orphans/views/CategoryHeader.h"
+#include "orphans/views/OrphanListModel.h"
+#include "orphans/views/OrphanListView.h"
+#include "orphans/views/OrphanRow.h"
+#include "orphans/views/OrphanTabView.h"
+#include "ui/Reveal.h"
+#include "ui/ScanHeader.h"
+#include "ui/Style.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QFileInfo>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+
+#include <cstdlib>
+
+using namespace lintbrook;
+using namespace lintbrook::testing;
+
+namespace {
+
+constexpr int kCacheEntries = 30;
+
+// A fake home with orphans in all eight locations; Caches holds enough rows to scroll.
+struct Home {
+    FakeSystem system;
+    SafeList safeList{SafeList::directoryFor(system.home())};
+
+    explicit Home(int cacheEntries = kCacheEntries)
+    {
+        fakeDiskUsage(system);
+        for (int i = 0; i < cacheEntries; ++i)
+            system.homeFile(QStringLiteral("Library/Caches/Stale Cache %1").arg(i, 2, 10, QLatin1Char('0')),
+                            QByteArray(1000 + i * 10, 'c'));
+        sizedFolder(system, QStringLiteral("Library/HTTPStorages/com.gone.web"), 2);
+        sizedFolder(system, QStringLiteral("Library/Saved Application State/com.gone.editor.savedState"), 1);
+        system.homeFile(QStringLiteral("Library/Preferences/com.gone.alpha.plist"), QByteArray(700, 'p'));
+        system.homeFile(QStringLiteral("Library/Preferences/com.gone.beta.plist"), QByteArray(300, 'p'));
+        system.homeFile(QStringLiteral("Library/LaunchAgents/com.gone.agent.plist"), QByteArray(200, 'a'));
+        sizedFolder(system, QStringLiteral("Library/Application Support/Gone Editor"), 40);
+        sizedFolder(system, QStringLiteral("Library/Application Support/Old Notes"), 30);
+        sizedFolder(system, QStringLiteral("Library/Containers/com.gone.sandbox"), 20);
+        sizedFolder(system, QStringLiteral("Library/Group Containers/group.gone.shared"), 10);
+    }
+};
+
+// The view over a scan of `home`, shown at the window's size.
+struct Tab {
+    OrphanTabView view;
+
+    explicit Tab(Home& home)
+        : view(new OrphanScanner(home.system.host(), &home.safeList))
+    {
+        view.resize(1000, 700);
+        view.show();
+    }
+
+    void scan()
+    {
+        view.startScan();
+        QVERIFY(view.orphanScanner()->isScanning());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.orphanScanner()->isScanning(), 60000);
+        QCoreApplication::processEvents();
+    }
+
+    OrphanListModel* model() const { return view.model(); }
+    OrphanListView* list() const { return view.listView(); }
+
+    // Names of the item rows shown, in order.
+    QStringList shownNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (const OrphanItem* item = model()->item(row))
+                names.append(item->name);
+        return names;
+    }
+    QStringList shownGroups() const
+    {
+        QStringList ids;
+        for (const OrphanListModel::Group& group : model()->groups())
+            ids.append(Category::all()[group.category].id);
+        return ids;
+    }
+    int rowOf(const QString& name) const
+    {
+        for (int row = 0; row < model()->rowCount(); ++row)
+            if (const OrphanItem* item = model()->item(row); item && item->name == name)
+                return row;
+        return -1;
+    }
+    QRect rectOf(const QString& name) const
+    {
+        list()->scrollTo(model()->index(rowOf(name)));
+        return list()->visualRect(model()->index(rowOf(name)));
+    }
+    // A click on the row's name, away from its tick box and folder button.
+    void clickRow(const QString& name) const
+    {
+        const QRect rect = rectOf(name);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                          QPoint(rect.center().x() - 100, rect.center().y()));
+    }
+    ui::FilterPill* pill(const QString& title) const
+    {
+        for (ui::FilterPill* pill : view.pills())
+            if (pill->text() == title)
+                return pill;
+        return nullptr;
+    }
+};
+
+// Passes everything to the list's own delegate and counts what the view asks of it.
+struct CountingDelegate : QStyledItemDelegate {
+    explicit CountingDelegate(OrphanListDelegate* real)
+        : m_real(real)
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++paints;
+        m_real->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ++sizeHints;
+        return m_real->sizeHint(option, index);
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        return m_real->editorEvent(event, model, option, index);
+    }
+    mutable int paints = 0;
+    mutable int sizeHints = 0;
+
+private:
+    OrphanListDelegate* m_real;
+};
+
+QString accessibleName(QObject* object)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class OrphanViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { LintbrookApp::applyLook(); }
+    void cleanup() { ui::setRevealHandlerForTesting({}); }
+
+    void beforeAnyScan()
+    {
+        Home home;
+        Tab tab(home);
+        QVERIFY(tab.view.emptyState()->isVisible());
+        QCOMPARE(tab.view.emptyState()->text(), QStringLiteral("Click Scan to find orphaned files"));
+        QVERIFY(!tab.list()->isVisible());
+        QVERIFY(!tab.view.filterBar()->isVisible());
+        QVERIFY(!tab.view.selectionLabel()->isVisible());
+        QVERIFY(!tab.view.markSafeButton()->isEnabled());
+        QVERIFY(!tab.view.deselectButton()->isEnabled());
+        QVERIFY(!tab.view.trashButton()->isEnabled());
+        QVERIFY(tab.view.scanHeader()->scanButton()->isEnabled());
+        QVERIFY(!tab.view.scanHeader()->progressBar()->isVisible());
+        QCOMPARE(tab.view.scanHeader()->statusLabel()->text(), QStringLiteral("Ready to scan"));
+        QCOMPARE(tab.view.filterField()->placeholderText(), QStringLiteral("Filter..."));
+        QCOMPARE(tab.view.filterField()->width(), 180);
+        QCOMPARE(tab.view.expandedCategories().size(), 8);
+        QVERIFY(!tab.view.safetyFilter());
+    }
+
+    // The program's own tab, as the window creates it: nothing is written to the home folder
+    // until the user scans or marks something.
+    void openingTheTabWritesNothing()
+    {
+        OrphanTabView view;
+        QCOMPARE(view.orphanScanner()->statusText(), QStringLiteral("Ready to scan"));
+        QVERIFY(!QFileInfo::exists(SafeList::directoryFor(QDir::homePath())));
+    }
+
+    void duringAndAfterAScan()
+    {
+        Home home;
+        Tab tab(home);
+        tab.view.startScan();
+        // While the scan runs: no Scan button, a progress bar, and an empty list, not the
+        // invitation to scan.
+        QVERIFY(!tab.view.scanHeader()->scanButton()->isEnabled());
+        QVERIFY(tab.view.scanHeader()->progressBar()->isVisible());
+        QVERIFY(!tab.view.emptyState()->isVisible());
+        QVERIFY(tab.list()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!tab.view.orphanScanner()->isScanning(), 60000);
+
+        QCOMPARE(tab.view.orphanScanner()->items().size(), kCacheEntries + 9);
+        QVERIFY(tab.view.filterBar()->isVisible());
+        QVERIFY(tab.view.deselectButton()->isEnabled());
+        QVERIFY(!tab.view.markSafeButton()->isEnabled());
+        QVERIFY(
+            tab.view.scanHeader()->statusLabel()->text().startsWith(QStringLiteral("Found 39 orphans (")));
+        // Groups in display order, each largest first.
+        QCOMPARE(tab.shownGroups(),
+                 (QStringList{QStringLiteral("Caches"), QStringLiteral("HTTPStorages"),
+                              QStringLiteral("Saved App State"), QStringLiteral("Preferences"),
+                              QStringLiteral("LaunchAgents"), QStringLiteral("Application Support"),
+                              QStringLiteral("Containers"), QStringLiteral("Group Containers")}));
+        QCOMPARE(tab.shownNames().first(), QStringLiteral("Stale Cache 29"));
+        QCOMPARE(
+            tab.shownNames().mid(kCacheEntries + 2, 2),
+            (QStringList{QStringLiteral("com.gone.alpha.plist"), QStringLiteral("com.gone.beta.plist")}));
+        CategoryHeader* caches = tab.view.categoryHeader(QStringLiteral("Caches"));
+        QCOMPARE(caches->countLabel()->text(), QStringLiteral("30 items"));
+        QCOMPARE(caches->safety(), SafetyRating::safe);
+    }
+
+    void filterByPathText()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        // In the path of its rows, in none of their names, and typed in another case.
+        QTest::keyClicks(tab.view.filterField(), QStringLiteral("saved APPLICATION"));
+        QCOMPARE(tab.view.searchText(), QStringLiteral("saved APPLICATION"));
+        QCOMPARE(tab.shownNames(), QStringList{QStringLiteral("com.gone.editor.savedState")});
+        QCOMPARE(tab.shownGroups(), QStringList{QStringLiteral("Saved App State")});
+
+        tab.view.filterField()->setText(QStringLiteral("GONE."));
+        QCOMPARE(tab.shownNames().size(), 7);
+        tab.view.filterField()->setText(QStringLiteral("nothing like this"));
+        QVERIFY(tab.shownGroups().isEmpty());
+        QCOMPARE(tab.model()->rowCount(), 0);
+        QVERIFY(tab.list()->isVisible()); // items exist: an empty list, not the empty state
+    }
+
+    void reviewFirstPillAndSelectAllSafe()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        QVERIFY(tab.pill(QStringLiteral("All"))->isActive());
+        QTest::mouseClick(tab.pill(QStringLiteral("Review First")), Qt::LeftButton);
+        QCOMPARE(tab.view.safetyFilter(), SafetyRating::reviewFirst);
+        QVERIFY(tab.pill(QStringLiteral("Review First"))->isActive());
+        QVERIFY(!tab.pill(QStringLiteral("All"))->isActive());
+        QCOMPARE(tab.shownGroups(),
+                 (QStringList{QStringLiteral("Application Support"), QStringLiteral("Containers"),
+                              QStringLiteral("Group Containers")}));
+
+        // Selects the safe items although none of them is shown, and the bottom bar counts them.
+        tab.view.selectAllSafeButton()->click();
+        qint64 safeSize = 0;
+        int safeCount = 0;
+        for (const OrphanItem& item : tab.view.orphanScanner()->items()) {
+            QCOMPARE(item.selected, item.safety == SafetyRating::safe);
+            if (item.selected) {
+                ++safeCount;
+                safeSize += item.size;
+            }
+        }
+        QCOMPARE(safeCount, kCacheEntries + 2);
+        QVERIFY(tab.view.selectionLabel()->isVisible());
+        QCOMPARE(tab.view.selectionLabel()->text(), QString::number(safeCount) +
+                                                        QStringLiteral(" selected (") +
+                                                        formatByteCount(safeSize) + QLatin1Char(')'));
+        QVERIFY(tab.view.trashButton()->isEnabled());
+
+        // "Deselect" clears the hidden rows too.
+        tab.view.deselectButton()->click();
+        QCOMPARE(tab.view.selectedCount(), 0);
+        QVERIFY(!tab.view.selectionLabel()->isVisible());
+        QTest::mouseClick(tab.pill(QStringLiteral("All")), Qt::LeftButton);
+        QVERIFY(!tab.view.safetyFilter());
+        QCOMPARE(tab.shownGroups().size(), 8);
+    }
+
+    // The header counts what the filter lets through; All and None act on the whole location.
+    void headerCountsFollowTheFilter()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        CategoryHeader* preferences = tab.view.categoryHeader(QStringLiteral("Preferences"));
+        QCOMPARE(preferences->countLabel()->text(), QStringLiteral("2 items"));
+        QCOMPARE(preferences->sizeLabel()->text(), QStringLiteral("1 KB"));
+
+        tab.view.filterField()->setText(QStringLiteral("alpha"));
+        QCOMPARE(preferences->countLabel()->text(), QStringLiteral("1 items"));
+        QCOMPARE(preferences->sizeLabel()->text(), QStringLiteral("700 bytes"));
+        QVERIFY(preferences->isVisible());
+        QVERIFY(!tab.view.categoryHeader(QStringLiteral("Caches"))->isVisible());
+
+        QTest::mouseClick(preferences->allButton(), Qt::LeftButton);
+        QCOMPARE(tab.view.selectedCount(), 2); // the hidden beta too
+        QCOMPARE(tab.view.selectionLabel()->text(), QStringLiteral("2 selected (1 KB)"));
+        QTest::mouseClick(preferences->noneButton(), Qt::LeftButton);
+        QCOMPARE(tab.view.selectedCount(), 0);
+    }
+
+    void collapseKeepsTheHeader()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        CategoryHeader* caches = tab.view.categoryHeader(QStringLiteral("Caches"));
+        const int rows = tab.model()->rowCount();
+        QCOMPARE(accessibleName(caches->toggleButton()), QStringLiteral("Collapse"));
+        QTest::mouseClick(caches->toggleButton(), Qt::LeftButton);
+        QVERIFY(!tab.view.expandedCategories().contains(QStringLiteral("Caches")));
+        QCOMPARE(tab.model()->rowCount(), rows - kCacheEntries);
+        QCOMPARE(tab.rowOf(QStringLiteral("Stale Cache 00")), -1);
+        QVERIFY(caches->isVisible());
+        QCOMPARE(caches->countLabel()->text(), QStringLiteral("30 items"));
+        QCOMPARE(accessibleName(caches->toggleButton()), QStringLiteral("Expand"));
+        QCOMPARE(caches->geometry().top(), 0);
+        // The next group's header follows right under the collapsed one.
+        QCOMPARE(tab.view.categoryHeader(QStringLiteral("HTTPStorages"))->geometry().top(), caches->height());
+
+        // Collapsed groups stay collapsed across a scan; the expansion is the view's, not the scan's.
+        tab.scan();
+        QCOMPARE(tab.rowOf(QStringLiteral("Stale Cache 00")), -1);
+        QTest::mouseClick(caches->toggleButton(), Qt::LeftButton);
+        QCOMPARE(tab.model()->rowCount(), rows);
+    }
+
+    void headerStaysPinnedWhileItsGroupScrolls()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        CategoryHeader* caches = tab.view.categoryHeader(QStringLiteral("Caches"));
+        CategoryHeader* http = tab.view.categoryHeader(QStringLiteral("HTTPStorages"));
+        QScrollBar* bar = tab.list()->verticalScrollBar();
+        QVERIFY(bar->maximum() > 0);
+
+        bar->setValue(tab.list()->visualRect(tab.model()->index(10)).top() + bar->value());
+        QCOMPARE(caches->geometry().top(), 0);
+        QVERIFY(caches->isVisible());
+        QVERIFY(http->geometry().top() > caches->height());
+
+        // The next header pushes the pinned one up as it arrives.
+        const int httpTop = http->geometry().top();
+        bar->setValue(bar->value() + httpTop - caches->height() / 2);
+        QCOMPARE(http->geometry().top(), caches->height() / 2);
+        QCOMPARE(caches->geometry().bottom() + 1, http->geometry().top());
+    }
+
+    // A tick repaints one row; three ticks enable the actions; the alert names count and size.
+    void tickThreeRowsAndConfirm()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        QSignalSpy changed(tab.model(), &QAbstractItemModel::dataChanged);
+        tab.clickRow(QStringLiteral("Old Notes"));
+        QCOMPARE(changed.count(), 1);
+        const QModelIndex top = changed.first().at(0).value<QModelIndex>();
+        const QModelIndex bottom = changed.first().at(1).value<QModelIndex>();
+        QCOMPARE(top.row(), tab.rowOf(QStringLiteral("Old Notes")));
+        QCOMPARE(bottom.row(), top.row());
+        QCOMPARE(tab.model()->index(top.row()).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+        tab.clickRow(QStringLiteral("com.gone.alpha.plist"));
+        tab.clickRow(QStringLiteral("com.gone.agent.plist"));
+        QCOMPARE(tab.view.selectedCount(), 3);
+        const qint64 size = 30 * 1024 + 700 + 200;
+        QCOMPARE(tab.view.selectionLabel()->text(),
+                 QStringLiteral("3 selected (") + formatByteCount(size) + QLatin1Char(')'));
+        QVERIFY(tab.view.markSafeButton()->isEnabled());
+        QVERIFY(tab.view.trashButton()->isEnabled());
+
+        // Cancel changes nothing.
+        tab.view.trashButton()->click();
+        QPointer<QMessageBox> alert = tab.view.confirmation();
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("Move 3 items to Trash?"));
+        QCOMPARE(alert->informativeText(),
+                 formatByteCount(size) + QStringLiteral(" will be moved to Trash."));
+        for (QAbstractButton* button : alert->buttons())
+            if (button->text() == QLatin1String("Cancel"))
+                button->click();
+        QTRY_VERIFY(!alert);
+        QCOMPARE(tab.view.selectedCount(), 3);
+        QCOMPARE(tab.view.orphanScanner()->items().size(), kCacheEntries + 9);
+
+        // Move to Trash removes the three rows (into the throw-away HOME's Trash, see main).
+        tab.view.trashButton()->click();
+        alert = tab.view.confirmation();
+        for (QAbstractButton* button : alert->buttons())
+            if (button->text() == QLatin1String("Move to Trash"))
+                button->click();
+        QTRY_VERIFY(!alert);
+        QCOMPARE(tab.view.orphanScanner()->items().size(), kCacheEntries + 6);
+        QCOMPARE(tab.view.scanHeader()->statusLabel()->text(), QStringLiteral("Moved 3 items to Trash"));
+        QCOMPARE(tab.rowOf(QStringLiteral("Old Notes")), -1);
+        // A group left empty goes with its header.
+        QVERIFY(!tab.shownGroups().contains(QStringLiteral("LaunchAgents")));
+        QVERIFY(!tab.view.categoryHeader(QStringLiteral("LaunchAgents"))->isVisible());
+        QVERIFY(!tab.view.trashButton()->isEnabled());
+    }
+
+    // Ticking must not lay the whole list out again: with 50,000 rows that would cost as much as
+    // a new scan result on every click. Only the rows on screen are measured (to paint them).
+    void aTickDoesNotRelayTheList()
+    {
+        Home home(400);
+        Tab tab(home);
+        tab.scan();
+        const int rows = tab.model()->rowCount();
+        QVERIFY(rows > 400);
+        CountingDelegate counting(tab.list()->orphanDelegate());
+        tab.list()->setItemDelegate(&counting);
+        tab.list()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QVERIFY(counting.sizeHints >= rows); // a new delegate: one full layout
+
+        counting.sizeHints = 0;
+        counting.paints = 0;
+        tab.clickRow(QStringLiteral("Stale Cache 03"));
+        tab.clickRow(QStringLiteral("Stale Cache 07"));
+        tab.list()->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(tab.view.selectedCount(), 2);
+        QVERIFY(counting.paints > 0);
+        QVERIFY2(counting.sizeHints < rows / 4, qPrintable(QString::number(counting.sizeHints)));
+        tab.list()->setItemDelegate(tab.list()->orphanDelegate());
+    }
+
+    void markSafeRemovesTheRows()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        tab.clickRow(QStringLiteral("Gone Editor"));
+        tab.view.markSafeButton()->click();
+        QCOMPARE(tab.rowOf(QStringLiteral("Gone Editor")), -1);
+        QCOMPARE(tab.view.scanHeader()->statusLabel()->text(),
+                 QString::fromUtf8("Marked 1 items as safe \xE2\x80\x94 they won't appear again"));
+        QVERIFY(home.safeList.isSafe(home.system.home() +
+                                     QStringLiteral("/Library/Application Support/Gone Editor")));
+    }
+
+    void folderButtonRevealsWithoutTicking()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        QStringList revealed;
+        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
+        const QRect rect = tab.rectOf(QStringLiteral("com.gone.sandbox"));
+        const QRect button = tab.list()->orphanDelegate()->row().revealRect(rect);
+        QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, button.center());
+        QCOMPARE(revealed,
+                 QStringList{home.system.home() + QStringLiteral("/Library/Containers/com.gone.sandbox")});
+        QCOMPARE(tab.view.selectedCount(), 0);
+
+        // The tick box and the rest of the row do toggle.
+        const QRect box = tab.list()->orphanDelegate()->row().checkboxRect(rect);
+        QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, box.center());
+        QCOMPARE(tab.view.selectedCount(), 1);
+        QCOMPARE(revealed.size(), 1);
+    }
+
+    void ratingDotExplainsItself()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        const QRect rect = tab.rectOf(QStringLiteral("com.gone.beta.plist"));
+        const QPoint dot = tab.list()->orphanDelegate()->row().dotRect(rect).center();
+        QHelpEvent help(QEvent::ToolTip, dot, tab.list()->viewport()->mapToGlobal(dot));
+        QCoreApplication::sendEvent(tab.list()->viewport(), &help);
+        QTRY_COMPARE(QToolTip::text(), QStringLiteral("Config from deleted app. Low risk."));
+        QCOMPARE(tab.list()->orphanDelegate()->row().dotRect(rect).size(), QSize(8, 8));
+    }
+
+    void controlsAreNamedByTheirText()
+    {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        QCOMPARE(accessibleName(tab.view.scanHeader()->scanButton()), QStringLiteral("Scan"));
+        QCOMPARE(accessibleName(tab.view.filterField()), QStringLiteral("Filter..."));
+        QCOMPARE(accessibleName(tab.view.selectAllSafeButton()), QStringLiteral("Select All Safe"));
+        QCOMPARE(accessibleName(tab.view.markSafeButton()), QStringLiteral("Mark Safe"));
+        QCOMPARE(accessibleName(tab.view.deselectButton()), QStringLiteral("Deselect"));
+        QCOMPARE(accessibleName(tab.view.trashButton()), QStringLiteral("Move to Trash"));
+        QStringList pills;
+        for (ui::FilterPill* pill : tab.view.pills())
+            pills.append(accessibleName(pill));
+        QCOMPARE(pills, (QStringList{QStringLiteral("All"), QStringLiteral("Safe"),
+                                     QStringLiteral("Probably Safe"), QStringLiteral("Review First")}));
+        CategoryHeader* header = tab.view.categoryHeader(QStringLiteral("Containers"));
+        QCOMPARE(accessibleName(header->allButton()), QStringLiteral("All"));
+        QCOMPARE(accessibleName(header->noneButton()), QStringLiteral("None"));
+        // Rows expose their name and tick through the model.
+        const QModelIndex row = tab.model()->index(tab.rowOf(QStringLiteral("com.gone.sandbox")));
+        QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), QStringLiteral("com.gone.sandbox"));
+        QVERIFY(row.flags() & Qt::ItemIsUserCheckable);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // "Move to Trash" really moves files: into a throw-away HOME's Trash, never the user's.
+    QTemporaryDir home;
+    ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    ::unsetenv("XDG_DATA_HOME");
+    QApplication app(argc, argv);
+    OrphanViewTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_orphanview.moc"
