@@ -30,8 +30,9 @@ QString summaryText(const QList<SecurityFinding>& findings)
 
 } // namespace
 
-SecurityScanner::SecurityScanner(Host host, SafeList& safeList, QObject* parent)
-    : SecurityScanner(std::move(host), safeList, standardChecks(), parent)
+SecurityScanner::SecurityScanner(QObject* parent)
+    : ListScanner<SecurityFinding>(parent)
+    , m_checks(standardChecks())
 {
 }
 
@@ -101,7 +102,7 @@ void SecurityScanner::scan()
     replaceItems({});
     setStatus(QStringLiteral("Starting security scan..."), 0);
 
-    startJob(this, [host = m_host, safeList = m_safeList,
+    startJob(this, [host = m_host, safeList = &safeList(),
                     checks = m_checks](const ScanLink<SecurityScanner>& link) {
         QList<SecurityFinding> found;
         for (const SecurityCheck& check : checks) {
@@ -145,7 +146,7 @@ QStringList SecurityScanner::selectedPaths() const
 void SecurityScanner::markSelectedSafe()
 {
     const QStringList paths = selectedPaths();
-    m_safeList->markSafe(paths);
+    safeList().markSafe(paths);
     removeWhere([](const SecurityFinding& finding) { return finding.selected; });
     setStatusText(QStringLiteral("Marked %1 items as safe").arg(paths.size()));
 }

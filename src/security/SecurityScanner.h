@@ -24,11 +24,13 @@ struct SecurityCheck {
 // drops what the safe list holds, and offers the selection, mark-safe and Trash actions.
 class SecurityScanner : public ListScanner<SecurityFinding> {
 public:
-    // The audit of `host`, filtered through `safeList` (which must outlive every scan started).
-    explicit SecurityScanner(Host host = Host(), SafeList& safeList = SafeList::shared(),
-                             QObject* parent = nullptr);
-    // The same with other steps in place of the standard ones (tests).
-    SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks, QObject* parent = nullptr);
+    // The audit of the process's host, filtered through the shared safe list. The list is first
+    // touched by a scan or an action, so opening the tab writes nothing to disk.
+    explicit SecurityScanner(QObject* parent = nullptr);
+    // The audit of `host` with `checks`, filtered through `safeList` (which must outlive every
+    // scan started). Tests use it to feed their own steps.
+    SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks = standardChecks(),
+                    QObject* parent = nullptr);
 
     // The ten steps in the order they run.
     [[nodiscard]] static QList<SecurityCheck> standardChecks();
@@ -55,11 +57,12 @@ public:
     void trashSelected();
 
 private:
+    [[nodiscard]] SafeList& safeList() const { return m_safeList ? *m_safeList : SafeList::shared(); }
     // The selected findings' paths in list order, duplicates kept.
     [[nodiscard]] QStringList selectedPaths() const;
 
     Host m_host;
-    SafeList* m_safeList;
+    SafeList* m_safeList = nullptr; // nullptr: the shared list
     QList<SecurityCheck> m_checks;
 };
 

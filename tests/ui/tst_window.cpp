@@ -1,7 +1,10 @@
 #include "app/AppTab.h"
 #include "app/ContentView.h"
 #include "app/LintbrookApp.h"
+#include "support/Fixture.h"
 #include "ui/Symbols.h"
+
+#include <QDir>
 
 #include <QApplication>
 #include <QPointer>
@@ -70,6 +73,18 @@ private Q_SLOTS:
         QVERIFY(!view.tabButtons()[1]->isSelected());
     }
 
+    // Opening tabs only shows them: nothing is written to the home folder until the user acts.
+    void openingEveryTabWritesNothing()
+    {
+        const QString home = QDir::homePath();
+        QVERIFY(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+        ContentView view;
+        for (TabButton* button : view.tabButtons())
+            button->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
     void rawValues_data()
     {
         QTest::addColumn<QString>("raw");
@@ -102,5 +117,11 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(WindowTest)
+int main(int argc, char** argv)
+{
+    const lintbrook::testing::ThrowAwayHome home; // HOME points here before anything reads it
+    QApplication app(argc, argv);
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_window.moc"
