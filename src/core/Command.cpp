@@ -3,8 +3,11 @@
 #include "core/Host.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+#include <sys/stat.h>
 
 namespace lintbrook {
 
@@ -52,8 +55,14 @@ qint64 calcDirSize(const QString& path, const Host& host)
     const QFileInfo info(path); // follows a link at `path` itself
     if (!info.exists())
         return 0;
-    if (!info.isDir())
-        return std::max<qint64>(info.size(), 0);
+    if (!info.isDir()) {
+        // A file's own attributes: a link to a file is the link itself, not what it points to
+        // (trashing the link frees only the link).
+        struct stat own {};
+        if (::lstat(QFile::encodeName(path).constData(), &own) != 0)
+            return 0;
+        return std::max<qint64>(own.st_size, 0);
+    }
 
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);

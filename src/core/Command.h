@@ -14,8 +14,9 @@ class Host;
 // call from a background thread only.
 [[nodiscard]] QString runCommand(const QString& executable, const QStringList& arguments);
 
-// Size in bytes of the file or directory tree at `path`: a file's size from its attributes; a
-// directory (a link to one included) measured by `du -sk` (the host's /usr/bin/du), times 1024.
+// Size in bytes of the file or directory tree at `path`: a file's size from its own attributes (a
+// link to a file counts as the link); a directory (a link to one included) measured by `du -sk`
+// (the host's /usr/bin/du), times 1024.
 // Returns 0 when nothing is at `path`, the tool cannot run or its output does not parse.
 [[nodiscard]] qint64 calcDirSize(const QString& path, const Host& host);
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -104,8 +105,10 @@ void SafeList::save()
     bytes.replace("/", "\\/");
 
     if (m_keepAsideBeforeSave) {
-        const QString aside = m_file + QStringLiteral(".corrupt");
-        QFile::remove(aside);
+        // An earlier unreadable file may already be kept aside: never replace it.
+        QString aside = m_file + QStringLiteral(".corrupt");
+        for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+            aside = m_file + QStringLiteral(".corrupt.") + QString::number(n);
         if (!QFile::rename(m_file, aside) && QFile::exists(m_file))
             return; // never overwrite what we could neither read nor keep
         m_keepAsideBeforeSave = false;

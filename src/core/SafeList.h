@@ -34,7 +34,8 @@ public:
     // unreadable or not a JSON array of strings.
     void load();
     // Writes the whole list atomically. A file that failed to load is first kept aside as
-    // "safelist.json.corrupt", so nothing the user once marked is silently lost.
+    // "safelist.json.corrupt" (".corrupt.1", ".corrupt.2"... when that name is taken), so nothing
+    // the user once marked is silently lost.
     void save();
 
     [[nodiscard]] QSet<QString> safePaths() const;

@@ -59,21 +59,21 @@ bool isKnownVendor(const QString& fileName)
 }
 
 // "Program" when it is a string, else the first of "ProgramArguments" when that is a non-empty
-// array of strings; empty when neither.
-QString launchProgram(const QVariantMap& plist)
+// array of strings; nullopt when neither. An empty string is still a program (one that is missing).
+std::optional<QString> launchProgram(const QVariantMap& plist)
 {
     const QVariant program = plist.value(QStringLiteral("Program"));
     if (program.typeId() == QMetaType::QString)
         return program.toString();
     const QVariant arguments = plist.value(QStringLiteral("ProgramArguments"));
     if (arguments.typeId() != QMetaType::QVariantList)
-        return {};
+        return std::nullopt;
     const QVariantList list = arguments.toList();
     if (list.isEmpty())
-        return {};
+        return std::nullopt;
     for (const QVariant& argument : list)
         if (argument.typeId() != QMetaType::QString)
-            return {};
+            return std::nullopt;
     return list.first().toString();
 }
 
@@ -90,12 +90,11 @@ SecurityFinding launchItem(const QString& folder, const QString& entry, bool dae
     ThreatLevel threat = isKnownVendor(entry) ? ThreatLevel::clean : ThreatLevel::suspicious;
 
     if (const std::optional<QVariantMap> plist = readPropertyList(path)) {
-        const QString program = launchProgram(*plist);
-        if (!program.isEmpty()) {
-            detail += QStringLiteral(" → ") + program;
+        if (const std::optional<QString> program = launchProgram(*plist)) {
+            detail += QStringLiteral(" → ") + *program;
             // The program named inside the plist is data about the machine the plist lives on:
             // it is tested as written, never through the host's root prefix.
-            if (!QFileInfo::exists(program) && !program.startsWith(QLatin1String("/usr/"))) {
+            if (!QFileInfo::exists(*program) && !program->startsWith(QLatin1String("/usr/"))) {
                 detail += QStringLiteral(" (MISSING)");
                 threat = ThreatLevel::warning;
             }

@@ -5,6 +5,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QUrl>
@@ -33,6 +34,10 @@ void setRevealHandlerForTesting(std::function<void(const QString&)> handler)
 
 void revealInFileManager(const QString& path)
 {
+    // Some findings carry a pseudo-path ("crontab", a bundle identifier) that names no file;
+    // resolving it against the working folder would show something unrelated.
+    if (!QDir::isAbsolutePath(path))
+        return;
     if (testHandler()) {
         testHandler()(path);
         return;

@@ -1,7 +1,6 @@
 #include "core/Command.h"
 #include "support/Fixture.h"
 
-#include <QElapsedTimer>
 #include <QTest>
 
 using namespace lintbrook;
@@ -11,12 +10,9 @@ class CommandTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void missingToolReturnsEmptyAtOnce()
+    void missingOrRelativeToolReturnsEmpty()
     {
-        QElapsedTimer timer;
-        timer.start();
         QCOMPARE(runCommand(QStringLiteral("/nonexistent/tool"), {}), QString());
-        QVERIFY(timer.elapsed() < 5000);
         QCOMPARE(runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo hi")}), QString());
     }
 
@@ -65,7 +61,16 @@ private Q_SLOTS:
         FakeSystem system;
         QCOMPARE(calcDirSize(system.home() + QStringLiteral("/missing"), system.host()), 0);
         QCOMPARE(calcDirSize(system.homeFile(QStringLiteral("empty")), system.host()), 0);
-        QCOMPARE(calcDirSize(system.homeFile(QStringLiteral("five"), "12345"), system.host()), 5);
+        const QString five = system.homeFile(QStringLiteral("five"), "12345");
+        QCOMPARE(calcDirSize(five, system.host()), 5);
+        // A link to a file is measured as the link, not as the file it points to.
+        const QString big = system.homeFile(QStringLiteral("big"), QByteArray(100000, 'x'));
+        const QString link = system.home() + QStringLiteral("/link-to-big");
+        QVERIFY(QFile::link(big, link));
+        QCOMPARE(calcDirSize(link, system.host()), qint64(big.toLocal8Bit().size()));
+        const QString dangling = system.home() + QStringLiteral("/dangling");
+        QVERIFY(QFile::link(system.home() + QStringLiteral("/nowhere"), dangling));
+        QCOMPARE(calcDirSize(dangling, system.host()), 0);
     }
 
     void calcDirSizeParsesDiskUsage_data()

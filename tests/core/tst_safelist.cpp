@@ -85,6 +85,14 @@ private Q_SLOTS:
         list.markSafe(QStringLiteral("/a"));
         QCOMPARE(readArray(file), QStringList{QStringLiteral("/a")});
         QCOMPARE(readAll(file + QStringLiteral(".corrupt")), QByteArray("{\"not\": \"an array\"}"));
+
+        // A second bad file, in a later session, is kept beside the first.
+        QVERIFY(testing::writeFile(file, "[\"/b\","));
+        SafeList later(dir.path());
+        later.markSafe(QStringLiteral("/c"));
+        QCOMPARE(readAll(file + QStringLiteral(".corrupt")), QByteArray("{\"not\": \"an array\"}"));
+        QCOMPARE(readAll(file + QStringLiteral(".corrupt.1")), QByteArray("[\"/b\","));
+        QCOMPARE(readArray(file), QStringList{QStringLiteral("/c")});
     }
 
     void markSafeSavesCompactArrayAndIsCaseSensitive()

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +68,8 @@ private Q_SLOTS:
     void onlyAbsoluteExistingPathsAreTouched()
     {
         QTemporaryDir cwd;
+        const QString previous = QDir::currentPath();
+        const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
         QVERIFY(QDir::setCurrent(cwd.path()));
         QVERIFY(testing::writeFile(cwd.path() + QStringLiteral("/crontab"), "not mine"));
         FakeSystem system;

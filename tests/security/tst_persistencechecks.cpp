@@ -97,6 +97,9 @@ private Q_SLOTS:
             << testing::xmlPlist("<key>Program</key><string>" + kPresentProgram +
                                  "</string><key>ProgramArguments</key><array><string>/nowhere</string></array>")
             << present << "Clean";
+        QTest::newRow("empty Program string is a missing program")
+            << home << "com.adobe.empty.plist" << testing::xmlPlist("<key>Program</key><string></string>")
+            << "Launch agent →  (MISSING)" << "Warning";
         QTest::newRow("empty ProgramArguments: no program")
             << home << "org.example.empty.plist"
             << testing::xmlPlist("<key>ProgramArguments</key><array/><key>RunAtLoad</key><true/>")

@@ -316,20 +316,27 @@ private Q_SLOTS:
         QStringList revealed;
         ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
         auto view = viewWith({finding(QStringLiteral("/first"), ThreatLevel::warning),
-                              finding(QStringLiteral("/second"), ThreatLevel::danger)});
+                              finding(QStringLiteral("/second"), ThreatLevel::danger),
+                              finding(QStringLiteral("crontab"), ThreatLevel::suspicious)});
         QListView* list = view->listView();
         const QRect row = list->visualRect(list->model()->index(1, 0));
         QVERIFY(row.isValid());
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->revealRect(row).center());
         QCOMPARE(revealed, QStringList{QStringLiteral("/second")});
-        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false}));
+        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false, false}));
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->contentRect(row).center());
-        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, true}));
+        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, true, false}));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->checkboxRect(row).center());
-        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false}));
+        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false, false}));
         QCOMPARE(revealed.size(), 1);
+
+        // A pseudo-path names no file: its folder button shows nothing, and ticks nothing.
+        const QRect pseudo = list->visualRect(list->model()->index(2, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->revealRect(pseudo).center());
+        QCOMPARE(revealed.size(), 1);
+        QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false, false}));
         ui::setRevealHandlerForTesting({});
     }
 
