@@ -28,7 +28,6 @@ ScanHeader::ScanHeader(Scanner* scanner, const QString& buttonText, const QStrin
     m_progress->setFixedWidth(120);
     m_progress->setTextVisible(false);
     m_progress->setAccessibleName(QStringLiteral("Progress"));
-    m_status->setAccessibleName(QStringLiteral("Status"));
     m_status->setTextInteractionFlags(Qt::NoTextInteraction);
     m_layout->addWidget(m_button);
     m_layout->addWidget(m_progress);
