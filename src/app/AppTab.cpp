@@ -20,8 +20,7 @@ constexpr TabTraits kTraits[] = {
     {AppTab::security, "Security", "shield.lefthalf.filled"},
 };
 
-constexpr bool inEnumOrder()
-{
+constexpr bool inEnumOrder() {
     for (int i = 0; i < static_cast<int>(std::size(kTraits)); ++i)
         if (static_cast<int>(kTraits[i].tab) != i)
             return false;
@@ -29,25 +28,21 @@ constexpr bool inEnumOrder()
 }
 static_assert(inEnumOrder(), "kTraits must list every tab in declaration order");
 
-const TabTraits& traits(AppTab tab)
-{
+const TabTraits& traits(AppTab tab) {
     return kTraits[static_cast<int>(tab)];
 }
 
 } // namespace
 
-QString title(AppTab tab)
-{
+QString title(AppTab tab) {
     return QString::fromLatin1(traits(tab).title);
 }
 
-QString icon(AppTab tab)
-{
+QString icon(AppTab tab) {
     return QString::fromLatin1(traits(tab).icon);
 }
 
-std::optional<AppTab> appTabFromRawValue(const QString& rawValue)
-{
+std::optional<AppTab> appTabFromRawValue(const QString& rawValue) {
     for (AppTab tab : kAllTabs)
         if (title(tab) == rawValue)
             return tab;

@@ -19,31 +19,27 @@ constexpr int kPadV = 8;
 
 TabButton::TabButton(AppTab tab, QWidget* parent)
     : QAbstractButton(parent)
-    , m_tab(tab)
-{
+    , m_tab(tab) {
     setText(title(tab));
     setFont(ui::bodyFont());
     setAccessibleName(title(tab));
     setCursor(Qt::PointingHandCursor);
 }
 
-void TabButton::setSelected(bool selected)
-{
+void TabButton::setSelected(bool selected) {
     if (m_selected == selected)
         return;
     m_selected = selected;
     update();
 }
 
-QSize TabButton::sizeHint() const
-{
+QSize TabButton::sizeHint() const {
     const QFontMetrics metrics(font());
     return {kPadH + kIconSize + kIconSpacing + metrics.horizontalAdvance(text()) + kPadH,
             kPadV + std::max(kIconSize, metrics.height()) + kPadV};
 }
 
-void TabButton::paintEvent(QPaintEvent*)
-{
+void TabButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_selected) {
@@ -52,15 +48,15 @@ void TabButton::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
     }
     const int y = (height() - kIconSize) / 2;
-    painter.drawPixmap(kPadH, y, ui::symbolPixmap(lintbrook::icon(m_tab), kIconSize, {}, devicePixelRatioF()));
+    painter.drawPixmap(kPadH, y,
+                       ui::symbolPixmap(lintbrook::icon(m_tab), kIconSize, {}, devicePixelRatioF()));
     painter.setPen(palette().color(QPalette::WindowText));
     const int textX = kPadH + kIconSize + kIconSpacing;
     painter.drawText(QRect(textX, 0, width() - textX, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }
 
 ContentView::ContentView(QWidget* parent)
-    : QWidget(parent)
-{
+    : QWidget(parent) {
     setMinimumSize(950, 700);
     m_layout = new QVBoxLayout(this);
     m_layout->setContentsMargins(0, 0, 0, 0);
@@ -86,15 +82,13 @@ ContentView::ContentView(QWidget* parent)
     showTab(m_selectedTab);
 }
 
-void ContentView::setSelectedTab(AppTab tab)
-{
+void ContentView::setSelectedTab(AppTab tab) {
     if (tab == m_selectedTab)
         return;
     showTab(tab);
 }
 
-void ContentView::showTab(AppTab tab)
-{
+void ContentView::showTab(AppTab tab) {
     m_selectedTab = tab;
     for (TabButton* button : m_buttons)
         button->setSelected(button->tab() == tab);

@@ -1,6 +1,5 @@
 // The one place that knows which view each tab shows.
 #include "app/ContentView.h"
-
 #include "orphans/views/OrphanTabView.h"
 #include "security/views/SecurityTabView.h"
 #include "ui/Style.h"
@@ -10,8 +9,7 @@ namespace lintbrook {
 namespace {
 
 // Stands in for a tab whose view is not built yet.
-QWidget* placeholderView(AppTab tab, QWidget* parent)
-{
+QWidget* placeholderView(AppTab tab, QWidget* parent) {
     auto* view = new ui::EmptyState(icon(tab), title(tab), parent);
     view->setObjectName(QStringLiteral("placeholder"));
     return view;
@@ -19,8 +17,7 @@ QWidget* placeholderView(AppTab tab, QWidget* parent)
 
 } // namespace
 
-QWidget* createTabView(AppTab tab, QWidget* parent)
-{
+QWidget* createTabView(AppTab tab, QWidget* parent) {
     switch (tab) {
     case AppTab::orphans:
         return new OrphanTabView(parent);
@@ -29,7 +26,7 @@ QWidget* createTabView(AppTab tab, QWidget* parent)
     case AppTab::diskUsage:
         return placeholderView(tab, parent);
     case AppTab::security:
-        return new ui::SecurityTabView(parent);
+        return new SecurityTabView(parent);
     }
     return nullptr;
 }

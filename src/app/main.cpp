@@ -1,6 +1,5 @@
 #include "app/LintbrookApp.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     return lintbrook::LintbrookApp::run(argc, argv);
 }

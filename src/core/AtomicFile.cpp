@@ -3,7 +3,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
 #include <cstdio>
 #include <unistd.h>
 
@@ -13,8 +12,7 @@ namespace testing {
 std::function<void()> beforeAtomicRename;
 }
 
-bool writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
+bool writeFileAtomically(const QString& path, const QByteArray& bytes) {
     const QFileInfo target(path);
     QTemporaryFile temp(target.absolutePath() + QLatin1Char('/') + target.fileName() +
                         QStringLiteral(".XXXXXX"));

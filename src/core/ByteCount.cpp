@@ -21,8 +21,7 @@ constexpr std::array<Unit, 6> kUnits{{
     {"EB", 6, 2},
 }};
 
-constexpr quint64 pow10(int n)
-{
+constexpr quint64 pow10(int n) {
     quint64 v = 1;
     for (int i = 0; i < n; ++i)
         v *= 10;
@@ -31,16 +30,14 @@ constexpr quint64 pow10(int n)
 
 // `bytes` / 10^(3·exponent), rounded half away from zero to `digits` decimals, as an integer
 // count of 10^-digits units. Integer arithmetic only, so 1.25 MB really is a tie.
-quint64 scaledRounded(quint64 bytes, const Unit& unit)
-{
+quint64 scaledRounded(quint64 bytes, const Unit& unit) {
     const quint64 divisor = pow10(3 * unit.exponent - unit.fractionDigits);
     const quint64 quotient = bytes / divisor;
     const quint64 remainder = bytes % divisor;
     return remainder >= divisor - remainder ? quotient + 1 : quotient;
 }
 
-QString decimalText(quint64 scaled, int digits)
-{
+QString decimalText(quint64 scaled, int digits) {
     const quint64 one = pow10(digits);
     QString text = QString::number(scaled / one);
     quint64 fraction = scaled % one;
@@ -52,8 +49,7 @@ QString decimalText(quint64 scaled, int digits)
     return text + QLatin1Char('.') + fractionText;
 }
 
-QString formatMagnitude(quint64 bytes)
-{
+QString formatMagnitude(quint64 bytes) {
     if (bytes == 0)
         return QStringLiteral("Zero KB");
     if (bytes == 1)
@@ -76,8 +72,7 @@ QString formatMagnitude(quint64 bytes)
 
 } // namespace
 
-QString formatByteCount(qint64 bytes)
-{
+QString formatByteCount(qint64 bytes) {
     if (bytes < 0)
         return QLatin1Char('-') + formatMagnitude(static_cast<quint64>(-(bytes + 1)) + 1);
     return formatMagnitude(static_cast<quint64>(bytes));

@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
 #include <sys/stat.h>
 
 namespace lintbrook {
@@ -15,8 +14,7 @@ namespace {
 
 // QProcess buffers everything the child writes, so a tool that prints more than a pipe holds
 // never stalls; waitForFinished(-1) returns once it has exited and the pipes are drained.
-QByteArray runAndCollect(QProcess& process, const QString& executable, const QStringList& arguments)
-{
+QByteArray runAndCollect(QProcess& process, const QString& executable, const QStringList& arguments) {
     if (!QDir::isAbsolutePath(executable))
         return {};
     process.setProgram(executable);
@@ -31,15 +29,13 @@ QByteArray runAndCollect(QProcess& process, const QString& executable, const QSt
 
 } // namespace
 
-QString runCommand(const QString& executable, const QStringList& arguments)
-{
+QString runCommand(const QString& executable, const QStringList& arguments) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     return QString::fromUtf8(runAndCollect(process, executable, arguments));
 }
 
-qint64 parseDiskUsageOutput(const QString& output)
-{
+qint64 parseDiskUsageOutput(const QString& output) {
     const QStringList pieces = output.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
     if (pieces.isEmpty())
         return 0;
@@ -50,8 +46,7 @@ qint64 parseDiskUsageOutput(const QString& output)
     return kibibytes * 1024;
 }
 
-qint64 calcDirSize(const QString& path, const Host& host)
-{
+qint64 calcDirSize(const QString& path, const Host& host) {
     const QFileInfo info(path); // follows a link at `path` itself
     if (!info.exists())
         return 0;
@@ -67,8 +62,8 @@ qint64 calcDirSize(const QString& path, const Host& host)
     QProcess process;
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    const QByteArray out = runAndCollect(process, host.system(QStringLiteral("/usr/bin/du")),
-                                         {QStringLiteral("-sk"), path});
+    const QByteArray out =
+        runAndCollect(process, host.system(QStringLiteral("/usr/bin/du")), {QStringLiteral("-sk"), path});
     return parseDiskUsageOutput(QString::fromUtf8(out));
 }
 

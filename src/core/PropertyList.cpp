@@ -1,7 +1,6 @@
 #include "core/PropertyList.h"
 
 #include <QFile>
-
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -16,15 +15,13 @@ struct PlistDeleter {
 };
 using PlistPtr = std::unique_ptr<void, PlistDeleter>;
 
-QString takeString(char* raw)
-{
+QString takeString(char* raw) {
     QString text = raw ? QString::fromUtf8(raw) : QString();
     std::free(raw);
     return text;
 }
 
-QVariant toVariant(plist_t node)
-{
+QVariant toVariant(plist_t node) {
     switch (plist_get_node_type(node)) {
     case PLIST_BOOLEAN: {
         uint8_t value = 0;
@@ -86,8 +83,7 @@ QVariant toVariant(plist_t node)
 
 } // namespace
 
-std::optional<QVariantMap> parsePropertyList(const QByteArray& bytes)
-{
+std::optional<QVariantMap> parsePropertyList(const QByteArray& bytes) {
     if (bytes.isEmpty() || bytes.size() > std::numeric_limits<uint32_t>::max())
         return std::nullopt;
     plist_t raw = nullptr;
@@ -98,8 +94,7 @@ std::optional<QVariantMap> parsePropertyList(const QByteArray& bytes)
     return toVariant(raw).toMap();
 }
 
-std::optional<QVariantMap> readPropertyList(const QString& path)
-{
+std::optional<QVariantMap> readPropertyList(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;

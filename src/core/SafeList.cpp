@@ -11,43 +11,36 @@
 
 namespace lintbrook {
 
-SafeList& SafeList::shared()
-{
+SafeList& SafeList::shared() {
     static SafeList* instance = new SafeList(directoryFor(Host().home())); // lives to process end
     return *instance;
 }
 
-QString SafeList::directoryFor(const QString& home)
-{
+QString SafeList::directoryFor(const QString& home) {
     return home + QStringLiteral("/Library/Application Support/Lintbrook");
 }
 
 SafeList::SafeList(const QString& directory)
-    : m_file(directory + QStringLiteral("/safelist.json"))
-{
+    : m_file(directory + QStringLiteral("/safelist.json")) {
     QDir().mkpath(directory); // a failure only means saves fail later
     load();
 }
 
-bool SafeList::isSafe(const QString& path) const
-{
+bool SafeList::isSafe(const QString& path) const {
     QReadLocker locker(&m_lock);
     return m_paths.contains(path);
 }
 
-QSet<QString> SafeList::safePaths() const
-{
+QSet<QString> SafeList::safePaths() const {
     QReadLocker locker(&m_lock);
     return m_paths;
 }
 
-void SafeList::markSafe(const QString& path)
-{
+void SafeList::markSafe(const QString& path) {
     markSafe(QStringList{path});
 }
 
-void SafeList::markSafe(const QStringList& paths)
-{
+void SafeList::markSafe(const QStringList& paths) {
     {
         QWriteLocker locker(&m_lock);
         for (const QString& path : paths)
@@ -57,8 +50,7 @@ void SafeList::markSafe(const QStringList& paths)
     save();
 }
 
-void SafeList::unmark(const QString& path)
-{
+void SafeList::unmark(const QString& path) {
     {
         QWriteLocker locker(&m_lock);
         m_paths.remove(path);
@@ -67,8 +59,7 @@ void SafeList::unmark(const QString& path)
     save();
 }
 
-void SafeList::load()
-{
+void SafeList::load() {
     QFile file(m_file);
     if (!file.exists())
         return;
@@ -95,8 +86,7 @@ void SafeList::load()
     Q_EMIT safePathsChanged();
 }
 
-void SafeList::save()
-{
+void SafeList::save() {
     QJsonArray array;
     for (const QString& path : safePaths())
         array.append(path);

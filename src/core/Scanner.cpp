@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QRunnable>
 #include <QThreadPool>
-
 #include <deque>
 #include <mutex>
 
@@ -17,8 +16,7 @@ namespace {
 // Lives on the main thread; drains the task queue whenever a wake-up event arrives.
 class MainThreadDispatcher : public QObject {
 public:
-    static MainThreadDispatcher& instance()
-    {
+    static MainThreadDispatcher& instance() {
         static MainThreadDispatcher* dispatcher = [] {
             auto* created = new MainThreadDispatcher; // lives to process end
             if (QCoreApplication* app = QCoreApplication::instance())
@@ -28,8 +26,7 @@ public:
         return *dispatcher;
     }
 
-    void post(std::function<void()> task)
-    {
+    void post(std::function<void()> task) {
         bool wake = false;
         {
             std::lock_guard lock(m_mutex);
@@ -42,8 +39,7 @@ public:
     }
 
 protected:
-    bool event(QEvent* event) override
-    {
+    bool event(QEvent* event) override {
         if (event->type() != kWakeEvent)
             return QObject::event(event);
         std::deque<std::function<void()>> tasks;
@@ -69,14 +65,12 @@ private:
 class BackgroundJob final : public QRunnable {
 public:
     explicit BackgroundJob(std::function<void()> job)
-        : m_job(std::move(job))
-    {
+        : m_job(std::move(job)) {
         setAutoDelete(true);
         m_ready.store(true, std::memory_order_release);
     }
 
-    void run() override
-    {
+    void run() override {
         if (m_ready.load(std::memory_order_acquire))
             m_job();
     }
@@ -88,50 +82,42 @@ private:
 
 } // namespace
 
-void postToMainThread(std::function<void()> task)
-{
+void postToMainThread(std::function<void()> task) {
     MainThreadDispatcher::instance().post(std::move(task));
 }
 
-void runInBackground(std::function<void()> job)
-{
+void runInBackground(std::function<void()> job) {
     QThreadPool::globalInstance()->start(new BackgroundJob(std::move(job)));
 }
 
 } // namespace detail
 
 Scanner::Scanner(QObject* parent)
-    : QObject(parent)
-{
+    : QObject(parent) {
     // Scanners are made on the main thread: create the dispatcher there before any job runs.
     (void)detail::MainThreadDispatcher::instance();
 }
 
-Scanner::~Scanner()
-{
+Scanner::~Scanner() {
     m_alive->store(false, std::memory_order_release);
 }
 
-void Scanner::setScanning(bool scanning)
-{
+void Scanner::setScanning(bool scanning) {
     m_isScanning = scanning;
     Q_EMIT stateChanged();
 }
 
-void Scanner::setProgress(double progress)
-{
+void Scanner::setProgress(double progress) {
     m_progress = progress;
     Q_EMIT stateChanged();
 }
 
-void Scanner::setStatusText(const QString& text)
-{
+void Scanner::setStatusText(const QString& text) {
     m_statusText = text;
     Q_EMIT stateChanged();
 }
 
-void Scanner::setStatus(const QString& text, double progress)
-{
+void Scanner::setStatus(const QString& text, double progress) {
     m_statusText = text;
     m_progress = progress;
     Q_EMIT stateChanged();

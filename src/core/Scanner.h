@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -54,12 +53,10 @@ protected:
     // Status and progress in one announcement.
     void setStatus(const QString& text, double progress);
 
-    template <class Self>
-    class ScanLink;
+    template <class Self> class ScanLink;
 
     // Runs `job(link)` on the global thread pool, `link` being a ScanLink<Self> for `self`.
-    template <class Self, class Job>
-    void startJob(Self* self, Job job);
+    template <class Self, class Job> void startJob(Self* self, Job job);
 
 private:
     std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
@@ -69,22 +66,17 @@ private:
 };
 
 // A background job's only way back to its scanner. Copyable, usable from any thread.
-template <class Self>
-class Scanner::ScanLink {
+template <class Self> class Scanner::ScanLink {
 public:
     ScanLink(Self* scanner, std::shared_ptr<std::atomic<bool>> alive)
         : m_scanner(scanner)
-        , m_alive(std::move(alive))
-    {
-    }
+        , m_alive(std::move(alive)) {}
 
     // True once the scanner is gone; a job may stop early, as nothing it posts will be shown.
     [[nodiscard]] bool abandoned() const { return !m_alive->load(std::memory_order_acquire); }
 
     // Runs `apply(Self&)` on the main thread, later, if the scanner still exists then.
-    template <class Apply>
-    void post(Apply apply) const
-    {
+    template <class Apply> void post(Apply apply) const {
         detail::postToMainThread([scanner = m_scanner, apply = std::move(apply)]() mutable {
             if (scanner)
                 apply(*scanner);
@@ -92,8 +84,7 @@ public:
     }
 
     // Posts a step's status text and progress.
-    void status(const QString& text, double progress) const
-    {
+    void status(const QString& text, double progress) const {
         post([text, progress](Self& scanner) { scanner.setStatus(text, progress); });
     }
 
@@ -102,9 +93,7 @@ private:
     std::shared_ptr<std::atomic<bool>> m_alive;
 };
 
-template <class Self, class Job>
-void Scanner::startJob(Self* self, Job job)
-{
+template <class Self, class Job> void Scanner::startJob(Self* self, Job job) {
     ScanLink<Self> link(self, m_alive);
     detail::runInBackground([link = std::move(link), job = std::move(job)]() mutable {
         if (link.abandoned())
@@ -115,22 +104,19 @@ void Scanner::startJob(Self* self, Job job)
 
 // A scanner whose result is a list of records with a `selected` flag. Selection changes are
 // announced per row, so a view repaints one row for one tick.
-template <class Record>
-class ListScanner : public Scanner {
+template <class Record> class ListScanner : public Scanner {
 public:
     [[nodiscard]] const QList<Record>& items() const { return m_items; }
 
     // Ticks or unticks one row (no-op for a row out of range).
-    void setSelected(int row, bool selected)
-    {
+    void setSelected(int row, bool selected) {
         if (row < 0 || row >= m_items.size() || m_items[row].selected == selected)
             return;
         m_items[row].selected = selected;
         Q_EMIT selectionChanged(row);
     }
 
-    [[nodiscard]] int selectedCount() const
-    {
+    [[nodiscard]] int selectedCount() const {
         int count = 0;
         for (const Record& item : m_items)
             count += item.selected ? 1 : 0;
@@ -140,16 +126,13 @@ public:
 protected:
     using Scanner::Scanner;
 
-    void replaceItems(QList<Record> items)
-    {
+    void replaceItems(QList<Record> items) {
         m_items = std::move(items);
         Q_EMIT itemsChanged();
     }
 
     // Sets `selected` on every record for which `matches(record)` holds.
-    template <class Predicate>
-    void selectWhere(Predicate matches, bool selected)
-    {
+    template <class Predicate> void selectWhere(Predicate matches, bool selected) {
         bool changed = false;
         for (Record& item : m_items) {
             if (matches(std::as_const(item)) && item.selected != selected) {
@@ -161,8 +144,7 @@ protected:
             Q_EMIT selectionChanged(-1);
     }
 
-    [[nodiscard]] QList<Record> selectedItems() const
-    {
+    [[nodiscard]] QList<Record> selectedItems() const {
         QList<Record> selected;
         for (const Record& item : m_items)
             if (item.selected)
@@ -171,9 +153,7 @@ protected:
     }
 
     // Removes every record for which `matches(record)` holds; returns how many went.
-    template <class Predicate>
-    qsizetype removeWhere(Predicate matches)
-    {
+    template <class Predicate> qsizetype removeWhere(Predicate matches) {
         const qsizetype removed = m_items.removeIf(matches);
         if (removed > 0)
             Q_EMIT itemsChanged();

@@ -5,21 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-
 #include <sys/stat.h>
 
 namespace lintbrook::trash {
 
-bool isTrashablePath(const QString& path)
-{
+bool isTrashablePath(const QString& path) {
     if (!QDir::isAbsolutePath(path))
         return false;
     struct stat info {};
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-Outcome movePaths(const QStringList& paths)
-{
+Outcome movePaths(const QStringList& paths) {
     Outcome outcome;
     for (const QString& path : paths) {
         if (!isTrashablePath(path))
@@ -32,13 +29,11 @@ Outcome movePaths(const QStringList& paths)
     return outcome;
 }
 
-int moveToTrash(const QStringList& paths)
-{
+int moveToTrash(const QStringList& paths) {
     return movePaths(paths).moved;
 }
 
-int moveToTrashWithFallback(const QStringList& paths, const Host& host)
-{
+int moveToTrashWithFallback(const QStringList& paths, const Host& host) {
     const Outcome outcome = movePaths(paths);
     if (outcome.failed.isEmpty())
         return outcome.moved;
@@ -56,8 +51,7 @@ int moveToTrashWithFallback(const QStringList& paths, const Host& host)
     return outcome.moved + (succeeded ? static_cast<int>(outcome.failed.size()) : 0);
 }
 
-QString finderDeleteScript(const QStringList& paths)
-{
+QString finderDeleteScript(const QStringList& paths) {
     QStringList items;
     items.reserve(paths.size());
     for (QString path : paths) {

@@ -5,13 +5,11 @@
 #include "core/Trash.h"
 
 #include <QFile>
-
 #include <gio/gio.h>
 
 namespace lintbrook::trash {
 
-bool moveItem(const QString& path)
-{
+bool moveItem(const QString& path) {
     GFile* file = g_file_new_for_path(QFile::encodeName(path).constData());
     GError* error = nullptr;
     const gboolean moved = g_file_trash(file, nullptr, &error);
@@ -21,8 +19,7 @@ bool moveItem(const QString& path)
     return moved;
 }
 
-Command fallbackCommand(const QStringList& failed, const Host& host)
-{
+Command fallbackCommand(const QStringList& failed, const Host& host) {
     QStringList arguments{host.system(QStringLiteral("/usr/bin/gio")), QStringLiteral("trash"),
                           QStringLiteral("--")};
     arguments.append(failed);

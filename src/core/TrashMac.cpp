@@ -7,13 +7,11 @@
 
 namespace lintbrook::trash {
 
-bool moveItem(const QString& path)
-{
+bool moveItem(const QString& path) {
     return QFile::moveToTrash(path);
 }
 
-Command fallbackCommand(const QStringList& failed, const Host& host)
-{
+Command fallbackCommand(const QStringList& failed, const Host& host) {
     return {host.system(QStringLiteral("/usr/bin/osascript")),
             {QStringLiteral("-e"), finderDeleteScript(failed)}};
 }

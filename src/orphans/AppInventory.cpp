@@ -15,28 +15,24 @@ const QLatin1String kAppSuffix(".app");
 
 // Entry names of `folder` in the order the file system returns them, hidden ones included;
 // empty when the folder cannot be listed.
-QStringList listNames(const QString& folder)
-{
+QStringList listNames(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Unsorted);
 }
 
-QString lastPiece(const QString& dotted)
-{
+QString lastPiece(const QString& dotted) {
     const QStringList pieces = dotted.split(QLatin1Char('.'), Qt::SkipEmptyParts);
     return pieces.isEmpty() ? QString() : pieces.last();
 }
 
-void chopSuffix(QString& text, QLatin1String suffix)
-{
+void chopSuffix(QString& text, QLatin1String suffix) {
     if (text.endsWith(suffix))
         text.chop(suffix.size());
 }
 
 } // namespace
 
-QString AppInventory::normalize(const QString& name)
-{
+QString AppInventory::normalize(const QString& name) {
     QString s = name.toLower();
     for (QLatin1String suffix : {QLatin1String(".app"), QLatin1String(".plist"), QLatin1String(".savedstate"),
                                  QLatin1String(".lssharedfilelist")})
@@ -48,24 +44,21 @@ QString AppInventory::normalize(const QString& name)
     return s;
 }
 
-void AppInventory::insertApp(const QString& app)
-{
+void AppInventory::insertApp(const QString& app) {
     if (m_installedApps.contains(app))
         return;
     m_installedApps.insert(app);
     m_appCharacterCounts.insert(app, characters::count(app));
 }
 
-void AppInventory::insertBundleID(const QString& bundleID)
-{
+void AppInventory::insertBundleID(const QString& bundleID) {
     m_installedBundleIDs.insert(bundleID);
     const QString last = lastPiece(bundleID);
     if (!last.isEmpty())
         m_bundleIDLastPieces.insert(last);
 }
 
-void AppInventory::registerApp(const QString& bundlePath, const QString& fileName)
-{
+void AppInventory::registerApp(const QString& bundlePath, const QString& fileName) {
     insertApp(normalize(characters::droppingLast(fileName, kAppSuffix.size())));
 
     const std::optional<QVariantMap> info =
@@ -82,8 +75,7 @@ void AppInventory::registerApp(const QString& bundlePath, const QString& fileNam
         insertApp(last);
 }
 
-void AppInventory::gatherInstalledApps(const Host& host)
-{
+void AppInventory::gatherInstalledApps(const Host& host) {
     for (const QString& folder :
          {host.system(QStringLiteral("/Applications")), host.inHome(QStringLiteral("/Applications"))}) {
         const QStringList names = listNames(folder);
@@ -105,8 +97,7 @@ void AppInventory::gatherInstalledApps(const Host& host)
     }
 }
 
-bool AppInventory::matchesInstalled(const QString& name) const
-{
+bool AppInventory::matchesInstalled(const QString& name) const {
     const QString norm = normalize(name);
     if (m_installedApps.contains(norm))
         return true;

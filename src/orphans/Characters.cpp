@@ -9,8 +9,7 @@ namespace {
 // Printable ASCII never combines with a neighbour ("\r\n" does, hence not all of ASCII), so
 // such text has one cluster per code unit. Names of Library entries mostly are like that, and
 // the matcher counts characters in a loop.
-bool isPlainAscii(const QString& text)
-{
+bool isPlainAscii(const QString& text) {
     for (QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() > 0x7E)
             return false;
@@ -19,8 +18,7 @@ bool isPlainAscii(const QString& text)
 
 // Other_Uppercase (PropList.txt, Unicode 15): code points that are upper-case without being
 // letters of category Lu, which is all QChar::isUpper() knows.
-bool isOtherUppercase(char32_t ucs4)
-{
+bool isOtherUppercase(char32_t ucs4) {
     return (ucs4 >= 0x2160 && ucs4 <= 0x216F) || (ucs4 >= 0x24B6 && ucs4 <= 0x24CF) ||
            (ucs4 >= 0x1F130 && ucs4 <= 0x1F149) || (ucs4 >= 0x1F150 && ucs4 <= 0x1F169) ||
            (ucs4 >= 0x1F170 && ucs4 <= 0x1F189);
@@ -28,8 +26,7 @@ bool isOtherUppercase(char32_t ucs4)
 
 } // namespace
 
-int count(const QString& text)
-{
+int count(const QString& text) {
     if (isPlainAscii(text))
         return static_cast<int>(text.size());
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -39,8 +36,7 @@ int count(const QString& text)
     return clusters;
 }
 
-QString droppingLast(const QString& text, int n)
-{
+QString droppingLast(const QString& text, int n) {
     if (isPlainAscii(text))
         return text.size() > n ? text.left(text.size() - n) : QString();
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
@@ -51,8 +47,7 @@ QString droppingLast(const QString& text, int n)
     return text.left(finder.position());
 }
 
-bool startsWithUppercase(const QString& text)
-{
+bool startsWithUppercase(const QString& text) {
     if (text.isEmpty())
         return false;
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);

@@ -4,8 +4,7 @@
 
 namespace lintbrook {
 
-QString rawValue(SafetyRating rating)
-{
+QString rawValue(SafetyRating rating) {
     switch (rating) {
     case SafetyRating::safe:
         return QStringLiteral("Safe to Delete");
@@ -17,16 +16,14 @@ QString rawValue(SafetyRating rating)
     return {};
 }
 
-std::optional<SafetyRating> safetyRatingFromRawValue(const QString& text)
-{
+std::optional<SafetyRating> safetyRatingFromRawValue(const QString& text) {
     for (SafetyRating rating : kAllSafetyRatings)
         if (rawValue(rating) == text)
             return rating;
     return std::nullopt;
 }
 
-QString icon(SafetyRating rating)
-{
+QString icon(SafetyRating rating) {
     switch (rating) {
     case SafetyRating::safe:
         return QStringLiteral("checkmark.circle.fill");
@@ -38,8 +35,7 @@ QString icon(SafetyRating rating)
     return {};
 }
 
-NamedColor color(SafetyRating rating)
-{
+NamedColor color(SafetyRating rating) {
     switch (rating) {
     case SafetyRating::safe:
         return NamedColor::green;
@@ -51,8 +47,7 @@ NamedColor color(SafetyRating rating)
     return NamedColor::secondary;
 }
 
-QString explanation(SafetyRating rating)
-{
+QString explanation(SafetyRating rating) {
     switch (rating) {
     case SafetyRating::safe:
         return QStringLiteral("Cache/temporary data. No risk.");
@@ -64,13 +59,11 @@ QString explanation(SafetyRating rating)
     return {};
 }
 
-int sortOrder(SafetyRating rating)
-{
+int sortOrder(SafetyRating rating) {
     return static_cast<int>(rating);
 }
 
-SafetyRating safetyRatingForLocation(const QString& location)
-{
+SafetyRating safetyRatingForLocation(const QString& location) {
     if (location == QLatin1String("Caches") || location == QLatin1String("HTTPStorages") ||
         location == QLatin1String("Saved App State"))
         return SafetyRating::safe;
@@ -79,8 +72,7 @@ SafetyRating safetyRatingForLocation(const QString& location)
     return SafetyRating::reviewFirst;
 }
 
-const QList<Category>& Category::all()
-{
+const QList<Category>& Category::all() {
     static const QList<Category> categories{
         {QStringLiteral("Caches"), QStringLiteral("Caches"), QStringLiteral("arrow.triangle.2.circlepath"),
          QStringLiteral("Temporary data \u2014 always safe to remove")},
@@ -102,8 +94,7 @@ const QList<Category>& Category::all()
     return categories;
 }
 
-QString OrphanItem::formattedSize() const
-{
+QString OrphanItem::formattedSize() const {
     return formatByteCount(size);
 }
 

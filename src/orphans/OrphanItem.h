@@ -5,7 +5,6 @@
 #include <QList>
 #include <QString>
 #include <QUuid>
-
 #include <array>
 #include <optional>
 
@@ -61,8 +60,7 @@ struct OrphanItem {
     friend bool operator==(const OrphanItem& a, const OrphanItem& b) { return a.id == b.id; }
 };
 
-[[nodiscard]] inline size_t qHash(const OrphanItem& item, size_t seed = 0) noexcept
-{
+[[nodiscard]] inline size_t qHash(const OrphanItem& item, size_t seed = 0) noexcept {
     return qHash(item.id, seed);
 }
 

@@ -9,15 +9,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
-
 #include <algorithm>
 
 namespace lintbrook {
 
 namespace {
 
-QStringList lowerCased(const QStringList& list)
-{
+QStringList lowerCased(const QStringList& list) {
     QStringList lower;
     lower.reserve(list.size());
     for (const QString& s : list)
@@ -25,8 +23,7 @@ QStringList lowerCased(const QStringList& list)
     return lower;
 }
 
-bool hasSystemPrefix(const QString& lowerName)
-{
+bool hasSystemPrefix(const QString& lowerName) {
     static const QStringList prefixes = lowerCased(OrphanScanner::systemPrefixes());
     for (const QString& prefix : prefixes)
         if (lowerName.startsWith(prefix))
@@ -37,34 +34,27 @@ bool hasSystemPrefix(const QString& lowerName)
 // Where this program keeps its own data (the safe list): the folder below the home, and the one
 // the given list really lives in. It is running, so it is installed, whatever the inventory
 // says; offering the folder would invite the user to trash the safe list itself.
-QStringList ownDataFolders(const SafeList& safeList, const Host& host)
-{
+QStringList ownDataFolders(const SafeList& safeList, const Host& host) {
     return {SafeList::directoryFor(host.home()), QFileInfo(safeList.fileURL()).path()};
 }
 
 } // namespace
 
 OrphanScanner::OrphanScanner(QObject* parent)
-    : OrphanScanner(Host(), nullptr, parent)
-{
-}
+    : OrphanScanner(Host(), nullptr, parent) {}
 
 OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
     : ListScanner<OrphanItem>(parent)
     , m_host(std::move(host))
-    , m_safeList(safeList)
-{
-}
+    , m_safeList(safeList) {}
 
-SafeList& OrphanScanner::safeList() const
-{
+SafeList& OrphanScanner::safeList() const {
     // The shared list is made on first use (it creates its folder): not merely because the tab
     // was opened.
     return m_safeList ? *m_safeList : SafeList::shared();
 }
 
-const QList<OrphanScanner::Location>& OrphanScanner::locations()
-{
+const QList<OrphanScanner::Location>& OrphanScanner::locations() {
     static const QList<Location> list{
         {QStringLiteral("/Library/Application Support"), QStringLiteral("Application Support")},
         {QStringLiteral("/Library/Preferences"), QStringLiteral("Preferences")},
@@ -78,8 +68,7 @@ const QList<OrphanScanner::Location>& OrphanScanner::locations()
     return list;
 }
 
-const QStringList& OrphanScanner::systemPrefixes()
-{
+const QStringList& OrphanScanner::systemPrefixes() {
     static const QStringList prefixes{
         QStringLiteral("com.apple."),         QStringLiteral("com.microsoft."),
         QStringLiteral("group.com.apple."),   QStringLiteral("com.crowdstrike."),
@@ -90,8 +79,7 @@ const QStringList& OrphanScanner::systemPrefixes()
     return prefixes;
 }
 
-const QStringList& OrphanScanner::systemFolders()
-{
+const QStringList& OrphanScanner::systemFolders() {
     static const QStringList folders{
         QStringLiteral("Apple"),
         QStringLiteral("AddressBook"),
@@ -175,8 +163,7 @@ const QStringList& OrphanScanner::systemFolders()
     return folders;
 }
 
-bool OrphanScanner::isSystemFolder(const QString& name)
-{
+bool OrphanScanner::isSystemFolder(const QString& name) {
     static const QSet<QString> lower = [] {
         const QStringList list = lowerCased(systemFolders());
         return QSet<QString>(list.cbegin(), list.cend());
@@ -184,8 +171,7 @@ bool OrphanScanner::isSystemFolder(const QString& name)
     return lower.contains(name.toLower());
 }
 
-bool OrphanScanner::isLikelyDaemon(const QString& name)
-{
+bool OrphanScanner::isLikelyDaemon(const QString& name) {
     const QString lower = name.toLower();
     if (name != lower)
         return false; // every rule wants an all-lower-case name
@@ -216,8 +202,7 @@ bool OrphanScanner::isLikelyDaemon(const QString& name)
 
 QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& location,
                                          const SafeList& safeList, const AppInventory& inventory,
-                                         const Host& host)
-{
+                                         const Host& host) {
     const QStringList names = QDir(path).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     const bool daemonRuleApplies =
@@ -250,8 +235,7 @@ QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& loc
     return items;
 }
 
-void OrphanScanner::scan()
-{
+void OrphanScanner::scan() {
     setScanning(true);
     replaceItems({});
     setProgress(0);
@@ -288,23 +272,19 @@ void OrphanScanner::scan()
     });
 }
 
-void OrphanScanner::selectAll(const std::optional<QString>& location)
-{
+void OrphanScanner::selectAll(const std::optional<QString>& location) {
     selectWhere([&](const OrphanItem& item) { return !location || item.location == *location; }, true);
 }
 
-void OrphanScanner::deselectAll(const std::optional<QString>& location)
-{
+void OrphanScanner::deselectAll(const std::optional<QString>& location) {
     selectWhere([&](const OrphanItem& item) { return !location || item.location == *location; }, false);
 }
 
-void OrphanScanner::selectAllSafe()
-{
+void OrphanScanner::selectAllSafe() {
     selectWhere([](const OrphanItem& item) { return item.safety == SafetyRating::safe; }, true);
 }
 
-void OrphanScanner::markSelectedSafe()
-{
+void OrphanScanner::markSelectedSafe() {
     QStringList paths;
     for (const OrphanItem& item : items())
         if (item.selected)
@@ -315,8 +295,7 @@ void OrphanScanner::markSelectedSafe()
                   QStringLiteral(" items as safe \u2014 they won't appear again"));
 }
 
-void OrphanScanner::trashSelected()
-{
+void OrphanScanner::trashSelected() {
     QStringList paths;
     for (const OrphanItem& item : items())
         if (item.selected)

@@ -6,7 +6,6 @@
 #include "orphans/OrphanItem.h"
 
 #include <QStringList>
-
 #include <memory>
 #include <optional>
 

@@ -6,33 +6,27 @@
 
 namespace lintbrook::security {
 
-Findings scanMalwarePaths(const Host&)
-{
+Findings scanMalwarePaths(const Host&) {
     return {};
 }
 
-Findings scanUnsignedBinaries(const Host&)
-{
+Findings scanUnsignedBinaries(const Host&) {
     return {};
 }
 
-Findings scanOpenPorts(const Host&)
-{
+Findings scanOpenPorts(const Host&) {
     return {};
 }
 
-Findings scanSSHKeys(const Host&)
-{
+Findings scanSSHKeys(const Host&) {
     return {};
 }
 
-Findings scanBrowserExtensions(const Host&)
-{
+Findings scanBrowserExtensions(const Host&) {
     return {};
 }
 
-Findings scanPrivacyPermissions(const Host&)
-{
+Findings scanPrivacyPermissions(const Host&) {
     return {};
 }
 

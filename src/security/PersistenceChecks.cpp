@@ -7,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <array>
 
 namespace lintbrook::security {
@@ -49,8 +48,7 @@ const std::array<QLatin1StringView, 3> kPeriodicFolders{
 const QString kLaunchCategory = QStringLiteral("LaunchAgents");
 const QString kCronCategory = QStringLiteral("Cron Jobs");
 
-bool isKnownVendor(const QString& fileName)
-{
+bool isKnownVendor(const QString& fileName) {
     const QString lowered = fileName.toLower();
     for (QLatin1StringView prefix : kKnownVendorPrefixes)
         if (lowered.startsWith(prefix))
@@ -60,8 +58,7 @@ bool isKnownVendor(const QString& fileName)
 
 // "Program" when it is a string, else the first of "ProgramArguments" when that is a non-empty
 // array of strings; nullopt when neither. An empty string is still a program (one that is missing).
-std::optional<QString> launchProgram(const QVariantMap& plist)
-{
+std::optional<QString> launchProgram(const QVariantMap& plist) {
     const QVariant program = plist.value(QStringLiteral("Program"));
     if (program.typeId() == QMetaType::QString)
         return program.toString();
@@ -77,14 +74,12 @@ std::optional<QString> launchProgram(const QVariantMap& plist)
     return list.first().toString();
 }
 
-bool isTrue(const QVariantMap& plist, const QString& key)
-{
+bool isTrue(const QVariantMap& plist, const QString& key) {
     const QVariant value = plist.value(key);
     return value.typeId() == QMetaType::Bool && value.toBool();
 }
 
-SecurityFinding launchItem(const QString& folder, const QString& entry, bool daemon)
-{
+SecurityFinding launchItem(const QString& folder, const QString& entry, bool daemon) {
     const QString path = folder + QLatin1Char('/') + entry;
     QString detail = daemon ? QStringLiteral("System daemon") : QStringLiteral("Launch agent");
     ThreatLevel threat = isKnownVendor(entry) ? ThreatLevel::clean : ThreatLevel::suspicious;
@@ -109,8 +104,7 @@ SecurityFinding launchItem(const QString& folder, const QString& entry, bool dae
 
 } // namespace
 
-Findings scanLaunchItems(const Host& host)
-{
+Findings scanLaunchItems(const Host& host) {
     struct LaunchFolder {
         QString path;
         bool daemon;
@@ -128,8 +122,7 @@ Findings scanLaunchItems(const Host& host)
     return findings;
 }
 
-Findings scanLoginItems(const Host& host)
-{
+Findings scanLoginItems(const Host& host) {
     const QString path = host.inHome(QStringLiteral("/Library/Preferences/com.apple.loginitems.plist"));
     if (!QFileInfo::exists(path))
         return {};
@@ -137,8 +130,7 @@ Findings scanLoginItems(const Host& host)
                             QStringLiteral("Check System Settings > Login Items"), ThreatLevel::suspicious)};
 }
 
-Findings scanShellProfiles(const Host& host)
-{
+Findings scanShellProfiles(const Host& host) {
     Findings findings;
     for (QLatin1StringView name : kShellProfiles) {
         const QString path = host.inHome(QLatin1Char('/') + name);
@@ -171,8 +163,7 @@ Findings scanShellProfiles(const Host& host)
     return findings;
 }
 
-Findings scanCronJobs(const Host& host)
-{
+Findings scanCronJobs(const Host& host) {
     Findings findings;
     const QString output =
         runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")});

@@ -4,14 +4,12 @@
 
 namespace lintbrook::security {
 
-QStringList listFolder(const QString& folder)
-{
+QStringList listFolder(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Unsorted);
 }
 
-QString trimSpacesAndTabs(const QString& text)
-{
+QString trimSpacesAndTabs(const QString& text) {
     const auto isBlank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
     qsizetype begin = 0;
     qsizetype end = text.size();

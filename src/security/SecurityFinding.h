@@ -18,9 +18,7 @@ struct SecurityFinding {
         , category(std::move(category))
         , detail(std::move(detail))
         , threat(threat)
-        , selected(selected)
-    {
-    }
+        , selected(selected) {}
 
     QUuid id = QUuid::createUuid();
     QString name;     // short title: a file name, a label, a process name

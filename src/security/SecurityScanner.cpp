@@ -8,8 +8,7 @@ namespace lintbrook {
 
 namespace {
 
-QString summaryText(const QList<SecurityFinding>& findings)
-{
+QString summaryText(const QList<SecurityFinding>& findings) {
     qsizetype dangerous = 0;
     qsizetype warnings = 0;
     qsizetype suspicious = 0;
@@ -32,20 +31,15 @@ QString summaryText(const QList<SecurityFinding>& findings)
 
 SecurityScanner::SecurityScanner(QObject* parent)
     : ListScanner<SecurityFinding>(parent)
-    , m_checks(standardChecks())
-{
-}
+    , m_checks(standardChecks()) {}
 
 SecurityScanner::SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks, QObject* parent)
     : ListScanner<SecurityFinding>(parent)
     , m_host(std::move(host))
     , m_safeList(&safeList)
-    , m_checks(std::move(checks))
-{
-}
+    , m_checks(std::move(checks)) {}
 
-QList<SecurityCheck> SecurityScanner::standardChecks()
-{
+QList<SecurityCheck> SecurityScanner::standardChecks() {
     return {
         {QStringLiteral("Checking LaunchAgents & LaunchDaemons..."), 0.05, security::scanLaunchItems},
         {QStringLiteral("Checking Login Items..."), 0.15, security::scanLoginItems},
@@ -60,8 +54,7 @@ QList<SecurityCheck> SecurityScanner::standardChecks()
     };
 }
 
-const QSet<QString>& SecurityScanner::knownSafeExts()
-{
+const QSet<QString>& SecurityScanner::knownSafeExts() {
     static const QSet<QString> set{
         QStringLiteral("nmmhkkegccagdldgiimedpiccmgmieda"),
         QStringLiteral("ghbmnnjooekpmoecnnnilnnbdlolhkhi"),
@@ -76,8 +69,7 @@ const QSet<QString>& SecurityScanner::knownSafeExts()
     return set;
 }
 
-const QSet<QString>& SecurityScanner::highRiskPerms()
-{
+const QSet<QString>& SecurityScanner::highRiskPerms() {
     static const QSet<QString> set{
         QStringLiteral("<all_urls>"),      QStringLiteral("webRequest"), QStringLiteral("webRequestBlocking"),
         QStringLiteral("nativeMessaging"), QStringLiteral("debugger"),   QStringLiteral("proxy"),
@@ -86,8 +78,7 @@ const QSet<QString>& SecurityScanner::highRiskPerms()
     return set;
 }
 
-const QSet<QString>& SecurityScanner::medRiskPerms()
-{
+const QSet<QString>& SecurityScanner::medRiskPerms() {
     static const QSet<QString> set{
         QStringLiteral("tabs"),         QStringLiteral("history"),         QStringLiteral("bookmarks"),
         QStringLiteral("cookies"),      QStringLiteral("downloads"),       QStringLiteral("webNavigation"),
@@ -96,8 +87,7 @@ const QSet<QString>& SecurityScanner::medRiskPerms()
     return set;
 }
 
-void SecurityScanner::scan()
-{
+void SecurityScanner::scan() {
     setScanning(true);
     replaceItems({});
     setStatus(QStringLiteral("Starting security scan..."), 0);
@@ -120,8 +110,7 @@ void SecurityScanner::scan()
     });
 }
 
-void SecurityScanner::selectAll(bool nonClean)
-{
+void SecurityScanner::selectAll(bool nonClean) {
     selectWhere(
         [nonClean](const SecurityFinding& finding) {
             return !nonClean || finding.threat != ThreatLevel::clean;
@@ -129,13 +118,11 @@ void SecurityScanner::selectAll(bool nonClean)
         true);
 }
 
-void SecurityScanner::deselectAll()
-{
+void SecurityScanner::deselectAll() {
     selectWhere([](const SecurityFinding&) { return true; }, false);
 }
 
-QStringList SecurityScanner::selectedPaths() const
-{
+QStringList SecurityScanner::selectedPaths() const {
     QStringList paths;
     for (const SecurityFinding& finding : findings())
         if (finding.selected)
@@ -143,16 +130,14 @@ QStringList SecurityScanner::selectedPaths() const
     return paths;
 }
 
-void SecurityScanner::markSelectedSafe()
-{
+void SecurityScanner::markSelectedSafe() {
     const QStringList paths = selectedPaths();
     safeList().markSafe(paths);
     removeWhere([](const SecurityFinding& finding) { return finding.selected; });
     setStatusText(QStringLiteral("Marked %1 items as safe").arg(paths.size()));
 }
 
-void SecurityScanner::trashSelected()
-{
+void SecurityScanner::trashSelected() {
     const QStringList paths = selectedPaths();
     if (paths.isEmpty())
         return;

@@ -8,7 +8,6 @@
 #include <QList>
 #include <QSet>
 #include <QString>
-
 #include <functional>
 
 namespace lintbrook {

@@ -2,8 +2,7 @@
 
 namespace lintbrook {
 
-QString rawValue(ThreatLevel level)
-{
+QString rawValue(ThreatLevel level) {
     switch (level) {
     case ThreatLevel::clean:
         return QStringLiteral("Clean");
@@ -17,8 +16,7 @@ QString rawValue(ThreatLevel level)
     return {};
 }
 
-QString icon(ThreatLevel level)
-{
+QString icon(ThreatLevel level) {
     switch (level) {
     case ThreatLevel::clean:
         return QStringLiteral("checkmark.shield.fill");
@@ -32,8 +30,7 @@ QString icon(ThreatLevel level)
     return {};
 }
 
-NamedColor color(ThreatLevel level)
-{
+NamedColor color(ThreatLevel level) {
     switch (level) {
     case ThreatLevel::clean:
         return NamedColor::green;
@@ -47,8 +44,7 @@ NamedColor color(ThreatLevel level)
     return NamedColor::secondary;
 }
 
-std::optional<ThreatLevel> threatLevelFromRawValue(const QString& rawValue)
-{
+std::optional<ThreatLevel> threatLevelFromRawValue(const QString& rawValue) {
     for (ThreatLevel level : kAllThreatLevels)
         if (lintbrook::rawValue(level) == rawValue)
             return level;

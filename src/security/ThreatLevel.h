@@ -3,7 +3,6 @@
 #include "core/NamedColor.h"
 
 #include <QString>
-
 #include <array>
 #include <optional>
 

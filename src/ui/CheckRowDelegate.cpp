@@ -17,35 +17,29 @@ constexpr int kRevealIcon = 14;
 
 CheckRowDelegate::CheckRowDelegate(Metrics metrics, QObject* parent)
     : QStyledItemDelegate(parent)
-    , m_metrics(metrics)
-{
-}
+    , m_metrics(metrics) {}
 
-QRect CheckRowDelegate::checkboxRect(const QRect& row) const
-{
+QRect CheckRowDelegate::checkboxRect(const QRect& row) const {
     return {row.left() + m_metrics.paddingH, row.top(), m_metrics.checkboxWidth, row.height()};
 }
 
-QRect CheckRowDelegate::revealRect(const QRect& row) const
-{
+QRect CheckRowDelegate::revealRect(const QRect& row) const {
     return {row.right() - m_metrics.paddingH - m_metrics.revealWidth + 1, row.top(), m_metrics.revealWidth,
             row.height()};
 }
 
-QRect CheckRowDelegate::contentRect(const QRect& row) const
-{
+QRect CheckRowDelegate::contentRect(const QRect& row) const {
     const QRect check = checkboxRect(row);
     const QRect reveal = revealRect(row);
     return {check.right() + 1, row.top(), reveal.left() - check.right() - 1, row.height()};
 }
 
-QSize CheckRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const
-{
+QSize CheckRowDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {m_metrics.paddingH * 2 + m_metrics.checkboxWidth + m_metrics.revealWidth + 200, m_metrics.height};
 }
 
-void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
     painter->save();
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(option.rect, QColor(0, 0, 0, 10));
@@ -55,14 +49,16 @@ void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, option.widget);
     const QRect check = checkboxRect(option.rect);
     box.rect = QRect(check.left(), check.center().y() - indicator / 2, indicator, indicator);
-    box.state = QStyle::State_Enabled |
-                (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    box.state =
+        QStyle::State_Enabled |
+        (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
 
     const QRect reveal = revealRect(option.rect);
-    const QRect icon(reveal.center().x() - kRevealIcon / 2, reveal.center().y() - kRevealIcon / 2, kRevealIcon,
-                     kRevealIcon);
-    painter->drawPixmap(icon, symbolPixmap(QStringLiteral("folder"), kRevealIcon, {}, painter->device()->devicePixelRatioF()));
+    const QRect icon(reveal.center().x() - kRevealIcon / 2, reveal.center().y() - kRevealIcon / 2,
+                     kRevealIcon, kRevealIcon);
+    painter->drawPixmap(icon, symbolPixmap(QStringLiteral("folder"), kRevealIcon, {},
+                                           painter->device()->devicePixelRatioF()));
     painter->restore();
 
     painter->save();
@@ -70,9 +66,8 @@ void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->restore();
 }
 
-bool CheckRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                   const QModelIndex& index)
-{
+bool CheckRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
     const auto toggle = [&] {
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);

@@ -5,8 +5,7 @@
 
 namespace lintbrook::ui {
 
-QColor color(NamedColor name)
-{
+QColor color(NamedColor name) {
     switch (name) {
     case NamedColor::green:
         return QColor(0x34, 0xC7, 0x59);
@@ -26,19 +25,16 @@ QColor color(NamedColor name)
     return {};
 }
 
-QColor withOpacity(QColor base, qreal opacity)
-{
+QColor withOpacity(QColor base, qreal opacity) {
     base.setAlphaF(static_cast<float>(opacity));
     return base;
 }
 
-QColor windowBackground()
-{
+QColor windowBackground() {
     return QApplication::palette().color(QPalette::Window);
 }
 
-QColor secondaryText()
-{
+QColor secondaryText() {
     return QApplication::palette().color(QPalette::PlaceholderText);
 }
 

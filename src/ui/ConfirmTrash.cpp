@@ -6,8 +6,7 @@
 namespace lintbrook::ui {
 
 QMessageBox* confirmTrash(QWidget* parent, const QString& title, const QString& message,
-                          std::function<void()> onConfirm)
-{
+                          std::function<void()> onConfirm) {
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("confirmTrash"));
@@ -19,10 +18,11 @@ QMessageBox* confirmTrash(QWidget* parent, const QString& title, const QString& 
     QPushButton* move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
-    QObject::connect(box, &QMessageBox::buttonClicked, box, [move, onConfirm = std::move(onConfirm)](auto* clicked) {
-        if (clicked == move)
-            onConfirm();
-    });
+    QObject::connect(box, &QMessageBox::buttonClicked, box,
+                     [move, onConfirm = std::move(onConfirm)](auto* clicked) {
+                         if (clicked == move)
+                             onConfirm();
+                     });
     box->open();
     return box;
 }

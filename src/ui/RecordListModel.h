@@ -16,13 +16,11 @@ enum RecordRole {
 // `selected`). A scan's new list resets the model once; a tick changes one row
 // (Qt::CheckStateRole → scanner.setSelected) and repaints only that row. Filter with a
 // QSortFilterProxyModel on top; the delegate reads the record through record(row).
-template <class Record>
-class RecordListModel : public QAbstractListModel {
+template <class Record> class RecordListModel : public QAbstractListModel {
 public:
     explicit RecordListModel(ListScanner<Record>* scanner, QObject* parent = nullptr)
         : QAbstractListModel(parent)
-        , m_scanner(scanner)
-    {
+        , m_scanner(scanner) {
         QObject::connect(scanner, &Scanner::itemsChanged, this, [this] {
             beginResetModel();
             endResetModel();
@@ -38,13 +36,11 @@ public:
 
     [[nodiscard]] const Record& record(int row) const { return m_scanner->items().at(row); }
 
-    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override
-    {
+    [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_scanner->items().size());
     }
 
-    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override
-    {
+    [[nodiscard]] QVariant data(const QModelIndex& index, int role) const override {
         if (!index.isValid() || index.row() >= rowCount())
             return {};
         const Record& item = record(index.row());
@@ -64,16 +60,14 @@ public:
         }
     }
 
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override
-    {
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
         if (role != Qt::CheckStateRole || !index.isValid())
             return false;
         m_scanner->setSelected(index.row(), value.toInt() == Qt::Checked);
         return true; // the scanner's selectionChanged repaints the row
     }
 
-    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override
-    {
+    [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {
         return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags;
     }
 

@@ -14,26 +14,22 @@ namespace lintbrook::ui {
 
 namespace {
 
-std::function<void(const QString&)>& testHandler()
-{
+std::function<void(const QString&)>& testHandler() {
     static std::function<void(const QString&)> handler;
     return handler;
 }
 
-void openParentFolder(const QString& path)
-{
+void openParentFolder(const QString& path) {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absolutePath()));
 }
 
 } // namespace
 
-void setRevealHandlerForTesting(std::function<void(const QString&)> handler)
-{
+void setRevealHandlerForTesting(std::function<void(const QString&)> handler) {
     testHandler() = std::move(handler);
 }
 
-void revealInFileManager(const QString& path)
-{
+void revealInFileManager(const QString& path) {
     // Some findings carry a pseudo-path ("crontab", a bundle identifier) that names no file;
     // resolving it against the working folder would show something unrelated.
     if (!QDir::isAbsolutePath(path))

@@ -20,8 +20,7 @@ ScanHeader::ScanHeader(Scanner* scanner, const QString& buttonText, const QStrin
     , m_layout(new QHBoxLayout(this))
     , m_button(prominentButton(buttonText, symbol, NamedColor::accent, this))
     , m_progress(new QProgressBar(this))
-    , m_status(secondaryCaption(scanner->statusText(), this))
-{
+    , m_status(secondaryCaption(scanner->statusText(), this)) {
     m_layout->setContentsMargins(12, 12, 12, 12);
     m_layout->setSpacing(12);
     m_progress->setRange(0, kProgressSteps);
@@ -38,14 +37,12 @@ ScanHeader::ScanHeader(Scanner* scanner, const QString& buttonText, const QStrin
     refresh();
 }
 
-void ScanHeader::addTrailing(QWidget* widget)
-{
+void ScanHeader::addTrailing(QWidget* widget) {
     widget->setParent(this);
     m_layout->addWidget(widget);
 }
 
-void ScanHeader::refresh()
-{
+void ScanHeader::refresh() {
     const bool scanning = m_scanner->isScanning();
     m_button->setEnabled(!scanning);
     m_progress->setVisible(scanning);

@@ -6,8 +6,7 @@
 #include <QPixmapCache>
 #include <QSvgRenderer>
 
-static void initSymbolResources()
-{
+static void initSymbolResources() {
     // The resources live in a static library; without this the linker may drop them.
     Q_INIT_RESOURCE(symbols);
 }
@@ -16,15 +15,13 @@ namespace lintbrook::ui {
 
 namespace {
 
-QString resourcePath(const QString& name)
-{
+QString resourcePath(const QString& name) {
     static const bool initialised = (initSymbolResources(), true);
     (void)initialised;
     return QStringLiteral(":/symbols/") + name + QStringLiteral(".svg");
 }
 
-QImage renderMissing(int pixels)
-{
+QImage renderMissing(int pixels) {
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -40,13 +37,11 @@ QImage renderMissing(int pixels)
 
 } // namespace
 
-bool hasSymbol(const QString& name)
-{
+bool hasSymbol(const QString& name) {
     return QFile::exists(resourcePath(name));
 }
 
-QStringList knownSymbols()
-{
+QStringList knownSymbols() {
     (void)resourcePath(QString());
     QStringList names;
     const QStringList files = QDir(QStringLiteral(":/symbols")).entryList(QDir::Files);
@@ -55,8 +50,7 @@ QStringList knownSymbols()
     return names;
 }
 
-QPixmap symbolPixmap(const QString& name, int size, const QColor& tint, qreal devicePixelRatio)
-{
+QPixmap symbolPixmap(const QString& name, int size, const QColor& tint, qreal devicePixelRatio) {
     // List rows draw the same few symbols on every paint: render each variant once.
     const QString key = QStringLiteral("lintbrook.symbol:%1:%2:%3:%4")
                             .arg(name)
@@ -87,8 +81,7 @@ QPixmap symbolPixmap(const QString& name, int size, const QColor& tint, qreal de
     return pixmap;
 }
 
-QIcon symbolIcon(const QString& name, const QColor& tint)
-{
+QIcon symbolIcon(const QString& name, const QColor& tint) {
     QIcon icon;
     for (int size : {16, 22, 32, 48})
         icon.addPixmap(symbolPixmap(name, size, tint));

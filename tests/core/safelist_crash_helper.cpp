@@ -4,11 +4,9 @@
 #include "core/SafeList.h"
 
 #include <QCoreApplication>
-
 #include <unistd.h>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return 2;

@@ -8,8 +8,7 @@ class ByteCountTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void format_data()
-    {
+    void format_data() {
         QTest::addColumn<qint64>("bytes");
         QTest::addColumn<QString>("expected");
         QTest::newRow("zero") << qint64(0) << QStringLiteral("Zero KB");
@@ -31,8 +30,7 @@ private Q_SLOTS:
         QTest::newRow("TB") << qint64(1000000000000) << QStringLiteral("1 TB");
         QTest::newRow("largest") << std::numeric_limits<qint64>::max() << QStringLiteral("9.22 EB");
     }
-    void format()
-    {
+    void format() {
         QFETCH(qint64, bytes);
         QFETCH(QString, expected);
         QCOMPARE(formatByteCount(bytes), expected);

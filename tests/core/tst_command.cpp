@@ -10,17 +10,17 @@ class CommandTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void missingOrRelativeToolReturnsEmpty()
-    {
+    void missingOrRelativeToolReturnsEmpty() {
         QCOMPARE(runCommand(QStringLiteral("/nonexistent/tool"), {}), QString());
-        QCOMPARE(runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo hi")}), QString());
+        QCOMPARE(runCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("echo hi")}),
+                 QString());
     }
 
-    void outputIsReturnedExactly_data()
-    {
+    void outputIsReturnedExactly_data() {
         QTest::addColumn<QByteArray>("script");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("stdout, trailing newlines kept") << QByteArray("printf 'a b\\n\\n'") << QStringLiteral("a b\n\n");
+        QTest::newRow("stdout, trailing newlines kept")
+            << QByteArray("printf 'a b\\n\\n'") << QStringLiteral("a b\n\n");
         QTest::newRow("stderr only") << QByteArray("echo oops >&2") << QStringLiteral("oops\n");
         QTest::newRow("interleaved in order")
             << QByteArray("echo one; echo two >&2; echo three") << QStringLiteral("one\ntwo\nthree\n");
@@ -28,8 +28,7 @@ private Q_SLOTS:
         QTest::newRow("invalid UTF-8 keeps the rest")
             << QByteArray("printf 'ok \\377 name\\n'") << QStringLiteral("ok \uFFFD name\n");
     }
-    void outputIsReturnedExactly()
-    {
+    void outputIsReturnedExactly() {
         QFETCH(QByteArray, script);
         QFETCH(QString, expected);
         FakeSystem system;
@@ -37,16 +36,15 @@ private Q_SLOTS:
         QCOMPARE(runCommand(tool, {}), expected);
     }
 
-    void argumentsAreNotExpanded()
-    {
+    void argumentsAreNotExpanded() {
         FakeSystem system;
-        const QString tool = system.fakeTool(QStringLiteral("/usr/bin/args"), "for a in \"$@\"; do echo \"[$a]\"; done");
+        const QString tool =
+            system.fakeTool(QStringLiteral("/usr/bin/args"), "for a in \"$@\"; do echo \"[$a]\"; done");
         QCOMPARE(runCommand(tool, {QStringLiteral("$HOME"), QStringLiteral("a b"), QStringLiteral("*;x")}),
                  QStringLiteral("[$HOME]\n[a b]\n[*;x]\n"));
     }
 
-    void largeOutputDoesNotHang()
-    {
+    void largeOutputDoesNotHang() {
         FakeSystem system;
         // 5 MB, more than any pipe holds, written before the tool exits.
         const QString tool = system.fakeTool(QStringLiteral("/usr/bin/big"),
@@ -56,8 +54,7 @@ private Q_SLOTS:
         QVERIFY(out.endsWith(QStringLiteral("end\n")));
     }
 
-    void calcDirSizeOfFiles()
-    {
+    void calcDirSizeOfFiles() {
         FakeSystem system;
         QCOMPARE(calcDirSize(system.home() + QStringLiteral("/missing"), system.host()), 0);
         QCOMPARE(calcDirSize(system.homeFile(QStringLiteral("empty")), system.host()), 0);
@@ -73,8 +70,7 @@ private Q_SLOTS:
         QCOMPARE(calcDirSize(dangling, system.host()), 0);
     }
 
-    void calcDirSizeParsesDiskUsage_data()
-    {
+    void calcDirSizeParsesDiskUsage_data() {
         QTest::addColumn<QByteArray>("duOutput");
         QTest::addColumn<qint64>("expected");
         QTest::newRow("kibibytes tab path") << QByteArray("128\\t/p\\n") << qint64(131072);
@@ -82,8 +78,7 @@ private Q_SLOTS:
         QTest::newRow("nothing printed") << QByteArray("") << qint64(0);
         QTest::newRow("not a number") << QByteArray("du: cannot read\\n") << qint64(0);
     }
-    void calcDirSizeParsesDiskUsage()
-    {
+    void calcDirSizeParsesDiskUsage() {
         QFETCH(QByteArray, duOutput);
         QFETCH(qint64, expected);
         FakeSystem system;
@@ -91,10 +86,10 @@ private Q_SLOTS:
         QCOMPARE(calcDirSize(system.homeDir(QStringLiteral("folder")), system.host()), expected);
     }
 
-    void calcDirSizePassesTheLinkPathToDu()
-    {
+    void calcDirSizePassesTheLinkPathToDu() {
         FakeSystem system;
-        system.fakeTool(QStringLiteral("/usr/bin/du"), "echo \"$@\" > \"$0.args\"; printf '3\\t%s\\n' \"$2\"");
+        system.fakeTool(QStringLiteral("/usr/bin/du"),
+                        "echo \"$@\" > \"$0.args\"; printf '3\\t%s\\n' \"$2\"");
         const QString target = system.homeDir(QStringLiteral("real"));
         const QString link = system.home() + QStringLiteral("/link");
         QVERIFY(QFile::link(target, link));
@@ -104,8 +99,7 @@ private Q_SLOTS:
         QVERIFY(args.readAll().contains(("-sk " + link).toUtf8()));
     }
 
-    void calcDirSizeWithRealDu()
-    {
+    void calcDirSizeWithRealDu() {
         FakeSystem system;
         system.realTool(QStringLiteral("/usr/bin/du"));
         system.homeFile(QStringLiteral("tree/a"), QByteArray(10000, 'a'));

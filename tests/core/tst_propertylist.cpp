@@ -10,18 +10,17 @@ class PropertyListTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsBothFormats_data()
-    {
+    void readsBothFormats_data() {
         QTest::addColumn<bool>("binary");
         QTest::newRow("xml") << false;
         QTest::newRow("binary") << true;
     }
-    void readsBothFormats()
-    {
+    void readsBothFormats() {
         QFETCH(bool, binary);
-        const QByteArray body = "<key>Label</key><string>com.acme.ägent</string>"
-                                "<key>ProgramArguments</key><array><string>/bin/a</string><string>-x</string></array>"
-                                "<key>RunAtLoad</key><true/><key>Count</key><integer>3</integer>";
+        const QByteArray body =
+            "<key>Label</key><string>com.acme.ägent</string>"
+            "<key>ProgramArguments</key><array><string>/bin/a</string><string>-x</string></array>"
+            "<key>RunAtLoad</key><true/><key>Count</key><integer>3</integer>";
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/a.plist");
         QVERIFY(testing::writeFile(path, binary ? testing::binaryPlist(body) : testing::xmlPlist(body)));
@@ -34,16 +33,15 @@ private Q_SLOTS:
         QCOMPARE(plist->value(QStringLiteral("Count")).toInt(), 3);
     }
 
-    void rejectsWhatIsNotADictionary_data()
-    {
+    void rejectsWhatIsNotADictionary_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::newRow("empty") << QByteArray();
         QTest::newRow("garbage") << QByteArray("not a plist at all");
         QTest::newRow("truncated xml") << testing::xmlPlist("<key>A</key><string>b</string>").left(90);
-        QTest::newRow("array at top") << QByteArray("<plist version=\"1.0\"><array><string>a</string></array></plist>");
+        QTest::newRow("array at top")
+            << QByteArray("<plist version=\"1.0\"><array><string>a</string></array></plist>");
     }
-    void rejectsWhatIsNotADictionary()
-    {
+    void rejectsWhatIsNotADictionary() {
         QFETCH(QByteArray, content);
         QVERIFY(!parsePropertyList(content));
     }

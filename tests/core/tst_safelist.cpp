@@ -10,7 +10,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <atomic>
 #include <thread>
 
@@ -18,14 +17,12 @@ using namespace lintbrook;
 
 namespace {
 
-QByteArray readAll(const QString& path)
-{
+QByteArray readAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QStringList readArray(const QString& path)
-{
+QStringList readArray(const QString& path) {
     QStringList paths;
     for (const QJsonValue& value : QJsonDocument::fromJson(readAll(path)).array())
         paths.append(value.toString());
@@ -39,8 +36,7 @@ class SafeListTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void firstStartCreatesFolderWritesNothing()
-    {
+    void firstStartCreatesFolderWritesNothing() {
         QTemporaryDir home;
         const QString dir = SafeList::directoryFor(home.path());
         SafeList list(dir);
@@ -50,22 +46,22 @@ private Q_SLOTS:
         QCOMPARE(list.fileURL(), dir + QStringLiteral("/safelist.json"));
     }
 
-    void loadsWhatTheFileHolds_data()
-    {
+    void loadsWhatTheFileHolds_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QStringList>("expected");
         QTest::newRow("empty array") << QByteArray("[]") << QStringList();
         QTest::newRow("escaped slashes, whitespace")
-            << QByteArray(" [ \"\\/a\\/b\" ,\n\"/c\" ] ") << QStringList{QStringLiteral("/a/b"), QStringLiteral("/c")};
-        QTest::newRow("duplicates merged") << QByteArray("[\"/x\",\"/x\"]") << QStringList{QStringLiteral("/x")};
+            << QByteArray(" [ \"\\/a\\/b\" ,\n\"/c\" ] ")
+            << QStringList{QStringLiteral("/a/b"), QStringLiteral("/c")};
+        QTest::newRow("duplicates merged")
+            << QByteArray("[\"/x\",\"/x\"]") << QStringList{QStringLiteral("/x")};
         QTest::newRow("object") << QByteArray("{\"a\":1}") << QStringList();
         QTest::newRow("number") << QByteArray("42") << QStringList();
         QTest::newRow("invalid JSON") << QByteArray("[\"/x\",") << QStringList();
         QTest::newRow("array of non-strings") << QByteArray("[\"/x\", 3]") << QStringList();
         QTest::newRow("empty file") << QByteArray("") << QStringList();
     }
-    void loadsWhatTheFileHolds()
-    {
+    void loadsWhatTheFileHolds() {
         QFETCH(QByteArray, content);
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
@@ -76,8 +72,7 @@ private Q_SLOTS:
         QCOMPARE(loaded, expected);
     }
 
-    void corruptFileIsKeptAsideAndReplaced()
-    {
+    void corruptFileIsKeptAsideAndReplaced() {
         QTemporaryDir dir;
         const QString file = dir.path() + QStringLiteral("/safelist.json");
         QVERIFY(testing::writeFile(file, "{\"not\": \"an array\"}"));
@@ -95,8 +90,7 @@ private Q_SLOTS:
         QCOMPARE(readArray(file), QStringList{QStringLiteral("/c")});
     }
 
-    void markSafeSavesCompactArrayAndIsCaseSensitive()
-    {
+    void markSafeSavesCompactArrayAndIsCaseSensitive() {
         QTemporaryDir dir;
         SafeList list(dir.path());
         QSignalSpy changed(&list, &SafeList::safePathsChanged);
@@ -112,11 +106,11 @@ private Q_SLOTS:
         // Marking again rewrites the file with the same content.
         QFile::remove(list.fileURL());
         list.markSafe(QStringLiteral("/Users/a/X"));
-        QCOMPARE(readArray(list.fileURL()), (QStringList{QStringLiteral("/Users/a/X"), QStringLiteral("/Users/a/y")}));
+        QCOMPARE(readArray(list.fileURL()),
+                 (QStringList{QStringLiteral("/Users/a/X"), QStringLiteral("/Users/a/y")}));
     }
 
-    void persistsAcrossRestart()
-    {
+    void persistsAcrossRestart() {
         QTemporaryDir dir;
         {
             SafeList list(dir.path());
@@ -132,8 +126,7 @@ private Q_SLOTS:
         QCOMPARE(readArray(again.fileURL()).size(), 2);
     }
 
-    void unwritableFolderKeepsListInMemory()
-    {
+    void unwritableFolderKeepsListInMemory() {
         QTemporaryDir parent;
         const QString blocked = parent.path() + QStringLiteral("/blocked");
         QVERIFY(testing::writeFile(blocked, "a file where the folder should be"));
@@ -142,8 +135,7 @@ private Q_SLOTS:
         QVERIFY(list.isSafe(QStringLiteral("/kept")));
     }
 
-    void concurrentReadsDuringMarks()
-    {
+    void concurrentReadsDuringMarks() {
         QTemporaryDir dir;
         SafeList list(dir.path());
         std::atomic<bool> done{false};
@@ -162,8 +154,7 @@ private Q_SLOTS:
         QCOMPARE(readArray(list.fileURL()).size(), 400);
     }
 
-    void crashBeforeRenameLeavesOldFile()
-    {
+    void crashBeforeRenameLeavesOldFile() {
         QTemporaryDir dir;
         {
             SafeList list(dir.path());

@@ -5,7 +5,6 @@
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
-
 #include <atomic>
 
 using namespace lintbrook;
@@ -22,8 +21,7 @@ std::atomic<int> g_jobsFinished{0};
 // The smallest real scanner: a few steps with a pause each, then a list of `count` rows.
 class StepScanner : public ListScanner<Row> {
 public:
-    void scan(int count, int pauseMicroseconds)
-    {
+    void scan(int count, int pauseMicroseconds) {
         setScanning(true);
         replaceItems({});
         setStatus(QStringLiteral("Starting..."), 0);
@@ -44,8 +42,12 @@ public:
         });
     }
 
-    void selectEven() { selectWhere([](const Row& row) { return row.value % 2 == 0; }, true); }
-    qsizetype dropSelected() { return removeWhere([](const Row& row) { return row.selected; }); }
+    void selectEven() {
+        selectWhere([](const Row& row) { return row.value % 2 == 0; }, true);
+    }
+    qsizetype dropSelected() {
+        return removeWhere([](const Row& row) { return row.selected; });
+    }
 };
 
 } // namespace
@@ -54,8 +56,7 @@ class ScannerLifecycleTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void stepsArriveInOrderThenResult()
-    {
+    void stepsArriveInOrderThenResult() {
         StepScanner scanner;
         QCOMPARE(scanner.statusText(), QStringLiteral("Ready to scan"));
         QStringList seen;
@@ -67,21 +68,22 @@ private Q_SLOTS:
         QVERIFY(scanner.isScanning());
         QVERIFY(scanner.items().isEmpty());
         QTRY_VERIFY(!scanner.isScanning());
-        QCOMPARE(seen, (QStringList{QStringLiteral("Ready to scan"), QStringLiteral("Starting..."), QStringLiteral("Step 0..."), QStringLiteral("Step 1..."),
-                                    QStringLiteral("Step 2..."), QStringLiteral("Step 3..."), QStringLiteral("Found 12")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Ready to scan"), QStringLiteral("Starting..."),
+                                    QStringLiteral("Step 0..."), QStringLiteral("Step 1..."),
+                                    QStringLiteral("Step 2..."), QStringLiteral("Step 3..."),
+                                    QStringLiteral("Found 12")}));
         QCOMPARE(scanner.items().size(), 12);
         QCOMPARE(scanner.progress(), 1.0);
     }
 
-    void selectionIsAnnouncedPerRow()
-    {
+    void selectionIsAnnouncedPerRow() {
         StepScanner scanner;
         scanner.scan(2, 0);
         QTRY_VERIFY(!scanner.isScanning());
         QSignalSpy selection(&scanner, &Scanner::selectionChanged);
         QSignalSpy items(&scanner, &Scanner::itemsChanged);
         scanner.setSelected(3, true);
-        scanner.setSelected(3, true); // no change, no signal
+        scanner.setSelected(3, true);  // no change, no signal
         scanner.setSelected(99, true); // out of range, ignored
         QCOMPARE(selection.count(), 1);
         QCOMPARE(selection.first().first().toInt(), 3);
@@ -95,8 +97,7 @@ private Q_SLOTS:
 
     // Tabs are switched away mid-scan: the scanner dies while its job runs. Late posts must be
     // dropped on the main thread, never touch freed memory, and never race (run under ASan/TSan).
-    void destroyedMidScanManyTimes()
-    {
+    void destroyedMidScanManyTimes() {
         g_jobsFinished = 0;
         int started = 0;
         for (int round = 0; round < 300; ++round) {

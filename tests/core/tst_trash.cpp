@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 using namespace lintbrook;
 using lintbrook::testing::FakeSystem;
 
@@ -27,23 +26,19 @@ class TrashTest : public QObject {
 public:
     // Every test trashes into a throw-away home: HOME points at it before GLib first reads it.
     explicit TrashTest(const QString& home)
-        : m_home(home)
-    {
-    }
+        : m_home(home) {}
 
 private:
     QString m_home;
 
     // A fake pkexec that logs one line per call and its arguments one per line, then exits with
     // `status`.
-    static QString fakePkexec(const FakeSystem& system, int status)
-    {
+    static QString fakePkexec(const FakeSystem& system, int status) {
         return system.loggingTool(QStringLiteral("/usr/bin/pkexec"), status);
     }
 
 private Q_SLOTS:
-    void homeTrashIsCreatedAndListedByTrashCli()
-    {
+    void homeTrashIsCreatedAndListedByTrashCli() {
         QVERIFY(!QDir(m_home + QStringLiteral("/.local/share")).exists());
         const QString name = QStringLiteral("odd \"name\" back\\slash\nline ünï 日本.txt");
         const QString path = m_home + QStringLiteral("/files/") + name;
@@ -65,8 +60,7 @@ private Q_SLOTS:
                  "trash-list does not show the original path");
     }
 
-    void onlyAbsoluteExistingPathsAreTouched()
-    {
+    void onlyAbsoluteExistingPathsAreTouched() {
         QTemporaryDir cwd;
         const QString previous = QDir::currentPath();
         const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
@@ -74,31 +68,29 @@ private Q_SLOTS:
         QVERIFY(testing::writeFile(cwd.path() + QStringLiteral("/crontab"), "not mine"));
         FakeSystem system;
         fakePkexec(system, 0);
-        const int moved = trash::moveToTrashWithFallback(
-            {QStringLiteral("crontab"), QStringLiteral("com.example.agent"), m_home + QStringLiteral("/missing")},
-            system.host());
+        const int moved =
+            trash::moveToTrashWithFallback({QStringLiteral("crontab"), QStringLiteral("com.example.agent"),
+                                            m_home + QStringLiteral("/missing")},
+                                           system.host());
         QCOMPARE(moved, 0);
         QVERIFY(QFile::exists(cwd.path() + QStringLiteral("/crontab")));
         QVERIFY(!QFile::exists(system.root() + QStringLiteral("/usr/bin/pkexec.log")));
     }
 
-    void danglingLinkIsTrashed()
-    {
+    void danglingLinkIsTrashed() {
         const QString link = m_home + QStringLiteral("/dangling");
         QVERIFY(QFile::link(m_home + QStringLiteral("/nowhere"), link));
         QCOMPARE(trash::moveToTrash({link}), 1);
         QVERIFY(!QFileInfo(link).isSymLink());
     }
 
-    void fallbackRunsOnceForAllFailures_data()
-    {
+    void fallbackRunsOnceForAllFailures_data() {
         QTest::addColumn<int>("exitStatus");
         QTest::addColumn<int>("expected");
         QTest::newRow("fallback succeeds: all counted") << 0 << 3;
         QTest::newRow("fallback fails: none counted") << 1 << 1;
     }
-    void fallbackRunsOnceForAllFailures()
-    {
+    void fallbackRunsOnceForAllFailures() {
         QFETCH(int, exitStatus);
         QFETCH(int, expected);
         FakeSystem system;
@@ -106,14 +98,14 @@ private Q_SLOTS:
         const QString movable = m_home + QStringLiteral("/movable");
         QVERIFY(testing::writeFile(movable, "x"));
 
-        QCOMPARE(trash::moveToTrashWithFallback({kUntrashableA, movable, kUntrashableB}, system.host()), expected);
+        QCOMPARE(trash::moveToTrashWithFallback({kUntrashableA, movable, kUntrashableB}, system.host()),
+                 expected);
         QCOMPARE(QString::fromUtf8(testing::readFile(pkexec + QStringLiteral(".log"))),
                  QStringLiteral("call\n") + system.root() + QStringLiteral("/usr/bin/gio\ntrash\n--\n") +
                      kUntrashableA + QLatin1Char('\n') + kUntrashableB + QLatin1Char('\n'));
     }
 
-    void fallbackNotRunWhenNothingFailed()
-    {
+    void fallbackNotRunWhenNothingFailed() {
         FakeSystem system;
         const QString pkexec = fakePkexec(system, 0);
         const QString movable = m_home + QStringLiteral("/movable2");
@@ -122,22 +114,21 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(pkexec + QStringLiteral(".log")));
     }
 
-    void missingFallbackCountsNothing()
-    {
+    void missingFallbackCountsNothing() {
         FakeSystem system; // no pkexec under this root
         QCOMPARE(trash::moveToTrashWithFallback({kUntrashableA}, system.host()), 0);
     }
 
-    void fallbackCommandOnLinux()
-    {
-        const trash::Command command = trash::fallbackCommand({QStringLiteral("/a"), QStringLiteral("-b c")}, Host());
+    void fallbackCommandOnLinux() {
+        const trash::Command command =
+            trash::fallbackCommand({QStringLiteral("/a"), QStringLiteral("-b c")}, Host());
         QCOMPARE(command.program, QStringLiteral("/usr/bin/pkexec"));
-        QCOMPARE(command.arguments, (QStringList{QStringLiteral("/usr/bin/gio"), QStringLiteral("trash"),
-                                                 QStringLiteral("--"), QStringLiteral("/a"), QStringLiteral("-b c")}));
+        QCOMPARE(command.arguments,
+                 (QStringList{QStringLiteral("/usr/bin/gio"), QStringLiteral("trash"), QStringLiteral("--"),
+                              QStringLiteral("/a"), QStringLiteral("-b c")}));
     }
 
-    void finderScriptEscapesEachItem()
-    {
+    void finderScriptEscapesEachItem() {
         const QString script = trash::finderDeleteScript(
             {QStringLiteral("/Users/me/a \"quoted\" name"), QStringLiteral("/Users/me/back\\slash")});
         QCOMPARE(script, QStringLiteral("tell application \"Finder\"\n"
@@ -147,8 +138,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const testing::ThrowAwayHome home;
     QCoreApplication app(argc, argv);
     TrashTest test(home.path());

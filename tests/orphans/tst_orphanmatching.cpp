@@ -10,8 +10,7 @@ using lintbrook::testing::makeAppBundle;
 
 namespace {
 
-QSet<QString> setOf(const QStringList& list)
-{
+QSet<QString> setOf(const QStringList& list) {
     return QSet<QString>(list.cbegin(), list.cend());
 }
 
@@ -21,8 +20,7 @@ class OrphanMatchingTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void normalize_data()
-    {
+    void normalize_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
         QTest::newRow("app bundle") << QStringLiteral("My-App.app") << QStringLiteral("myapp");
@@ -38,15 +36,13 @@ private Q_SLOTS:
         QTest::newRow("full Unicode lower-casing")
             << QStringLiteral("ÄPFEL İ") << QStringLiteral("äpfeli\u0307");
     }
-    void normalize()
-    {
+    void normalize() {
         QFETCH(QString, name);
         QFETCH(QString, expected);
         QCOMPARE(AppInventory::normalize(name), expected);
     }
 
-    void isLikelyDaemon_data()
-    {
+    void isLikelyDaemon_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("expected");
         QTest::newRow("plain lower-case (rule 1)") << QStringLiteral("nsurlsessiond") << true;
@@ -72,15 +68,13 @@ private Q_SLOTS:
         QTest::newRow("Other_Uppercase, no lower form") << QStringLiteral("\U0001F130bcdef") << false;
         QTest::newRow("first cluster has a combining mark") << QStringLiteral("ℂ\u0301abcdef") << true;
     }
-    void isLikelyDaemon()
-    {
+    void isLikelyDaemon() {
         QFETCH(QString, name);
         QFETCH(bool, expected);
         QCOMPARE(OrphanScanner::isLikelyDaemon(name), expected);
     }
 
-    void skipLists()
-    {
+    void skipLists() {
         QCOMPARE(OrphanScanner::systemPrefixes().size(), 10);
         QCOMPARE(OrphanScanner::systemFolders().size(), 78);
         QCOMPARE(setOf(OrphanScanner::systemFolders()).size(), 78);
@@ -92,8 +86,7 @@ private Q_SLOTS:
 
     // An application "Foo Bar.app" whose identifier is com.acme.FooBar, and the entries that
     // do or do not belong to it.
-    void matchesFooBar_data()
-    {
+    void matchesFooBar_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("expected");
         QTest::newRow("same name, rule 1") << QStringLiteral("Foo Bar") << true;
@@ -106,8 +99,7 @@ private Q_SLOTS:
         QTest::newRow("unrelated") << QStringLiteral("com.gone.Widget.plist") << false;
         QTest::newRow("two characters inside the name") << QStringLiteral("ar") << false;
     }
-    void matchesFooBar()
-    {
+    void matchesFooBar() {
         QFETCH(QString, name);
         QFETCH(bool, expected);
         QTemporaryDir dir;
@@ -121,8 +113,7 @@ private Q_SLOTS:
     }
 
     // Containment needs three characters on both sides — counted as a user sees them.
-    void shortNamesMatchOnlyExactly_data()
-    {
+    void shortNamesMatchOnlyExactly_data() {
         QTest::addColumn<QString>("app");
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("expected");
@@ -140,8 +131,7 @@ private Q_SLOTS:
         QTest::newRow("accented name: 2 characters, 4 code units")
             << QStringLiteral("Le\u0301e\u0301t.app") << QStringLiteral("e\u0301e\u0301") << false;
     }
-    void shortNamesMatchOnlyExactly()
-    {
+    void shortNamesMatchOnlyExactly() {
         QFETCH(QString, app);
         QFETCH(QString, name);
         QFETCH(bool, expected);
@@ -151,8 +141,7 @@ private Q_SLOTS:
         QCOMPARE(inventory.matchesInstalled(name), expected);
     }
 
-    void gatherInstalledApps()
-    {
+    void gatherInstalledApps() {
         FakeSystem system;
         const QString apps = system.rootDir(QStringLiteral("/Applications"));
         makeAppBundle(apps, QStringLiteral("Foo Bar.app"), QStringLiteral("com.acme.FooBar"));
@@ -188,8 +177,7 @@ private Q_SLOTS:
         QVERIFY(inventory.matchesInstalled(QStringLiteral("Foo Bar")));
     }
 
-    void missingApplicationFoldersGiveAnEmptyInventory()
-    {
+    void missingApplicationFoldersGiveAnEmptyInventory() {
         FakeSystem system;
         AppInventory inventory;
         inventory.gatherInstalledApps(system.host());

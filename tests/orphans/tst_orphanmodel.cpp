@@ -2,7 +2,6 @@
 
 #include <QSet>
 #include <QTest>
-
 #include <algorithm>
 
 using namespace lintbrook;
@@ -13,8 +12,7 @@ class OrphanModelTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void ratingRawValues_data()
-    {
+    void ratingRawValues_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<bool>("valid");
         QTest::newRow("safe") << QStringLiteral("Safe to Delete") << true;
@@ -24,8 +22,7 @@ private Q_SLOTS:
         QTest::newRow("case name, not raw value") << QStringLiteral("safe") << false;
         QTest::newRow("empty") << QString() << false;
     }
-    void ratingRawValues()
-    {
+    void ratingRawValues() {
         QFETCH(QString, raw);
         QFETCH(bool, valid);
         const std::optional<SafetyRating> rating = safetyRatingFromRawValue(raw);
@@ -34,8 +31,7 @@ private Q_SLOTS:
             QCOMPARE(rawValue(*rating), raw);
     }
 
-    void forLocation_data()
-    {
+    void forLocation_data() {
         QTest::addColumn<QString>("location");
         QTest::addColumn<SafetyRating>("rating");
         QTest::newRow("Caches") << QStringLiteral("Caches") << SafetyRating::safe;
@@ -50,15 +46,13 @@ private Q_SLOTS:
         QTest::newRow("lower-case caches") << QStringLiteral("caches") << SafetyRating::reviewFirst;
         QTest::newRow("category name, not id") << QStringLiteral("HTTP Storage") << SafetyRating::reviewFirst;
     }
-    void forLocation()
-    {
+    void forLocation() {
         QFETCH(QString, location);
         QFETCH(SafetyRating, rating);
         QCOMPARE(safetyRatingForLocation(location), rating);
     }
 
-    void ratingsSortBySeverity()
-    {
+    void ratingsSortBySeverity() {
         std::array<SafetyRating, 3> ratings{SafetyRating::reviewFirst, SafetyRating::safe,
                                             SafetyRating::probablySafe};
         std::sort(ratings.begin(), ratings.end());
@@ -71,8 +65,7 @@ private Q_SLOTS:
         QCOMPARE(color(SafetyRating::reviewFirst), NamedColor::red);
     }
 
-    void categoriesInDisplayOrder()
-    {
+    void categoriesInDisplayOrder() {
         QStringList ids;
         for (const Category& category : Category::all())
             ids.append(category.id);
@@ -89,8 +82,7 @@ private Q_SLOTS:
         QCOMPARE(Category::all().at(7).description, QStringLiteral("Shared sandboxed data"));
     }
 
-    void itemIdentityIsTheIdAlone()
-    {
+    void itemIdentityIsTheIdAlone() {
         OrphanItem a;
         a.name = QStringLiteral("Foo");
         a.path = QStringLiteral("/h/Library/Caches/Foo");
@@ -110,8 +102,7 @@ private Q_SLOTS:
         QVERIFY(!a.selected);
     }
 
-    void zeroSizeHasText()
-    {
+    void zeroSizeHasText() {
         OrphanItem item;
         QCOMPARE(item.formattedSize(), QStringLiteral("Zero KB"));
         item.size = 1'500'000;

@@ -1,5 +1,4 @@
 #include "OrphanFixture.h"
-
 #include "core/SafeList.h"
 #include "orphans/OrphanScanner.h"
 
@@ -9,7 +8,6 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
-
 #include <cstdlib>
 #include <unistd.h>
 
@@ -26,13 +24,11 @@ public:
     using ListScanner<OrphanItem>::replaceItems;
 };
 
-QString key(const OrphanItem& item)
-{
+QString key(const OrphanItem& item) {
     return item.location + QLatin1Char('|') + item.name;
 }
 
-QStringList keys(const QList<OrphanItem>& items)
-{
+QStringList keys(const QList<OrphanItem>& items) {
     QStringList list;
     for (const OrphanItem& item : items)
         list.append(key(item));
@@ -40,8 +36,7 @@ QStringList keys(const QList<OrphanItem>& items)
     return list;
 }
 
-const OrphanItem* find(const QList<OrphanItem>& items, const QString& location, const QString& name)
-{
+const OrphanItem* find(const QList<OrphanItem>& items, const QString& location, const QString& name) {
     for (const OrphanItem& item : items)
         if (item.location == location && item.name == name)
             return &item;
@@ -49,8 +44,7 @@ const OrphanItem* find(const QList<OrphanItem>& items, const QString& location, 
 }
 
 // Runs a scan to its end and returns every status text it showed, in order.
-QStringList scanToEnd(OrphanScanner& scanner, QList<double>* progress = nullptr)
-{
+QStringList scanToEnd(OrphanScanner& scanner, QList<double>* progress = nullptr) {
     QStringList seen;
     const QMetaObject::Connection connection = QObject::connect(&scanner, &Scanner::stateChanged, [&] {
         if (seen.isEmpty() || seen.last() != scanner.statusText())
@@ -69,8 +63,7 @@ struct Fixture {
     FakeSystem system;
     SafeList safeList{SafeList::directoryFor(system.home())};
 
-    Fixture()
-    {
+    Fixture() {
         fakeDiskUsage(system);
         installSharedApps(system);
         const QString support = QStringLiteral("Library/Application Support/");
@@ -119,16 +112,13 @@ class OrphanScannerTest : public QObject {
 
 public:
     explicit OrphanScannerTest(QString trashHome)
-        : m_trashHome(std::move(trashHome))
-    {
-    }
+        : m_trashHome(std::move(trashHome)) {}
 
 private:
     QString m_trashHome;
 
 private Q_SLOTS:
-    void scanFindsOnlyOrphans()
-    {
+    void scanFindsOnlyOrphans() {
         Fixture fixture;
         OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
         QList<double> progress;
@@ -170,8 +160,7 @@ private Q_SLOTS:
     }
 
     // The program's own folder holds the safe list: it is never offered, whatever is installed.
-    void ownDataFolderIsNeverOffered()
-    {
+    void ownDataFolderIsNeverOffered() {
         Fixture fixture;
         const QString own = SafeList::directoryFor(fixture.system.home());
         QVERIFY(QFile::exists(own + QStringLiteral("/safelist.json")));
@@ -186,15 +175,13 @@ private Q_SLOTS:
         QVERIFY(find(scanner.items(), QStringLiteral("Caches"), QStringLiteral("Lintbrook")));
     }
 
-    void unreadableLocationDoesNotStopTheScan_data()
-    {
+    void unreadableLocationDoesNotStopTheScan_data() {
         QTest::addColumn<QString>("kind");
         QTest::newRow("a file where the folder should be") << QStringLiteral("file");
         QTest::newRow("a dangling symbolic link") << QStringLiteral("dangling");
         QTest::newRow("a folder without permissions") << QStringLiteral("chmod");
     }
-    void unreadableLocationDoesNotStopTheScan()
-    {
+    void unreadableLocationDoesNotStopTheScan() {
         QFETCH(QString, kind);
         Fixture fixture;
         const QString preferences = fixture.system.home() + QStringLiteral("/Library/Preferences");
@@ -223,8 +210,7 @@ private Q_SLOTS:
 
     // The inventory is kept for the scanner's life: an app removed since the last scan still
     // claims its data until the tab is left.
-    void inventoryKeepsGrowingAcrossScans()
-    {
+    void inventoryKeepsGrowingAcrossScans() {
         Fixture fixture;
         OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
         scanToEnd(scanner);
@@ -245,8 +231,7 @@ private Q_SLOTS:
 
     // The tab is switched away while its scan runs: the scanner goes at once, the job finishes
     // (or stops) on its own and nothing it posts late reaches a dead object.
-    void scannerDestroyedMidScan()
-    {
+    void scannerDestroyedMidScan() {
         Fixture fixture;
         for (int round = 0; round < 20; ++round) {
             auto* scanner = new OrphanScanner(fixture.system.host(), &fixture.safeList);
@@ -259,8 +244,7 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
     }
 
-    void scanThatFindsNothing()
-    {
+    void scanThatFindsNothing() {
         FakeSystem system;
         fakeDiskUsage(system);
         SafeList safeList(system.home() + QStringLiteral("/elsewhere"));
@@ -271,8 +255,7 @@ private Q_SLOTS:
         QCOMPARE(scanner.progress(), 1.0);
     }
 
-    void selectionByLocation()
-    {
+    void selectionByLocation() {
         Fixture fixture;
         fixture.system.homeFile(QStringLiteral("Library/Preferences/net.gone.Other.plist"), "x");
         OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
@@ -303,8 +286,7 @@ private Q_SLOTS:
         QVERIFY(selection.count() >= 5);
     }
 
-    void markSelectedSafe()
-    {
+    void markSelectedSafe() {
         Fixture fixture;
         OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
         scanToEnd(scanner);
@@ -338,8 +320,7 @@ private Q_SLOTS:
 
     // Every selected row leaves the list; the status counts only what really went to the Trash.
     // /proc/version exists but no Trash can take it. HOME is a throw-away folder (see main).
-    void trashSelected()
-    {
+    void trashSelected() {
         FakeSystem system;
         SafeList safeList(system.home() + QStringLiteral("/list"));
         TestScanner scanner(system.host(), &safeList);
@@ -371,8 +352,7 @@ private Q_SLOTS:
     }
 
     // The command-line tool end to end, with the real du: one line per orphan, then the summary.
-    void scanToolPrintsOneLinePerOrphan()
-    {
+    void scanToolPrintsOneLinePerOrphan() {
         Fixture fixture;
         QFile::remove(fixture.system.root() + QStringLiteral("/usr/bin/du"));
         fixture.system.realTool(QStringLiteral("/usr/bin/du"));
@@ -411,8 +391,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Trash tests move files into $HOME's Trash: never the real user's.
     QTemporaryDir home;
     ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);

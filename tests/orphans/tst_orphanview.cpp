@@ -1,5 +1,4 @@
 #include "OrphanFixture.h"
-
 #include "app/LintbrookApp.h"
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
@@ -27,7 +26,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
-
 #include <cstdlib>
 
 using namespace lintbrook;
@@ -42,8 +40,7 @@ struct Home {
     FakeSystem system;
     SafeList safeList{SafeList::directoryFor(system.home())};
 
-    explicit Home(int cacheEntries = kCacheEntries)
-    {
+    explicit Home(int cacheEntries = kCacheEntries) {
         fakeDiskUsage(system);
         for (int i = 0; i < cacheEntries; ++i)
             system.homeFile(QStringLiteral("Library/Caches/Stale Cache %1").arg(i, 2, 10, QLatin1Char('0')),
@@ -65,14 +62,12 @@ struct Tab {
     OrphanTabView view;
 
     explicit Tab(Home& home)
-        : view(new OrphanScanner(home.system.host(), &home.safeList))
-    {
+        : view(new OrphanScanner(home.system.host(), &home.safeList)) {
         view.resize(1000, 700);
         view.show();
     }
 
-    void scan()
-    {
+    void scan() {
         view.startScan();
         QVERIFY(view.orphanScanner()->isScanning());
         QTRY_VERIFY_WITH_TIMEOUT(!view.orphanScanner()->isScanning(), 60000);
@@ -83,42 +78,36 @@ struct Tab {
     OrphanListView* list() const { return view.listView(); }
 
     // Names of the item rows shown, in order.
-    QStringList shownNames() const
-    {
+    QStringList shownNames() const {
         QStringList names;
         for (int row = 0; row < model()->rowCount(); ++row)
             if (const OrphanItem* item = model()->item(row))
                 names.append(item->name);
         return names;
     }
-    QStringList shownGroups() const
-    {
+    QStringList shownGroups() const {
         QStringList ids;
         for (const OrphanListModel::Group& group : model()->groups())
             ids.append(Category::all()[group.category].id);
         return ids;
     }
-    int rowOf(const QString& name) const
-    {
+    int rowOf(const QString& name) const {
         for (int row = 0; row < model()->rowCount(); ++row)
             if (const OrphanItem* item = model()->item(row); item && item->name == name)
                 return row;
         return -1;
     }
-    QRect rectOf(const QString& name) const
-    {
+    QRect rectOf(const QString& name) const {
         list()->scrollTo(model()->index(rowOf(name)));
         return list()->visualRect(model()->index(rowOf(name)));
     }
     // A click on the row's name, away from its tick box and folder button.
-    void clickRow(const QString& name) const
-    {
+    void clickRow(const QString& name) const {
         const QRect rect = rectOf(name);
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
                           QPoint(rect.center().x() - 100, rect.center().y()));
     }
-    ui::FilterPill* pill(const QString& title) const
-    {
+    ui::FilterPill* pill(const QString& title) const {
         for (ui::FilterPill* pill : view.pills())
             if (pill->text() == title)
                 return pill;
@@ -129,22 +118,18 @@ struct Tab {
 // Passes everything to the list's own delegate and counts what the view asks of it.
 struct CountingDelegate : QStyledItemDelegate {
     explicit CountingDelegate(OrphanListDelegate* real)
-        : m_real(real)
-    {
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+        : m_real(real) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         ++paints;
         m_real->paint(painter, option, index);
     }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         ++sizeHints;
         return m_real->sizeHint(option, index);
     }
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override
-    {
+                     const QModelIndex& index) override {
         return m_real->editorEvent(event, model, option, index);
     }
     mutable int paints = 0;
@@ -154,8 +139,7 @@ private:
     OrphanListDelegate* m_real;
 };
 
-QString accessibleName(QObject* object)
-{
+QString accessibleName(QObject* object) {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(object);
     return iface ? iface->text(QAccessible::Name) : QString();
 }
@@ -169,8 +153,7 @@ private Q_SLOTS:
     void initTestCase() { LintbrookApp::applyLook(); }
     void cleanup() { ui::setRevealHandlerForTesting({}); }
 
-    void beforeAnyScan()
-    {
+    void beforeAnyScan() {
         Home home;
         Tab tab(home);
         QVERIFY(tab.view.emptyState()->isVisible());
@@ -192,15 +175,13 @@ private Q_SLOTS:
 
     // The program's own tab, as the window creates it: nothing is written to the home folder
     // until the user scans or marks something.
-    void openingTheTabWritesNothing()
-    {
+    void openingTheTabWritesNothing() {
         OrphanTabView view;
         QCOMPARE(view.orphanScanner()->statusText(), QStringLiteral("Ready to scan"));
         QVERIFY(!QFileInfo::exists(SafeList::directoryFor(QDir::homePath())));
     }
 
-    void duringAndAfterAScan()
-    {
+    void duringAndAfterAScan() {
         Home home;
         Tab tab(home);
         tab.view.startScan();
@@ -233,8 +214,7 @@ private Q_SLOTS:
         QCOMPARE(caches->safety(), SafetyRating::safe);
     }
 
-    void filterByPathText()
-    {
+    void filterByPathText() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -252,8 +232,7 @@ private Q_SLOTS:
         QVERIFY(tab.list()->isVisible()); // items exist: an empty list, not the empty state
     }
 
-    void reviewFirstPillAndSelectAllSafe()
-    {
+    void reviewFirstPillAndSelectAllSafe() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -294,8 +273,7 @@ private Q_SLOTS:
     }
 
     // The header counts what the filter lets through; All and None act on the whole location.
-    void headerCountsFollowTheFilter()
-    {
+    void headerCountsFollowTheFilter() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -316,8 +294,7 @@ private Q_SLOTS:
         QCOMPARE(tab.view.selectedCount(), 0);
     }
 
-    void collapseKeepsTheHeader()
-    {
+    void collapseKeepsTheHeader() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -342,8 +319,7 @@ private Q_SLOTS:
         QCOMPARE(tab.model()->rowCount(), rows);
     }
 
-    void headerStaysPinnedWhileItsGroupScrolls()
-    {
+    void headerStaysPinnedWhileItsGroupScrolls() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -365,8 +341,7 @@ private Q_SLOTS:
     }
 
     // A tick repaints one row; three ticks enable the actions; the alert names count and size.
-    void tickThreeRowsAndConfirm()
-    {
+    void tickThreeRowsAndConfirm() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -420,8 +395,7 @@ private Q_SLOTS:
 
     // Ticking must not lay the whole list out again: with 50,000 rows that would cost as much as
     // a new scan result on every click. Only the rows on screen are measured (to paint them).
-    void aTickDoesNotRelayTheList()
-    {
+    void aTickDoesNotRelayTheList() {
         Home home(400);
         Tab tab(home);
         tab.scan();
@@ -445,8 +419,7 @@ private Q_SLOTS:
         tab.list()->setItemDelegate(tab.list()->orphanDelegate());
     }
 
-    void markSafeRemovesTheRows()
-    {
+    void markSafeRemovesTheRows() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -459,8 +432,7 @@ private Q_SLOTS:
                                      QStringLiteral("/Library/Application Support/Gone Editor")));
     }
 
-    void folderButtonRevealsWithoutTicking()
-    {
+    void folderButtonRevealsWithoutTicking() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -480,8 +452,7 @@ private Q_SLOTS:
         QCOMPARE(revealed.size(), 1);
     }
 
-    void ratingDotExplainsItself()
-    {
+    void ratingDotExplainsItself() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -493,8 +464,7 @@ private Q_SLOTS:
         QCOMPARE(tab.list()->orphanDelegate()->row().dotRect(rect).size(), QSize(8, 8));
     }
 
-    void controlsAreNamedByTheirText()
-    {
+    void controlsAreNamedByTheirText() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -519,8 +489,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // "Move to Trash" really moves files: into a throw-away HOME's Trash, never the user's.
     QTemporaryDir home;
     ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);

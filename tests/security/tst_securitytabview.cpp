@@ -23,21 +23,19 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <memory>
 
 using namespace lintbrook;
-using lintbrook::ui::SecurityTabView;
 
 namespace {
 
-SecurityFinding finding(const QString& path, ThreatLevel threat, const QString& category = QStringLiteral("Fixture"))
-{
-    return SecurityFinding(QFileInfo(path).fileName(), path, category, QStringLiteral("detail of ") + path, threat);
+SecurityFinding finding(const QString& path, ThreatLevel threat,
+                        const QString& category = QStringLiteral("Fixture")) {
+    return SecurityFinding(QFileInfo(path).fileName(), path, category, QStringLiteral("detail of ") + path,
+                           threat);
 }
 
-void waitUntilIdle(const Scanner& scanner)
-{
+void waitUntilIdle(const Scanner& scanner) {
     QEventLoop loop;
     QObject::connect(&scanner, &Scanner::stateChanged, &loop, [&] {
         if (!scanner.isScanning())
@@ -47,16 +45,14 @@ void waitUntilIdle(const Scanner& scanner)
         loop.exec();
 }
 
-QList<bool> ticks(const SecurityScanner& scanner)
-{
+QList<bool> ticks(const SecurityScanner& scanner) {
     QList<bool> list;
     for (const SecurityFinding& finding : scanner.findings())
         list.append(finding.selected);
     return list;
 }
 
-QAbstractButton* boxButton(QMessageBox* box, const QString& text)
-{
+QAbstractButton* boxButton(QMessageBox* box, const QString& text) {
     for (QAbstractButton* button : box->buttons())
         if (button->text() == text)
             return button;
@@ -64,10 +60,10 @@ QAbstractButton* boxButton(QMessageBox* box, const QString& text)
 }
 
 // The summary as shown: "<level>=<count>" for each visible count, in bar order.
-QStringList shownCounts(const SecurityTabView& view)
-{
+QStringList shownCounts(const SecurityTabView& view) {
     QStringList shown;
-    for (ThreatLevel level : {ThreatLevel::danger, ThreatLevel::warning, ThreatLevel::suspicious, ThreatLevel::clean}) {
+    for (ThreatLevel level :
+         {ThreatLevel::danger, ThreatLevel::warning, ThreatLevel::suspicious, ThreatLevel::clean}) {
         const QLabel* count = view.summaryCount(level);
         if (count->isVisibleTo(&view))
             shown.append(rawValue(level) + QLatin1Char('=') + count->text());
@@ -82,9 +78,7 @@ class SecurityTabViewTest : public QObject {
 
 public:
     explicit SecurityTabViewTest(const QString& home)
-        : m_home(home)
-    {
-    }
+        : m_home(home) {}
 
 private:
     QString m_home;
@@ -92,10 +86,9 @@ private:
     std::unique_ptr<SafeList> m_safeList;
 
     // A shown view whose scanner yields `findings` in one step; scanned once when `scan` is set.
-    std::unique_ptr<SecurityTabView> viewWith(const QList<SecurityFinding>& findings, bool scan = true)
-    {
-        QList<SecurityCheck> checks{{QStringLiteral("Fixture step..."), 0.5,
-                                     [findings](const Host&) { return findings; }}};
+    std::unique_ptr<SecurityTabView> viewWith(const QList<SecurityFinding>& findings, bool scan = true) {
+        QList<SecurityCheck> checks{
+            {QStringLiteral("Fixture step..."), 0.5, [findings](const Host&) { return findings; }}};
         auto view = std::make_unique<SecurityTabView>(new SecurityScanner(Host(), *m_safeList, checks));
         view->resize(1000, 650);
         view->show();
@@ -106,22 +99,19 @@ private:
         return view;
     }
 
-    QString homeFile(const QString& name)
-    {
+    QString homeFile(const QString& name) {
         const QString path = m_home + QLatin1Char('/') + name;
         testing::writeFile(path, "x");
         return path;
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
+    void initTestCase() {
         LintbrookApp::applyLook();
         m_safeList = std::make_unique<SafeList>(m_safeDir.path());
     }
 
-    void beforeTheFirstScan()
-    {
+    void beforeTheFirstScan() {
         auto view = viewWith({}, false);
         QCOMPARE(view->header()->scanButton()->text(), QStringLiteral("Security Scan"));
         QCOMPARE(view->header()->statusLabel()->text(), QStringLiteral("Ready to scan"));
@@ -130,14 +120,13 @@ private Q_SLOTS:
         QVERIFY(!view->filterRow()->isVisible());
         QVERIFY(!view->summaryCount(ThreatLevel::clean)->isVisible());
         QVERIFY(!view->selectionLabel()->isVisible());
-        for (QPushButton* button : {view->selectThreatsButton(), view->markSafeButton(), view->deselectButton(),
-                                    view->trashButton()})
+        for (QPushButton* button : {view->selectThreatsButton(), view->markSafeButton(),
+                                    view->deselectButton(), view->trashButton()})
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
     }
 
     // Every control is found by assistive technology under the text it shows.
-    void accessibleNamesAreTheVisibleTexts()
-    {
+    void accessibleNamesAreTheVisibleTexts() {
         auto view = viewWith({finding(QStringLiteral("/a"), ThreatLevel::danger)});
         const QList<QAbstractButton*> buttons = view->findChildren<QAbstractButton*>();
         QStringList names;
@@ -151,15 +140,16 @@ private Q_SLOTS:
                                      "Select Threats", "Mark Safe", "Deselect", "Move to Trash"})
             QVERIFY2(names.contains(QLatin1String(expected)), expected);
         QCOMPARE(view->categoryChooser()->accessibleName(), QStringLiteral("Category"));
-        QCOMPARE(view->listView()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("a"));
+        QCOMPARE(view->listView()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("a"));
     }
 
-    void whileScanning()
-    {
+    void whileScanning() {
         auto release = std::make_shared<QSemaphore>();
         QList<SecurityCheck> checks{{QStringLiteral("Held..."), 0.5, [release](const Host&) {
                                          release->acquire();
-                                         return QList<SecurityFinding>{finding(QStringLiteral("/a"), ThreatLevel::clean)};
+                                         return QList<SecurityFinding>{
+                                             finding(QStringLiteral("/a"), ThreatLevel::clean)};
                                      }}};
         SecurityTabView view(new SecurityScanner(Host(), *m_safeList, checks));
         view.show();
@@ -176,8 +166,7 @@ private Q_SLOTS:
         QVERIFY(!view.header()->progressBar()->isVisible());
     }
 
-    void hiddenSelectedFindingsAreCountedAndMoved()
-    {
+    void hiddenSelectedFindingsAreCountedAndMoved() {
         const QString danger = homeFile(QStringLiteral("danger"));
         const QString warningA = homeFile(QStringLiteral("warning-a"));
         const QString warningB = homeFile(QStringLiteral("warning-b"));
@@ -210,8 +199,10 @@ private Q_SLOTS:
         box = view->confirmDialog();
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Move 2 items to Trash?"));
-        QCOMPARE(box->informativeText(),
-                 QStringLiteral("Selected items will be moved to Trash.\n\nSome system items may need admin privileges."));
+        QCOMPARE(
+            box->informativeText(),
+            QStringLiteral(
+                "Selected items will be moved to Trash.\n\nSome system items may need admin privileges."));
         QAbstractButton* move = boxButton(box, QStringLiteral("Move to Trash"));
         QVERIFY(move);
         move->click();
@@ -224,8 +215,7 @@ private Q_SLOTS:
         QVERIFY(!view->trashButton()->isEnabled());
     }
 
-    void barButtonsDriveTheScanner()
-    {
+    void barButtonsDriveTheScanner() {
         auto view = viewWith({finding(QStringLiteral("/c1"), ThreatLevel::clean),
                               finding(QStringLiteral("/w"), ThreatLevel::warning),
                               finding(QStringLiteral("/c2"), ThreatLevel::clean),
@@ -245,13 +235,13 @@ private Q_SLOTS:
         QCOMPARE(view->listView()->model()->rowCount(), 3);
     }
 
-    void categoryChooser()
-    {
-        auto view = viewWith({finding(QStringLiteral("/1"), ThreatLevel::clean, QStringLiteral("Shell Profiles")),
-                              finding(QStringLiteral("/2"), ThreatLevel::warning, QStringLiteral("LaunchAgents")),
-                              finding(QStringLiteral("/3"), ThreatLevel::suspicious, QStringLiteral("Cron Jobs")),
-                              finding(QStringLiteral("/4"), ThreatLevel::clean, QStringLiteral("LaunchAgents")),
-                              finding(QStringLiteral("/5"), ThreatLevel::clean, QStringLiteral("Browser Extensions"))});
+    void categoryChooser() {
+        auto view = viewWith(
+            {finding(QStringLiteral("/1"), ThreatLevel::clean, QStringLiteral("Shell Profiles")),
+             finding(QStringLiteral("/2"), ThreatLevel::warning, QStringLiteral("LaunchAgents")),
+             finding(QStringLiteral("/3"), ThreatLevel::suspicious, QStringLiteral("Cron Jobs")),
+             finding(QStringLiteral("/4"), ThreatLevel::clean, QStringLiteral("LaunchAgents")),
+             finding(QStringLiteral("/5"), ThreatLevel::clean, QStringLiteral("Browser Extensions"))});
         QComboBox* chooser = view->categoryChooser();
         QCOMPARE(chooser->width(), 180);
         QStringList entries;
@@ -281,24 +271,23 @@ private Q_SLOTS:
         QCOMPARE(view->listView()->model()->rowCount(), 3);
     }
 
-    void summaryCounts_data()
-    {
+    void summaryCounts_data() {
         QTest::addColumn<QList<int>>("threats"); // ThreatLevel values, one per finding
         QTest::addColumn<QStringList>("shown");
         const auto l = [](ThreatLevel level) { return static_cast<int>(level); };
         QTest::newRow("only clean: just the clean count")
-            << QList<int>{l(ThreatLevel::clean), l(ThreatLevel::clean)} << QStringList{QStringLiteral("Clean=2")};
+            << QList<int>{l(ThreatLevel::clean), l(ThreatLevel::clean)}
+            << QStringList{QStringLiteral("Clean=2")};
         QTest::newRow("no clean: clean shown as 0")
             << QList<int>{l(ThreatLevel::suspicious), l(ThreatLevel::danger), l(ThreatLevel::warning),
                           l(ThreatLevel::danger)}
-            << QStringList{QStringLiteral("Danger=2"), QStringLiteral("Warning=1"), QStringLiteral("Suspicious=1"),
-                           QStringLiteral("Clean=0")};
+            << QStringList{QStringLiteral("Danger=2"), QStringLiteral("Warning=1"),
+                           QStringLiteral("Suspicious=1"), QStringLiteral("Clean=0")};
         QTest::newRow("zero counts other than clean are hidden")
             << QList<int>{l(ThreatLevel::suspicious), l(ThreatLevel::clean)}
             << QStringList{QStringLiteral("Suspicious=1"), QStringLiteral("Clean=1")};
     }
-    void summaryCounts()
-    {
+    void summaryCounts() {
         QFETCH(QList<int>, threats);
         QFETCH(QStringList, shown);
         QList<SecurityFinding> findings;
@@ -311,8 +300,7 @@ private Q_SLOTS:
         QCOMPARE(shownCounts(*view), shown);
     }
 
-    void folderButtonRevealsWithoutToggling()
-    {
+    void folderButtonRevealsWithoutToggling() {
         QStringList revealed;
         ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
         auto view = viewWith({finding(QStringLiteral("/first"), ThreatLevel::warning),
@@ -322,30 +310,34 @@ private Q_SLOTS:
         const QRect row = list->visualRect(list->model()->index(1, 0));
         QVERIFY(row.isValid());
 
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->revealRect(row).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          view->rowDelegate()->revealRect(row).center());
         QCOMPARE(revealed, QStringList{QStringLiteral("/second")});
         QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false, false}));
 
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->contentRect(row).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          view->rowDelegate()->contentRect(row).center());
         QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, true, false}));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->checkboxRect(row).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          view->rowDelegate()->checkboxRect(row).center());
         QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false, false}));
         QCOMPARE(revealed.size(), 1);
 
         // A pseudo-path names no file: its folder button shows nothing, and ticks nothing.
         const QRect pseudo = list->visualRect(list->model()->index(2, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, view->rowDelegate()->revealRect(pseudo).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          view->rowDelegate()->revealRect(pseudo).center());
         QCOMPARE(revealed.size(), 1);
         QCOMPARE(ticks(*view->securityScanner()), (QList<bool>{false, false, false}));
         ui::setRevealHandlerForTesting({});
     }
 
-    void rowsAreTallEnoughForTheirText()
-    {
+    void rowsAreTallEnoughForTheirText() {
         const QString longDetail = QString(QStringLiteral("word ")).repeated(200);
         QList<SecurityFinding> findings{finding(QStringLiteral("/short"), ThreatLevel::clean),
                                         SecurityFinding(QStringLiteral("long"), QStringLiteral("/long"),
-                                                        QStringLiteral("Fixture"), longDetail, ThreatLevel::clean)};
+                                                        QStringLiteral("Fixture"), longDetail,
+                                                        ThreatLevel::clean)};
         auto view = viewWith(findings);
         QListView* list = view->listView();
         const int shortRow = list->visualRect(list->model()->index(0, 0)).height();
@@ -355,8 +347,7 @@ private Q_SLOTS:
         QVERIFY(list->visualRect(list->model()->index(0, 0)).width() >= list->viewport()->width() - 1);
     }
 
-    void theSecurityTabShowsThisView()
-    {
+    void theSecurityTabShowsThisView() {
         ContentView content;
         content.setSelectedTab(AppTab::security);
         QVERIFY(qobject_cast<SecurityTabView*>(content.currentTabView()));
@@ -364,8 +355,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     // Trashing in these tests goes to a throw-away home, never the user's own Trash.
     const testing::ThrowAwayHome home;
     QApplication app(argc, argv);

@@ -3,14 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <cstdlib>
 #include <plist/plist.h>
 
 namespace lintbrook::testing {
 
-bool writeFile(const QString& path, const QByteArray& content)
-{
+bool writeFile(const QString& path, const QByteArray& content) {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -18,76 +16,67 @@ bool writeFile(const QString& path, const QByteArray& content)
     return file.write(content) == content.size();
 }
 
-QByteArray readFile(const QString& path)
-{
+QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-ThrowAwayHome::ThrowAwayHome()
-{
+ThrowAwayHome::ThrowAwayHome() {
     ::setenv("HOME", QFile::encodeName(m_dir.path()).constData(), 1);
     ::unsetenv("XDG_DATA_HOME");
 }
 
-FakeSystem::FakeSystem()
-{
+FakeSystem::FakeSystem() {
     QDir().mkpath(home());
     QDir().mkpath(root());
 }
 
-QString FakeSystem::homeFile(const QString& relative, const QByteArray& content) const
-{
+QString FakeSystem::homeFile(const QString& relative, const QByteArray& content) const {
     const QString path = home() + QLatin1Char('/') + relative;
     writeFile(path, content);
     return path;
 }
 
-QString FakeSystem::homeDir(const QString& relative) const
-{
+QString FakeSystem::homeDir(const QString& relative) const {
     const QString path = home() + QLatin1Char('/') + relative;
     QDir().mkpath(path);
     return path;
 }
 
-QString FakeSystem::rootFile(const QString& absolute, const QByteArray& content) const
-{
+QString FakeSystem::rootFile(const QString& absolute, const QByteArray& content) const {
     const QString path = root() + absolute;
     writeFile(path, content);
     return path;
 }
 
-QString FakeSystem::rootDir(const QString& absolute) const
-{
+QString FakeSystem::rootDir(const QString& absolute) const {
     const QString path = root() + absolute;
     QDir().mkpath(path);
     return path;
 }
 
-QString FakeSystem::fakeTool(const QString& absolute, const QByteArray& script) const
-{
+QString FakeSystem::fakeTool(const QString& absolute, const QByteArray& script) const {
     const QString path = rootFile(absolute, QByteArray("#!/bin/sh\n") + script);
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     return path;
 }
 
-QString FakeSystem::realTool(const QString& absolute) const
-{
+QString FakeSystem::realTool(const QString& absolute) const {
     const QString path = root() + absolute;
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::link(absolute, path);
     return path;
 }
 
-QString FakeSystem::loggingTool(const QString& absolute, int exitStatus) const
-{
-    return fakeTool(absolute, "echo call >> \"$0.log\"; for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; done; exit " +
-                                  QByteArray::number(exitStatus));
+QString FakeSystem::loggingTool(const QString& absolute, int exitStatus) const {
+    return fakeTool(
+        absolute,
+        "echo call >> \"$0.log\"; for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; done; exit " +
+            QByteArray::number(exitStatus));
 }
 
-QByteArray xmlPlist(const QByteArray& body)
-{
+QByteArray xmlPlist(const QByteArray& body) {
     return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
                       "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
@@ -95,8 +84,7 @@ QByteArray xmlPlist(const QByteArray& body)
            body + QByteArray("\n</dict>\n</plist>\n");
 }
 
-QByteArray binaryPlist(const QByteArray& xmlBody)
-{
+QByteArray binaryPlist(const QByteArray& xmlBody) {
     const QByteArray xml = xmlPlist(xmlBody);
     plist_t root = nullptr;
     plist_from_xml(xml.constData(), static_cast<uint32_t>(xml.size()), &root);
@@ -111,14 +99,14 @@ QByteArray binaryPlist(const QByteArray& xmlBody)
     return bytes;
 }
 
-QString makeAppBundle(const QString& folder, const QString& name, const QString& bundleID, bool binary)
-{
+QString makeAppBundle(const QString& folder, const QString& name, const QString& bundleID, bool binary) {
     const QString bundle = folder + QLatin1Char('/') + name;
     QDir().mkpath(bundle + QStringLiteral("/Contents/MacOS"));
     if (!bundleID.isEmpty()) {
         const QByteArray body = "<key>CFBundleIdentifier</key>\n<string>" + bundleID.toUtf8() +
                                 "</string>\n<key>CFBundleName</key>\n<string>" + name.toUtf8() + "</string>";
-        writeFile(bundle + QStringLiteral("/Contents/Info.plist"), binary ? binaryPlist(body) : xmlPlist(body));
+        writeFile(bundle + QStringLiteral("/Contents/Info.plist"),
+                  binary ? binaryPlist(body) : xmlPlist(body));
     }
     return bundle;
 }

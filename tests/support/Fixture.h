@@ -60,7 +60,8 @@ private:
 
 // A minimal application bundle "<folder>/<name>" with an XML or binary Info.plist carrying
 // `bundleID` (none when empty). Returns the bundle's path.
-QString makeAppBundle(const QString& folder, const QString& name, const QString& bundleID, bool binaryPlist = false);
+QString makeAppBundle(const QString& folder, const QString& name, const QString& bundleID,
+                      bool binaryPlist = false);
 
 // An XML property list whose top-level dictionary holds `body` (raw XML of keys and values).
 QByteArray xmlPlist(const QByteArray& body);

@@ -4,9 +4,8 @@
 #include "support/Fixture.h"
 #include "ui/Symbols.h"
 
-#include <QDir>
-
 #include <QApplication>
+#include <QDir>
 #include <QPointer>
 #include <QTest>
 
@@ -15,8 +14,7 @@ using namespace lintbrook;
 namespace {
 
 // Whether the image has any pixel that is not fully transparent.
-bool hasInk(const QImage& image)
-{
+bool hasInk(const QImage& image) {
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (qAlpha(image.pixel(x, y)) > 0)
@@ -32,8 +30,7 @@ class WindowTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { LintbrookApp::applyLook(); }
 
-    void tabsInOrderOrphansSelected()
-    {
+    void tabsInOrderOrphansSelected() {
         MainWindow window;
         window.show();
         QCOMPARE(window.size(), QSize(1000, 750));
@@ -42,13 +39,13 @@ private Q_SLOTS:
             titles.append(button->text());
             QCOMPARE(button->isSelected(), button->tab() == AppTab::orphans);
         }
-        QCOMPARE(titles, (QStringList{QStringLiteral("Orphans"), QStringLiteral("Cleanup"), QStringLiteral("Duplicates"),
-                                      QStringLiteral("Disk Usage"), QStringLiteral("Security")}));
+        QCOMPARE(titles, (QStringList{QStringLiteral("Orphans"), QStringLiteral("Cleanup"),
+                                      QStringLiteral("Duplicates"), QStringLiteral("Disk Usage"),
+                                      QStringLiteral("Security")}));
         QCOMPARE(window.contentView()->selectedTab(), AppTab::orphans);
     }
 
-    void cannotShrinkBelowMinimum()
-    {
+    void cannotShrinkBelowMinimum() {
         MainWindow window;
         window.show();
         window.resize(400, 300);
@@ -56,8 +53,7 @@ private Q_SLOTS:
         QVERIFY(window.height() >= 700);
     }
 
-    void switchingTabsReplacesTheView()
-    {
+    void switchingTabsReplacesTheView() {
         ContentView view;
         QPointer<QWidget> first = view.currentTabView();
         QVERIFY(first);
@@ -74,8 +70,7 @@ private Q_SLOTS:
     }
 
     // Opening tabs only shows them: nothing is written to the home folder until the user acts.
-    void openingEveryTabWritesNothing()
-    {
+    void openingEveryTabWritesNothing() {
         const QString home = QDir::homePath();
         QVERIFY(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
         ContentView view;
@@ -85,16 +80,14 @@ private Q_SLOTS:
         QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
-    void rawValues_data()
-    {
+    void rawValues_data() {
         QTest::addColumn<QString>("raw");
         QTest::addColumn<bool>("valid");
         QTest::newRow("Disk Usage") << QStringLiteral("Disk Usage") << true;
         QTest::newRow("lower case") << QStringLiteral("orphans") << false;
         QTest::newRow("empty") << QString() << false;
     }
-    void rawValues()
-    {
+    void rawValues() {
         QFETCH(QString, raw);
         QFETCH(bool, valid);
         const std::optional<AppTab> tab = appTabFromRawValue(raw);
@@ -103,8 +96,7 @@ private Q_SLOTS:
             QCOMPARE(title(*tab), raw);
     }
 
-    void everySymbolDraws()
-    {
+    void everySymbolDraws() {
         const QStringList names = ui::knownSymbols();
         QVERIFY(names.size() >= 30);
         for (AppTab tab : kAllTabs)
@@ -117,8 +109,7 @@ private Q_SLOTS:
     }
 };
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const lintbrook::testing::ThrowAwayHome home; // HOME points here before anything reads it
     QApplication app(argc, argv);
     WindowTest test;

@@ -3,35 +3,30 @@
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
-
 #include <cstdio>
 
 namespace lintbrook::scantool {
 
 namespace {
-QByteArray encode(const QJsonValue& value)
-{
+QByteArray encode(const QJsonValue& value) {
     QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2); // strip the wrapping [ ]
 }
 } // namespace
 
-JsonLine& JsonLine::add(const QString& key, const QJsonValue& value)
-{
+JsonLine& JsonLine::add(const QString& key, const QJsonValue& value) {
     if (!m_body.isEmpty())
         m_body += QLatin1Char(',');
     m_body += QString::fromUtf8(encode(key)) + QLatin1Char(':') + QString::fromUtf8(encode(value));
     return *this;
 }
 
-void JsonLine::print() const
-{
+void JsonLine::print() const {
     const QByteArray line = (QLatin1Char('{') + m_body + QStringLiteral("}\n")).toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
 }
 
-void waitUntilIdle(const Scanner& scanner)
-{
+void waitUntilIdle(const Scanner& scanner) {
     if (!scanner.isScanning())
         return;
     QEventLoop loop;
@@ -42,8 +37,7 @@ void waitUntilIdle(const Scanner& scanner)
     loop.exec();
 }
 
-void printSummary(const Scanner& scanner, qsizetype count, const QElapsedTimer& timer)
-{
+void printSummary(const Scanner& scanner, qsizetype count, const QElapsedTimer& timer) {
     JsonLine()
         .add(QStringLiteral("statusText"), scanner.statusText())
         .add(QStringLiteral("count"), static_cast<qint64>(count))

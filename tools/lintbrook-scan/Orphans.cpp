@@ -4,8 +4,7 @@
 
 namespace lintbrook::scantool {
 
-int runOrphans(const Request&)
-{
+int runOrphans(const Request&) {
     OrphanScanner scanner;
     QElapsedTimer timer;
     timer.start();

@@ -1,12 +1,10 @@
 #include "JsonLine.h"
 #include "Tabs.h"
-
 #include "security/SecurityScanner.h"
 
 namespace lintbrook::scantool {
 
-int runSecurity(const Request&)
-{
+int runSecurity(const Request&) {
     QElapsedTimer timer;
     timer.start();
     SecurityScanner scanner;

@@ -1,13 +1,11 @@
 // lintbrook-scan: runs one tab's scanner without a window and prints what it found, one JSON
 // object per line. For automation, benchmarks and acceptance checks; the app has no options.
 #include "Tabs.h"
-
 #include "core/Host.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdio>
 
 namespace {
@@ -28,8 +26,7 @@ constexpr TabEntry kTabs[] = {
     {"security", lintbrook::scantool::runSecurity},
 };
 
-int usage()
-{
+int usage() {
     std::fputs("usage: lintbrook-scan TAB [--home DIR] [--root DIR] [PATH]\n"
                "  TAB   orphans | cleanup | duplicates | diskusage | security\n"
                "  --home DIR   use DIR as the home folder\n"
@@ -39,15 +36,13 @@ int usage()
     return 2;
 }
 
-QString absolute(const QString& path)
-{
+QString absolute(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())

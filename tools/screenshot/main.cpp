@@ -12,20 +12,17 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-
 #include <cstdio>
 
 using namespace lintbrook;
 
 namespace {
 
-QString slug(AppTab tab)
-{
+QString slug(AppTab tab) {
     return title(tab).toLower().remove(QLatin1Char(' '));
 }
 
-void settle(int ms)
-{
+void settle(int ms) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < ms)
@@ -34,13 +31,13 @@ void settle(int ms)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     QApplication app(argc, argv);
     LintbrookApp::applyLook();
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty()) {
-        std::fputs("usage: lintbrook-screenshot OUTDIR [--scan] [--home DIR] [--root DIR] [TAB...]\n", stderr);
+        std::fputs("usage: lintbrook-screenshot OUTDIR [--scan] [--home DIR] [--root DIR] [TAB...]\n",
+                   stderr);
         return 2;
     }
     const QString outDir = args.takeFirst();

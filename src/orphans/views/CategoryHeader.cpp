@@ -19,8 +19,7 @@ constexpr int kIconSize = 16;
 
 CategoryHeader::CategoryHeader(const Category& category, QWidget* parent)
     : QWidget(parent)
-    , m_category(category)
-{
+    , m_category(category) {
     setObjectName(QStringLiteral("categoryHeader.") + category.id);
     setAccessibleName(category.name);
     // It lives on the list's viewport, whose roles (Base, Text) children would otherwise inherit.
@@ -83,14 +82,12 @@ CategoryHeader::CategoryHeader(const Category& category, QWidget* parent)
     setItems(0, 0);
 }
 
-void CategoryHeader::setItems(qsizetype count, qint64 totalSize)
-{
+void CategoryHeader::setItems(qsizetype count, qint64 totalSize) {
     m_count->setText(QString::number(count) + QStringLiteral(" items"));
     m_size->setText(formatByteCount(totalSize));
 }
 
-void CategoryHeader::setExpanded(bool expanded)
-{
+void CategoryHeader::setExpanded(bool expanded) {
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;

@@ -8,8 +8,7 @@ namespace lintbrook {
 
 OrphanListModel::OrphanListModel(OrphanScanner* scanner, QObject* parent)
     : QAbstractListModel(parent)
-    , m_scanner(scanner)
-{
+    , m_scanner(scanner) {
     for (const Category& category : Category::all())
         m_expanded.insert(category.id);
     connect(scanner, &Scanner::itemsChanged, this, &OrphanListModel::itemsReplaced);
@@ -27,8 +26,7 @@ OrphanListModel::OrphanListModel(OrphanScanner* scanner, QObject* parent)
     itemsReplaced();
 }
 
-void OrphanListModel::itemsReplaced()
-{
+void OrphanListModel::itemsReplaced() {
     const QList<OrphanItem>& items = m_scanner->items();
     m_lowerNames.resize(items.size());
     m_lowerPaths.resize(items.size());
@@ -39,8 +37,7 @@ void OrphanListModel::itemsReplaced()
     rebuild();
 }
 
-void OrphanListModel::setSearchText(const QString& text)
-{
+void OrphanListModel::setSearchText(const QString& text) {
     if (text == m_searchText)
         return;
     m_searchText = text;
@@ -48,16 +45,14 @@ void OrphanListModel::setSearchText(const QString& text)
     rebuild();
 }
 
-void OrphanListModel::setSafetyFilter(std::optional<SafetyRating> rating)
-{
+void OrphanListModel::setSafetyFilter(std::optional<SafetyRating> rating) {
     if (rating == m_safetyFilter)
         return;
     m_safetyFilter = rating;
     rebuild();
 }
 
-void OrphanListModel::rebuild()
-{
+void OrphanListModel::rebuild() {
     beginResetModel();
     buildGroups();
     layoutRows();
@@ -65,8 +60,7 @@ void OrphanListModel::rebuild()
     Q_EMIT groupsChanged();
 }
 
-bool OrphanListModel::passesFilters(int sourceRow) const
-{
+bool OrphanListModel::passesFilters(int sourceRow) const {
     if (m_safetyFilter && m_scanner->items()[sourceRow].safety != *m_safetyFilter)
         return false;
     if (m_searchText.isEmpty())
@@ -75,8 +69,7 @@ bool OrphanListModel::passesFilters(int sourceRow) const
            m_lowerPaths[sourceRow].contains(m_lowerSearchText);
 }
 
-void OrphanListModel::buildGroups()
-{
+void OrphanListModel::buildGroups() {
     const QList<OrphanItem>& items = m_scanner->items();
     const QList<Category>& categories = Category::all();
     QList<Group> byCategory(categories.size());
@@ -105,8 +98,7 @@ void OrphanListModel::buildGroups()
     }
 }
 
-void OrphanListModel::layoutRows()
-{
+void OrphanListModel::layoutRows() {
     m_rows.clear();
     m_sourceToRow.fill(-1, m_scanner->items().size());
     const QList<Category>& categories = Category::all();
@@ -123,8 +115,7 @@ void OrphanListModel::layoutRows()
     }
 }
 
-void OrphanListModel::toggleExpanded(const QString& categoryID)
-{
+void OrphanListModel::toggleExpanded(const QString& categoryID) {
     const bool expanding = !m_expanded.contains(categoryID);
     const Group* group = groupFor(categoryID);
     const int count = group ? static_cast<int>(group->sourceRows.size()) : 0;
@@ -148,16 +139,14 @@ void OrphanListModel::toggleExpanded(const QString& categoryID)
     Q_EMIT groupsChanged();
 }
 
-const OrphanListModel::Group* OrphanListModel::groupFor(const QString& categoryID) const
-{
+const OrphanListModel::Group* OrphanListModel::groupFor(const QString& categoryID) const {
     for (const Group& group : m_groups)
         if (Category::all()[group.category].id == categoryID)
             return &group;
     return nullptr;
 }
 
-int OrphanListModel::groupIndexOfRow(int row) const
-{
+int OrphanListModel::groupIndexOfRow(int row) const {
     if (row < 0 || row >= m_rows.size())
         return -1;
     // Groups are few (at most eight): the last one whose header is at or above the row.
@@ -167,30 +156,25 @@ int OrphanListModel::groupIndexOfRow(int row) const
     return -1;
 }
 
-bool OrphanListModel::isHeader(int row) const
-{
+bool OrphanListModel::isHeader(int row) const {
     return row >= 0 && row < m_rows.size() && m_rows[row] < 0;
 }
 
-const OrphanItem* OrphanListModel::item(int row) const
-{
+const OrphanItem* OrphanListModel::item(int row) const {
     if (row < 0 || row >= m_rows.size() || m_rows[row] < 0)
         return nullptr;
     return &m_scanner->items()[m_rows[row]];
 }
 
-int OrphanListModel::rowForSource(int sourceRow) const
-{
+int OrphanListModel::rowForSource(int sourceRow) const {
     return sourceRow >= 0 && sourceRow < m_sourceToRow.size() ? m_sourceToRow[sourceRow] : -1;
 }
 
-int OrphanListModel::rowCount(const QModelIndex& parent) const
-{
+int OrphanListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-QVariant OrphanListModel::data(const QModelIndex& index, int role) const
-{
+QVariant OrphanListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
     const int entry = m_rows[index.row()];
@@ -233,8 +217,7 @@ QVariant OrphanListModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool OrphanListModel::setData(const QModelIndex& index, const QVariant& value, int role)
-{
+bool OrphanListModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (role != Qt::CheckStateRole || !index.isValid() || isHeader(index.row()) ||
         index.row() >= m_rows.size())
         return false;
@@ -242,8 +225,7 @@ bool OrphanListModel::setData(const QModelIndex& index, const QVariant& value, i
     return true; // the scanner's selectionChanged repaints the row
 }
 
-Qt::ItemFlags OrphanListModel::flags(const QModelIndex& index) const
-{
+Qt::ItemFlags OrphanListModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
     return isHeader(index.row()) ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsUserCheckable;

@@ -12,8 +12,7 @@ namespace lintbrook {
 OrphanListView::OrphanListView(OrphanListModel* model, QWidget* parent)
     : QListView(parent)
     , m_model(model)
-    , m_delegate(new OrphanListDelegate(this))
-{
+    , m_delegate(new OrphanListDelegate(this)) {
     setObjectName(QStringLiteral("orphanList"));
     setAccessibleName(QStringLiteral("Orphans"));
     setFrameShape(QFrame::NoFrame);
@@ -43,16 +42,14 @@ OrphanListView::OrphanListView(OrphanListModel* model, QWidget* parent)
     refreshHeaders();
 }
 
-CategoryHeader* OrphanListView::header(const QString& categoryID) const
-{
+CategoryHeader* OrphanListView::header(const QString& categoryID) const {
     for (CategoryHeader* header : m_headers)
         if (header->category().id == categoryID)
             return header;
     return nullptr;
 }
 
-void OrphanListView::toggle(const QString& categoryID)
-{
+void OrphanListView::toggle(const QString& categoryID) {
     const OrphanListModel::Group* group = m_model->groupFor(categoryID);
     // A group collapsed from its pinned header would otherwise leave the view somewhere further
     // down the list; keep its header where the user clicked it.
@@ -62,8 +59,7 @@ void OrphanListView::toggle(const QString& categoryID)
         scrollTo(m_model->index(group->headerRow), QAbstractItemView::PositionAtTop);
 }
 
-void OrphanListView::refreshHeaders()
-{
+void OrphanListView::refreshHeaders() {
     for (CategoryHeader* header : m_headers)
         header->hide();
     for (const OrphanListModel::Group& group : m_model->groups()) {
@@ -74,8 +70,7 @@ void OrphanListView::refreshHeaders()
     placeHeaders();
 }
 
-void OrphanListView::placeHeaders()
-{
+void OrphanListView::placeHeaders() {
     const QList<OrphanListModel::Group>& groups = m_model->groups();
     const int width = viewport()->width();
     CategoryHeader* pinned = nullptr;
@@ -99,8 +94,7 @@ void OrphanListView::placeHeaders()
 }
 
 void OrphanListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                                 const QList<int>& roles)
-{
+                                 const QList<int>& roles) {
     // QListView lays out every row again on any data change, in case a size changed: with
     // 50,000 rows that makes each tick cost as much as a new list. A tick changes no size, so it
     // only repaints its row.
@@ -111,20 +105,17 @@ void OrphanListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& 
     QListView::dataChanged(topLeft, bottomRight, roles);
 }
 
-void OrphanListView::scrollContentsBy(int dx, int dy)
-{
+void OrphanListView::scrollContentsBy(int dx, int dy) {
     QListView::scrollContentsBy(dx, dy);
     placeHeaders();
 }
 
-void OrphanListView::updateGeometries()
-{
+void OrphanListView::updateGeometries() {
     QListView::updateGeometries();
     placeHeaders();
 }
 
-void OrphanListView::resizeEvent(QResizeEvent* event)
-{
+void OrphanListView::resizeEvent(QResizeEvent* event) {
     QListView::resizeEvent(event);
     placeHeaders();
 }

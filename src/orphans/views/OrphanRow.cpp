@@ -20,8 +20,7 @@ constexpr int kDotGap = 6;
 constexpr int kSizeWidth = 80;
 constexpr int kDividerIndent = 42;
 
-ui::CheckRowDelegate::Metrics rowMetrics()
-{
+ui::CheckRowDelegate::Metrics rowMetrics() {
     ui::CheckRowDelegate::Metrics metrics;
     const int lines =
         QFontMetrics(ui::bodyFont()).height() + 1 + QFontMetrics(ui::smallCaptionFont()).height();
@@ -29,27 +28,22 @@ ui::CheckRowDelegate::Metrics rowMetrics()
     return metrics;
 }
 
-bool isHeader(const QModelIndex& index)
-{
+bool isHeader(const QModelIndex& index) {
     return index.data(OrphanListModel::IsHeaderRole).toBool();
 }
 
 } // namespace
 
 OrphanRow::OrphanRow(QObject* parent)
-    : ui::CheckRowDelegate(rowMetrics(), parent)
-{
-}
+    : ui::CheckRowDelegate(rowMetrics(), parent) {}
 
-QRect OrphanRow::dotRect(const QRect& row) const
-{
+QRect OrphanRow::dotRect(const QRect& row) const {
     const QRect content = contentRect(row);
     return {content.left(), content.top() + (content.height() - 1 - kDot) / 2, kDot, kDot};
 }
 
 void OrphanRow::paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QRect& content,
-                             const QModelIndex& index) const
-{
+                             const QModelIndex& index) const {
     const auto rating = static_cast<SafetyRating>(index.data(OrphanListModel::SafetyRole).toInt());
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
@@ -88,33 +82,27 @@ void OrphanRow::paintContent(QPainter* painter, const QStyleOptionViewItem& opti
 
 OrphanListDelegate::OrphanListDelegate(QObject* parent)
     : QStyledItemDelegate(parent)
-    , m_row(new OrphanRow(this))
-{
-}
+    , m_row(new OrphanRow(this)) {}
 
 void OrphanListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const
-{
+                               const QModelIndex& index) const {
     if (!isHeader(index))
         m_row->paint(painter, option, index);
 }
 
-QSize OrphanListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+QSize OrphanListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     if (isHeader(index))
         return {option.rect.width(), m_headerHeight};
     return m_row->sizeHint(option, index);
 }
 
 bool OrphanListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                     const QStyleOptionViewItem& option, const QModelIndex& index)
-{
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
     return !isHeader(index) && m_row->editorEvent(event, model, option, index);
 }
 
 bool OrphanListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                   const QStyleOptionViewItem& option, const QModelIndex& index)
-{
+                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (event->type() != QEvent::ToolTip || isHeader(index))
         return false;
     // The dot is small: accept a few pixels around it.

@@ -16,39 +16,32 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
 #include <tuple>
 
 namespace lintbrook {
 
 OrphanTabView::OrphanTabView(QWidget* parent)
-    : OrphanTabView(new OrphanScanner, parent)
-{
-}
+    : OrphanTabView(new OrphanScanner, parent) {}
 
 OrphanTabView::OrphanTabView(OrphanScanner* scanner, QWidget* parent)
     : QWidget(parent)
-    , m_scanner(scanner)
-{
+    , m_scanner(scanner) {
     m_scanner->setParent(this);
     setObjectName(QStringLiteral("orphanTabView"));
     build();
     refresh();
 }
 
-Scanner* OrphanTabView::scanner() const
-{
+Scanner* OrphanTabView::scanner() const {
     return m_scanner;
 }
 
-void OrphanTabView::startScan()
-{
+void OrphanTabView::startScan() {
     if (!m_scanner->isScanning())
         m_scanner->scan();
 }
 
-void OrphanTabView::build()
-{
+void OrphanTabView::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -140,8 +133,7 @@ void OrphanTabView::build()
     connect(m_scanner, &Scanner::selectionChanged, this, &OrphanTabView::refresh);
 }
 
-void OrphanTabView::refresh()
-{
+void OrphanTabView::refresh() {
     const bool hasItems = !m_scanner->items().isEmpty();
     m_filterBar->setVisible(hasItems);
     // While a scan runs the list is empty: show an empty list, not the invitation to scan.
@@ -161,34 +153,28 @@ void OrphanTabView::refresh()
         m_pills[i]->setActive(m_pillRatings[i] == m_model->safetyFilter());
 }
 
-QString OrphanTabView::searchText() const
-{
+QString OrphanTabView::searchText() const {
     return m_model->searchText();
 }
 
-std::optional<SafetyRating> OrphanTabView::safetyFilter() const
-{
+std::optional<SafetyRating> OrphanTabView::safetyFilter() const {
     return m_model->safetyFilter();
 }
 
-void OrphanTabView::setSafetyFilter(std::optional<SafetyRating> rating)
-{
+void OrphanTabView::setSafetyFilter(std::optional<SafetyRating> rating) {
     m_model->setSafetyFilter(rating);
     refresh();
 }
 
-QSet<QString> OrphanTabView::expandedCategories() const
-{
+QSet<QString> OrphanTabView::expandedCategories() const {
     return m_model->expandedCategories();
 }
 
-int OrphanTabView::selectedCount() const
-{
+int OrphanTabView::selectedCount() const {
     return m_scanner->selectedCount();
 }
 
-qint64 OrphanTabView::selectedSize() const
-{
+qint64 OrphanTabView::selectedSize() const {
     qint64 total = 0;
     for (const OrphanItem& item : m_scanner->items())
         if (item.selected)
@@ -196,13 +182,11 @@ qint64 OrphanTabView::selectedSize() const
     return total;
 }
 
-CategoryHeader* OrphanTabView::categoryHeader(const QString& categoryID) const
-{
+CategoryHeader* OrphanTabView::categoryHeader(const QString& categoryID) const {
     return m_list->header(categoryID);
 }
 
-QMessageBox* OrphanTabView::confirmTrash()
-{
+QMessageBox* OrphanTabView::confirmTrash() {
     const QString title =
         QStringLiteral("Move ") + QString::number(selectedCount()) + QStringLiteral(" items to Trash?");
     const QString message = formatByteCount(selectedSize()) + QStringLiteral(" will be moved to Trash.");

@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
-
 #include <optional>
 
 class QLabel;

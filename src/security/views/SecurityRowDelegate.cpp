@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTextLayout>
 
-namespace lintbrook::ui {
+namespace lintbrook {
 
 namespace {
 
@@ -23,16 +23,14 @@ constexpr int kTagPaddingV = 1;
 constexpr int kDetailMaxLines = 2;
 constexpr int kDividerIndent = 50;
 
-QFont nameFont()
-{
-    QFont font = bodyFont();
+QFont nameFont() {
+    QFont font = ui::bodyFont();
     font.setWeight(QFont::Medium);
     return font;
 }
 
 // `text` broken into at most `maxLines` lines of `width`; the last one elided when more follows.
-QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines)
-{
+QStringList wrappedLines(const QString& text, const QFont& font, int width, int maxLines) {
     QStringList lines;
     QTextLayout layout(text, font);
     QTextOption option;
@@ -53,64 +51,59 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
     return lines;
 }
 
-QSize tagSize(const QString& text)
-{
-    const QFontMetrics metrics(smallCaptionFont());
+QSize tagSize(const QString& text) {
+    const QFontMetrics metrics(ui::smallCaptionFont());
     return {metrics.horizontalAdvance(text) + 2 * kTagPaddingH, metrics.height() + 2 * kTagPaddingV};
 }
 
-void paintTag(QPainter* painter, const QRect& box, const QString& text, const QColor& fill, const QColor& ink)
-{
+void paintTag(QPainter* painter, const QRect& box, const QString& text, const QColor& fill,
+              const QColor& ink) {
     painter->setPen(Qt::NoPen);
     painter->setBrush(fill);
     painter->drawRoundedRect(QRectF(box), 4, 4);
-    painter->setFont(smallCaptionFont());
+    painter->setFont(ui::smallCaptionFont());
     painter->setPen(ink);
     painter->drawText(box, Qt::AlignCenter, text);
 }
 
 } // namespace
 
-SecurityRowDelegate::SecurityRowDelegate(const RecordListModel<SecurityFinding>* model, QObject* parent)
-    : CheckRowDelegate(Metrics{12, 20 + kSpacing, kSpacing + 20, 0}, parent)
-    , m_model(model)
-{
-}
+SecurityRowDelegate::SecurityRowDelegate(const ui::RecordListModel<SecurityFinding>* model, QObject* parent)
+    : ui::CheckRowDelegate(Metrics{12, 20 + kSpacing, kSpacing + 20, 0}, parent)
+    , m_model(model) {}
 
-int SecurityRowDelegate::columnWidth(int rowWidth) const
-{
+int SecurityRowDelegate::columnWidth(int rowWidth) const {
     const int content = rowWidth - 2 * metrics().paddingH - metrics().checkboxWidth - metrics().revealWidth;
     return std::max(40, content - kIconColumn - 2 * kSpacing);
 }
 
-SecurityRowDelegate::Lines SecurityRowDelegate::lines(const SecurityFinding& finding, int width) const
-{
+SecurityRowDelegate::Lines SecurityRowDelegate::lines(const SecurityFinding& finding, int width) const {
     const int title = std::max(QFontMetrics(nameFont()).height(), tagSize(finding.category).height());
     const int detailLines =
-        static_cast<int>(wrappedLines(finding.detail, captionFont(), width, kDetailMaxLines).size());
-    return {title, detailLines * QFontMetrics(captionFont()).height(), QFontMetrics(smallCaptionFont()).height()};
+        static_cast<int>(wrappedLines(finding.detail, ui::captionFont(), width, kDetailMaxLines).size());
+    return {title, detailLines * QFontMetrics(ui::captionFont()).height(),
+            QFontMetrics(ui::smallCaptionFont()).height()};
 }
 
-QSize SecurityRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
+QSize SecurityRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const int width = view ? view->viewport()->width() : option.rect.width();
-    const Lines heights = lines(m_model->record(index.data(SourceRowRole).toInt()), columnWidth(width));
+    const Lines heights = lines(m_model->record(index.data(ui::SourceRowRole).toInt()), columnWidth(width));
     return {width, 2 * kPaddingV + heights.title + heights.detail + heights.path + 2 * kColumnSpacing};
 }
 
-void SecurityRowDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QRect& content,
-                                       const QModelIndex& index) const
-{
-    const SecurityFinding& finding = m_model->record(index.data(SourceRowRole).toInt());
-    const QColor threatColor = color(lintbrook::color(finding.threat));
+void SecurityRowDelegate::paintContent(QPainter* painter, const QStyleOptionViewItem& option,
+                                       const QRect& content, const QModelIndex& index) const {
+    const SecurityFinding& finding = m_model->record(index.data(ui::SourceRowRole).toInt());
+    const QColor threatColor = ui::color(color(finding.threat));
     const QColor primary = option.palette.color(QPalette::Text);
     const qreal ratio = painter->device()->devicePixelRatioF();
     painter->setRenderHint(QPainter::Antialiasing);
 
     const QRect iconRect(content.left(), content.center().y() - kIconSize / 2, kIconColumn, kIconSize);
-    painter->drawPixmap(QRect(iconRect.left() + (kIconColumn - kIconSize) / 2, iconRect.top(), kIconSize, kIconSize),
-                        symbolPixmap(icon(finding.threat), kIconSize, threatColor, ratio));
+    painter->drawPixmap(
+        QRect(iconRect.left() + (kIconColumn - kIconSize) / 2, iconRect.top(), kIconSize, kIconSize),
+        ui::symbolPixmap(icon(finding.threat), kIconSize, threatColor, ratio));
 
     const int left = content.left() + kIconColumn + kSpacing;
     const int width = columnWidth(option.rect.width());
@@ -127,32 +120,36 @@ void SecurityRowDelegate::paintContent(QPainter* painter, const QStyleOptionView
     painter->setFont(nameFont());
     painter->setPen(primary);
     const int nameWidth = nameMetrics.horizontalAdvance(name);
-    painter->drawText(QRect(left, y, nameWidth + 1, heights.title), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, name);
+    painter->drawText(QRect(left, y, nameWidth + 1, heights.title),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, name);
     int x = left + nameWidth + kTagGap;
     const int tagTop = y + (heights.title - categoryTag.height()) / 2;
-    paintTag(painter, QRect(QPoint(x, tagTop), categoryTag), finding.category, withOpacity(secondaryText(), 0.15),
-             primary);
+    paintTag(painter, QRect(QPoint(x, tagTop), categoryTag), finding.category,
+             ui::withOpacity(ui::secondaryText(), 0.15), primary);
     x += categoryTag.width() + kTagGap;
-    paintTag(painter, QRect(QPoint(x, tagTop), threatTag), threatName, withOpacity(threatColor, 0.15), threatColor);
+    paintTag(painter, QRect(QPoint(x, tagTop), threatTag), threatName, ui::withOpacity(threatColor, 0.15),
+             threatColor);
     y += heights.title + kColumnSpacing;
 
-    painter->setFont(captionFont());
-    painter->setPen(secondaryText());
-    const int detailLine = QFontMetrics(captionFont()).height();
-    for (const QString& line : wrappedLines(finding.detail, captionFont(), width, kDetailMaxLines)) {
-        painter->drawText(QRect(left, y, width, detailLine), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
+    painter->setFont(ui::captionFont());
+    painter->setPen(ui::secondaryText());
+    const int detailLine = QFontMetrics(ui::captionFont()).height();
+    for (const QString& line : wrappedLines(finding.detail, ui::captionFont(), width, kDetailMaxLines)) {
+        painter->drawText(QRect(left, y, width, detailLine),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, line);
         y += detailLine;
     }
     y += kColumnSpacing;
 
-    painter->setFont(smallCaptionFont());
-    painter->setPen(withOpacity(secondaryText(), 0.7));
-    const QString path = QFontMetrics(smallCaptionFont()).elidedText(finding.path, Qt::ElideRight, width);
-    painter->drawText(QRect(left, y, width, heights.path), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, path);
+    painter->setFont(ui::smallCaptionFont());
+    painter->setPen(ui::withOpacity(ui::secondaryText(), 0.7));
+    const QString path = QFontMetrics(ui::smallCaptionFont()).elidedText(finding.path, Qt::ElideRight, width);
+    painter->drawText(QRect(left, y, width, heights.path),
+                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, path);
 
     painter->setPen(QColor(0, 0, 0, 40));
     painter->drawLine(option.rect.left() + kDividerIndent, option.rect.bottom(), option.rect.right(),
                       option.rect.bottom());
 }
 
-} // namespace lintbrook::ui
+} // namespace lintbrook

@@ -4,17 +4,18 @@
 #include "ui/CheckRowDelegate.h"
 #include "ui/RecordListModel.h"
 
-namespace lintbrook::ui {
+namespace lintbrook {
 
 // One Security finding row between the tick box and the folder button: the threat's icon in its
 // colour, then the name with a category tag and a threat tag, the detail (at most two lines) and
 // the path; a divider indented 50 from the leading edge closes the row. Rows are as tall as
 // their detail needs.
-class SecurityRowDelegate : public CheckRowDelegate {
+class SecurityRowDelegate : public ui::CheckRowDelegate {
     Q_OBJECT
 
 public:
-    explicit SecurityRowDelegate(const RecordListModel<SecurityFinding>* model, QObject* parent = nullptr);
+    explicit SecurityRowDelegate(const ui::RecordListModel<SecurityFinding>* model,
+                                 QObject* parent = nullptr);
 
     [[nodiscard]] QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
@@ -33,7 +34,7 @@ private:
     // The text column's width in a row `rowWidth` wide.
     [[nodiscard]] int columnWidth(int rowWidth) const;
 
-    const RecordListModel<SecurityFinding>* m_model;
+    const ui::RecordListModel<SecurityFinding>* m_model;
 };
 
-} // namespace lintbrook::ui
+} // namespace lintbrook

@@ -18,7 +18,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
-namespace lintbrook::ui {
+namespace lintbrook {
 
 namespace {
 
@@ -27,17 +27,14 @@ const QString kScanSymbol = QStringLiteral("shield.lefthalf.filled");
 } // namespace
 
 SecurityTabView::SecurityTabView(QWidget* parent)
-    : SecurityTabView(new SecurityScanner, parent)
-{
-}
+    : SecurityTabView(new SecurityScanner, parent) {}
 
 SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
     : QWidget(parent)
     , m_scanner(scanner)
-    , m_model(new RecordListModel<SecurityFinding>(scanner, this))
+    , m_model(new ui::RecordListModel<SecurityFinding>(scanner, this))
     , m_filter(new FindingFilterModel(m_model, this))
-    , m_delegate(new SecurityRowDelegate(m_model, this))
-{
+    , m_delegate(new SecurityRowDelegate(m_model, this)) {
     m_scanner->setParent(this);
     setObjectName(QStringLiteral("securityTab"));
 
@@ -45,16 +42,17 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_header = new ScanHeader(m_scanner, QStringLiteral("Security Scan"), kScanSymbol, this);
+    m_header = new ui::ScanHeader(m_scanner, QStringLiteral("Security Scan"), kScanSymbol, this);
     m_header->setObjectName(QStringLiteral("header"));
     m_header->scanButton()->setAccessibleName(QStringLiteral("Security Scan"));
-    connect(m_header, &ScanHeader::scanRequested, this, &SecurityTabView::startScan);
+    connect(m_header, &ui::ScanHeader::scanRequested, this, &SecurityTabView::startScan);
     layout->addWidget(m_header);
     layout->addWidget(buildFilterRow());
-    layout->addWidget(divider(this));
+    layout->addWidget(ui::divider(this));
 
     m_body = new QStackedWidget(this);
-    m_emptyState = new EmptyState(kScanSymbol, QStringLiteral("Click Security Scan to check for threats"), m_body);
+    m_emptyState =
+        new ui::EmptyState(kScanSymbol, QStringLiteral("Click Security Scan to check for threats"), m_body);
     m_emptyState->setObjectName(QStringLiteral("emptyState"));
     m_list = new QListView(m_body);
     m_list->setObjectName(QStringLiteral("findings"));
@@ -72,7 +70,7 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
     m_body->addWidget(m_list);
     layout->addWidget(m_body, 1);
 
-    layout->addWidget(divider(this));
+    layout->addWidget(ui::divider(this));
     layout->addWidget(buildBottomBar());
 
     connect(m_scanner, &Scanner::stateChanged, this, &SecurityTabView::refresh);
@@ -87,57 +85,48 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
 
 SecurityTabView::~SecurityTabView() = default;
 
-Scanner* SecurityTabView::scanner() const
-{
+Scanner* SecurityTabView::scanner() const {
     return m_scanner;
 }
 
-void SecurityTabView::startScan()
-{
+void SecurityTabView::startScan() {
     m_scanner->scan();
 }
 
-const std::optional<QString>& SecurityTabView::categoryFilter() const
-{
+const std::optional<QString>& SecurityTabView::categoryFilter() const {
     return m_filter->categoryFilter();
 }
 
-const std::optional<ThreatLevel>& SecurityTabView::threatFilter() const
-{
+const std::optional<ThreatLevel>& SecurityTabView::threatFilter() const {
     return m_filter->threatFilter();
 }
 
-void SecurityTabView::setCategoryFilter(const std::optional<QString>& category)
-{
+void SecurityTabView::setCategoryFilter(const std::optional<QString>& category) {
     m_filter->setCategoryFilter(category);
     showCategoryFilter();
 }
 
-void SecurityTabView::setThreatFilter(const std::optional<ThreatLevel>& threat)
-{
+void SecurityTabView::setThreatFilter(const std::optional<ThreatLevel>& threat) {
     m_filter->setThreatFilter(threat);
     for (const Pill& pill : m_pills)
         pill.pill->setActive(pill.level == threat);
 }
 
-FilterPill* SecurityTabView::threatPill(std::optional<ThreatLevel> level) const
-{
+ui::FilterPill* SecurityTabView::threatPill(std::optional<ThreatLevel> level) const {
     for (const Pill& pill : m_pills)
         if (pill.level == level)
             return pill.pill;
     return nullptr;
 }
 
-QLabel* SecurityTabView::summaryCount(ThreatLevel level) const
-{
+QLabel* SecurityTabView::summaryCount(ThreatLevel level) const {
     for (const Count& count : m_counts)
         if (count.level == level)
             return count.number;
     return nullptr;
 }
 
-QWidget* SecurityTabView::buildFilterRow()
-{
+QWidget* SecurityTabView::buildFilterRow() {
     m_filterRow = new QWidget(this);
     m_filterRow->setObjectName(QStringLiteral("filterRow"));
     auto* row = new QHBoxLayout(m_filterRow);
@@ -145,8 +134,8 @@ QWidget* SecurityTabView::buildFilterRow()
     row->setSpacing(8);
 
     const auto addPill = [&](const QString& label, std::optional<ThreatLevel> level) {
-        auto* pill = new FilterPill(label, level ? lintbrook::color(*level) : NamedColor::accent, m_filterRow);
-        connect(pill, &FilterPill::clicked, this, [this, level] { setThreatFilter(level); });
+        auto* pill = new ui::FilterPill(label, level ? color(*level) : NamedColor::accent, m_filterRow);
+        connect(pill, &ui::FilterPill::clicked, this, [this, level] { setThreatFilter(level); });
         row->addWidget(pill);
         m_pills.append({level, pill});
     };
@@ -159,11 +148,11 @@ QWidget* SecurityTabView::buildFilterRow()
     row->addStretch(1);
 
     auto* label = new QLabel(QStringLiteral("Category"), m_filterRow);
-    label->setFont(captionFont());
+    label->setFont(ui::captionFont());
     m_categoryChooser = new QComboBox(m_filterRow);
     m_categoryChooser->setObjectName(QStringLiteral("categoryChooser"));
     m_categoryChooser->setAccessibleName(QStringLiteral("Category"));
-    m_categoryChooser->setFont(captionFont());
+    m_categoryChooser->setFont(ui::captionFont());
     m_categoryChooser->setFixedWidth(180);
     label->setBuddy(m_categoryChooser);
     // Only the user's choice sets the filter; rebuilding the entries after a scan must not.
@@ -176,8 +165,7 @@ QWidget* SecurityTabView::buildFilterRow()
     return m_filterRow;
 }
 
-QWidget* SecurityTabView::buildBottomBar()
-{
+QWidget* SecurityTabView::buildBottomBar() {
     auto* bar = new QWidget(this);
     bar->setObjectName(QStringLiteral("selectionBar"));
     auto* row = new QHBoxLayout(bar);
@@ -189,16 +177,17 @@ QWidget* SecurityTabView::buildBottomBar()
     auto* summary = new QHBoxLayout(m_summary);
     summary->setContentsMargins(0, 0, 0, 0);
     summary->setSpacing(12);
-    for (ThreatLevel level : {ThreatLevel::danger, ThreatLevel::warning, ThreatLevel::suspicious, ThreatLevel::clean}) {
-        const QColor tint = color(lintbrook::color(level));
+    for (ThreatLevel level :
+         {ThreatLevel::danger, ThreatLevel::warning, ThreatLevel::suspicious, ThreatLevel::clean}) {
+        const QColor tint = ui::color(color(level));
         auto* box = new QWidget(m_summary);
         auto* boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
         boxLayout->setSpacing(3);
         auto* icon = new QLabel(box);
-        icon->setPixmap(symbolPixmap(lintbrook::icon(level), 12, tint, devicePixelRatioF()));
+        icon->setPixmap(ui::symbolPixmap(lintbrook::icon(level), 12, tint, devicePixelRatioF()));
         auto* number = new QLabel(box);
-        number->setFont(captionFont());
+        number->setFont(ui::captionFont());
         QPalette palette = number->palette();
         palette.setColor(QPalette::WindowText, tint);
         number->setPalette(palette);
@@ -210,15 +199,16 @@ QWidget* SecurityTabView::buildBottomBar()
     }
     row->addWidget(m_summary);
 
-    m_selectionLabel = secondaryCaption(QString(), bar);
+    m_selectionLabel = ui::secondaryCaption(QString(), bar);
     m_selectionLabel->setObjectName(QStringLiteral("selectionText"));
     row->addWidget(m_selectionLabel);
     row->addStretch(1);
 
-    m_selectThreats = borderedButton(QStringLiteral("Select Threats"), captionFont(), bar);
-    m_markSafe = borderedButton(QStringLiteral("Mark Safe"), captionFont(), bar);
-    m_deselect = plainButton(QStringLiteral("Deselect"), bar);
-    m_trash = prominentButton(QStringLiteral("Move to Trash"), QStringLiteral("trash"), NamedColor::red, bar);
+    m_selectThreats = ui::borderedButton(QStringLiteral("Select Threats"), ui::captionFont(), bar);
+    m_markSafe = ui::borderedButton(QStringLiteral("Mark Safe"), ui::captionFont(), bar);
+    m_deselect = ui::plainButton(QStringLiteral("Deselect"), bar);
+    m_trash =
+        ui::prominentButton(QStringLiteral("Move to Trash"), QStringLiteral("trash"), NamedColor::red, bar);
     for (QPushButton* button : {m_selectThreats, m_markSafe, m_deselect, m_trash}) {
         button->setAccessibleName(button->text());
         row->addWidget(button);
@@ -230,8 +220,7 @@ QWidget* SecurityTabView::buildBottomBar()
     return bar;
 }
 
-void SecurityTabView::rebuildCategories()
-{
+void SecurityTabView::rebuildCategories() {
     QStringList categories;
     for (const SecurityFinding& finding : m_scanner->findings())
         if (!categories.contains(finding.category))
@@ -246,8 +235,7 @@ void SecurityTabView::rebuildCategories()
     showCategoryFilter();
 }
 
-void SecurityTabView::showCategoryFilter()
-{
+void SecurityTabView::showCategoryFilter() {
     // A chosen category that the findings lack stays the filter (the list shows nothing) and the
     // chooser shows no entry, until the user picks another.
     const QSignalBlocker blocker(m_categoryChooser);
@@ -255,19 +243,20 @@ void SecurityTabView::showCategoryFilter()
     m_categoryChooser->setCurrentIndex(chosen ? m_categoryChooser->findData(*chosen) : 0);
 }
 
-void SecurityTabView::refresh()
-{
+void SecurityTabView::refresh() {
     const QList<SecurityFinding>& findings = m_scanner->findings();
     const bool hasFindings = !findings.isEmpty();
     const int selected = m_scanner->selectedCount();
 
     m_filterRow->setVisible(hasFindings);
-    m_body->setCurrentWidget(!hasFindings && !m_scanner->isScanning() ? static_cast<QWidget*>(m_emptyState) : m_list);
+    m_body->setCurrentWidget(!hasFindings && !m_scanner->isScanning() ? static_cast<QWidget*>(m_emptyState)
+                                                                      : m_list);
 
     m_summary->setVisible(hasFindings);
     for (const Count& count : m_counts) {
-        const auto number = std::count_if(findings.begin(), findings.end(),
-                                          [&](const SecurityFinding& finding) { return finding.threat == count.level; });
+        const auto number =
+            std::count_if(findings.begin(), findings.end(),
+                          [&](const SecurityFinding& finding) { return finding.threat == count.level; });
         count.number->setText(QString::number(number));
         count.number->setAccessibleName(count.number->text());
         count.box->setVisible(count.level == ThreatLevel::clean || number > 0);
@@ -283,17 +272,16 @@ void SecurityTabView::refresh()
     m_trash->setEnabled(selected > 0);
 }
 
-QMessageBox* SecurityTabView::confirmDialog() const
-{
+QMessageBox* SecurityTabView::confirmDialog() const {
     return m_confirm;
 }
 
-void SecurityTabView::confirmTrash()
-{
+void SecurityTabView::confirmTrash() {
     m_confirm = ui::confirmTrash(
         this, QStringLiteral("Move %1 items to Trash?").arg(m_scanner->selectedCount()),
-        QStringLiteral("Selected items will be moved to Trash.\n\nSome system items may need admin privileges."),
+        QStringLiteral(
+            "Selected items will be moved to Trash.\n\nSome system items may need admin privileges."),
         [this] { m_scanner->trashSelected(); });
 }
 
-} // namespace lintbrook::ui
+} // namespace lintbrook

@@ -6,7 +6,6 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
-
 #include <optional>
 
 class QComboBox;
@@ -17,23 +16,22 @@ class QPushButton;
 class QStackedWidget;
 
 namespace lintbrook {
+
+class FindingFilterModel;
+class SecurityRowDelegate;
 class SecurityScanner;
-}
 
-namespace lintbrook::ui {
-
+namespace ui {
 class EmptyState;
 class FilterPill;
-class FindingFilterModel;
 class ScanHeader;
-class SecurityRowDelegate;
-template <class Record>
-class RecordListModel;
+template <class Record> class RecordListModel;
+} // namespace ui
 
 // The Security tab: the scan header, the threat pills and category chooser, the findings list
 // with tick boxes, the summary and selection bar with its four actions, and the confirmation
 // before anything goes to the Trash.
-class SecurityTabView : public QWidget, public ScannableView {
+class SecurityTabView : public QWidget, public ui::ScannableView {
     Q_OBJECT
 
 public:
@@ -55,11 +53,11 @@ public:
     void setThreatFilter(const std::optional<ThreatLevel>& threat);
 
     // Parts, for tests and tools.
-    [[nodiscard]] ScanHeader* header() const { return m_header; }
+    [[nodiscard]] ui::ScanHeader* header() const { return m_header; }
     [[nodiscard]] QWidget* filterRow() const { return m_filterRow; }
-    [[nodiscard]] FilterPill* threatPill(std::optional<ThreatLevel> level) const;
+    [[nodiscard]] ui::FilterPill* threatPill(std::optional<ThreatLevel> level) const;
     [[nodiscard]] QComboBox* categoryChooser() const { return m_categoryChooser; }
-    [[nodiscard]] EmptyState* emptyState() const { return m_emptyState; }
+    [[nodiscard]] ui::EmptyState* emptyState() const { return m_emptyState; }
     [[nodiscard]] QListView* listView() const { return m_list; }
     [[nodiscard]] FindingFilterModel* filterModel() const { return m_filter; }
     [[nodiscard]] SecurityRowDelegate* rowDelegate() const { return m_delegate; }
@@ -76,7 +74,7 @@ public:
 private:
     struct Pill {
         std::optional<ThreatLevel> level;
-        FilterPill* pill;
+        ui::FilterPill* pill;
     };
     struct Count {
         ThreatLevel level;
@@ -92,15 +90,15 @@ private:
     void confirmTrash();
 
     SecurityScanner* m_scanner;
-    RecordListModel<SecurityFinding>* m_model;
+    ui::RecordListModel<SecurityFinding>* m_model;
     FindingFilterModel* m_filter;
     SecurityRowDelegate* m_delegate;
-    ScanHeader* m_header = nullptr;
+    ui::ScanHeader* m_header = nullptr;
     QWidget* m_filterRow = nullptr;
     QList<Pill> m_pills;
     QComboBox* m_categoryChooser = nullptr;
     QStackedWidget* m_body = nullptr;
-    EmptyState* m_emptyState = nullptr;
+    ui::EmptyState* m_emptyState = nullptr;
     QListView* m_list = nullptr;
     QWidget* m_summary = nullptr;
     QList<Count> m_counts;
@@ -112,4 +110,4 @@ private:
     QPointer<QMessageBox> m_confirm;
 };
 
-} // namespace lintbrook::ui
+} // namespace lintbrook
