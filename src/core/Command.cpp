@@ -6,6 +6,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
 
 namespace lintbrook {
@@ -46,25 +52,75 @@ qint64 parseDiskUsageOutput(const QString& output) {
     return kibibytes * 1024;
 }
 
-qint64 calcDirSize(const QString& path, const Host& host) {
+namespace {
+
+// The size of `path` when no tool is needed: 0 when nothing is there, a file's own size (a link
+// to a file is the link itself — trashing it frees only the link). nullopt for a directory, a
+// link to one included, which du measures.
+std::optional<qint64> sizeWithoutTool(const QString& path) {
     const QFileInfo info(path); // follows a link at `path` itself
     if (!info.exists())
         return 0;
-    if (!info.isDir()) {
-        // A file's own attributes: a link to a file is the link itself, not what it points to
-        // (trashing the link frees only the link).
-        struct stat own {};
-        if (::lstat(QFile::encodeName(path).constData(), &own) != 0)
-            return 0;
-        return std::max<qint64>(own.st_size, 0);
-    }
+    if (info.isDir())
+        return std::nullopt;
+    struct stat own {};
+    if (::lstat(QFile::encodeName(path).constData(), &own) != 0)
+        return 0;
+    return std::max<qint64>(own.st_size, 0);
+}
 
-    QProcess process;
+// Starts `du -sk path`; its messages (unreadable subfolders) are discarded.
+void startDiskUsage(QProcess& process, const QString& path, const Host& host) {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    const QByteArray out =
-        runAndCollect(process, host.system(QStringLiteral("/usr/bin/du")), {QStringLiteral("-sk"), path});
-    return parseDiskUsageOutput(QString::fromUtf8(out));
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setProgram(host.system(QStringLiteral("/usr/bin/du")));
+    process.setArguments({QStringLiteral("-sk"), path});
+    if (QDir::isAbsolutePath(process.program()))
+        process.start(QIODevice::ReadOnly);
+}
+
+qint64 finishDiskUsage(QProcess& process) {
+    if (!process.waitForStarted(-1)) // missing tool, or never started
+        return 0;
+    process.waitForFinished(-1);
+    return parseDiskUsageOutput(QString::fromUtf8(process.readAll()));
+}
+
+} // namespace
+
+qint64 calcDirSize(const QString& path, const Host& host) {
+    if (const std::optional<qint64> size = sizeWithoutTool(path))
+        return *size;
+    QProcess process;
+    startDiskUsage(process, path, host);
+    return finishDiskUsage(process);
+}
+
+QList<qint64> calcDirSizes(const QStringList& paths, const Host& host) {
+    // du spends most of its time starting up and waiting on the disk, so a few run side by
+    // side; each one's output is a single short line, far below what a pipe holds.
+    const int parallel = std::clamp(QThread::idealThreadCount(), 1, 8);
+    QList<qint64> sizes(paths.size(), 0);
+    std::deque<std::pair<qsizetype, std::unique_ptr<QProcess>>> running;
+    const auto finishOldest = [&] {
+        sizes[running.front().first] = finishDiskUsage(*running.front().second);
+        running.pop_front();
+    };
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (const std::optional<qint64> size = sizeWithoutTool(paths[i])) {
+            sizes[i] = *size;
+            continue;
+        }
+        if (static_cast<int>(running.size()) >= parallel)
+            finishOldest();
+        auto process = std::make_unique<QProcess>();
+        startDiskUsage(*process, paths[i], host);
+        running.emplace_back(i, std::move(process));
+    }
+    while (!running.empty())
+        finishOldest();
+    return sizes;
 }
 
 } // namespace lintbrook

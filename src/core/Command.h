@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +20,10 @@ class Host;
 // (the host's /usr/bin/du), times 1024.
 // Returns 0 when nothing is at `path`, the tool cannot run or its output does not parse.
 [[nodiscard]] qint64 calcDirSize(const QString& path, const Host& host);
+
+// calcDirSize of every path, in the same order, with several `du` runs side by side; the figures
+// are exactly those calcDirSize gives one at a time.
+[[nodiscard]] QList<qint64> calcDirSizes(const QStringList& paths, const Host& host);
 
 // The kibibyte figure `du -sk` printed ("128\t/some/path\n"), times 1024; 0 if it does not parse.
 [[nodiscard]] qint64 parseDiskUsageOutput(const QString& output);

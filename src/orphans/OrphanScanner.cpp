@@ -228,10 +228,18 @@ QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& loc
         item.name = name;
         item.path = fullPath;
         item.location = location;
-        item.size = calcDirSize(fullPath, host);
         item.safety = safety;
         items.append(std::move(item));
     }
+    // Sizes are measured only now, for what passed every skip rule: one du per folder, several
+    // at a time.
+    QStringList paths;
+    paths.reserve(items.size());
+    for (const OrphanItem& item : items)
+        paths.append(item.path);
+    const QList<qint64> sizes = calcDirSizes(paths, host);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i].size = sizes[i];
     return items;
 }
 

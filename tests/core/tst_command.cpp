@@ -99,6 +99,33 @@ private Q_SLOTS:
         QVERIFY(args.readAll().contains(("-sk " + link).toUtf8()));
     }
 
+    // Many folders measured side by side still get each its own figure, in order.
+    void calcDirSizesMatchesOneAtATime()
+    {
+        FakeSystem system;
+        // Reports a size that depends on the folder, after a pause that shuffles finishing order.
+        system.fakeTool(QStringLiteral("/usr/bin/du"),
+                        "n=${2##*/d}; sleep 0.0$(( (n * 7) % 5 )); printf '%s\\t%s\\n' \"$n\" \"$2\"");
+        QStringList paths;
+        QList<qint64> expected;
+        for (int i = 1; i <= 20; ++i) {
+            paths.append(system.homeDir(QStringLiteral("d%1").arg(i)));
+            expected.append(qint64(i) * 1024);
+        }
+        paths.insert(3, system.homeFile(QStringLiteral("file"), "12345"));
+        expected.insert(3, 5);
+        paths.insert(7, system.home() + QStringLiteral("/missing"));
+        expected.insert(7, 0);
+        QCOMPARE(calcDirSizes(paths, system.host()), expected);
+        for (qsizetype i = 0; i < paths.size(); i += 5)
+            QCOMPARE(calcDirSize(paths[i], system.host()), expected[i]);
+
+        FakeSystem noDu; // folders cannot be measured without the tool; files still can
+        QCOMPARE(calcDirSizes({noDu.homeDir(QStringLiteral("d")), noDu.homeFile(QStringLiteral("f"), "abc")},
+                              noDu.host()),
+                 (QList<qint64>{0, 3}));
+    }
+
     void calcDirSizeWithRealDu() {
         FakeSystem system;
         system.realTool(QStringLiteral("/usr/bin/du"));
