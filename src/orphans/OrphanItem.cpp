@@ -1,62 +1,50 @@
 #include "orphans/OrphanItem.h"
 
 #include "core/ByteCount.h"
+#include "core/EnumTable.h"
 
 namespace lintbrook {
 
+namespace {
+
+struct SafetyRatingRow {
+    SafetyRating value;
+    const char* rawValue;
+    const char* icon;
+    NamedColor color;
+    const char* explanation;
+};
+
+constexpr std::array<SafetyRatingRow, 3> kSafetyRatingRows{{
+    {SafetyRating::safe, "Safe to Delete", "checkmark.circle.fill", NamedColor::green,
+     "Cache/temporary data. No risk."},
+    {SafetyRating::probablySafe, "Probably Safe", "exclamationmark.triangle.fill", NamedColor::orange,
+     "Config from deleted app. Low risk."},
+    {SafetyRating::reviewFirst, "Review First", "questionmark.circle.fill", NamedColor::red,
+     "May contain user data. Check first."},
+}};
+static_assert(inDeclarationOrder(kSafetyRatingRows));
+
+} // namespace
+
 QString rawValue(SafetyRating rating) {
-    switch (rating) {
-    case SafetyRating::safe:
-        return QStringLiteral("Safe to Delete");
-    case SafetyRating::probablySafe:
-        return QStringLiteral("Probably Safe");
-    case SafetyRating::reviewFirst:
-        return QStringLiteral("Review First");
-    }
-    return {};
+    return QString::fromUtf8(rowOf(kSafetyRatingRows, rating).rawValue);
 }
 
 std::optional<SafetyRating> safetyRatingFromRawValue(const QString& text) {
-    for (SafetyRating rating : kAllSafetyRatings)
-        if (rawValue(rating) == text)
-            return rating;
-    return std::nullopt;
+    return fromRawValue(kSafetyRatingRows, text);
 }
 
 QString icon(SafetyRating rating) {
-    switch (rating) {
-    case SafetyRating::safe:
-        return QStringLiteral("checkmark.circle.fill");
-    case SafetyRating::probablySafe:
-        return QStringLiteral("exclamationmark.triangle.fill");
-    case SafetyRating::reviewFirst:
-        return QStringLiteral("questionmark.circle.fill");
-    }
-    return {};
+    return QString::fromUtf8(rowOf(kSafetyRatingRows, rating).icon);
 }
 
 NamedColor color(SafetyRating rating) {
-    switch (rating) {
-    case SafetyRating::safe:
-        return NamedColor::green;
-    case SafetyRating::probablySafe:
-        return NamedColor::orange;
-    case SafetyRating::reviewFirst:
-        return NamedColor::red;
-    }
-    return NamedColor::secondary;
+    return rowOf(kSafetyRatingRows, rating).color;
 }
 
 QString explanation(SafetyRating rating) {
-    switch (rating) {
-    case SafetyRating::safe:
-        return QStringLiteral("Cache/temporary data. No risk.");
-    case SafetyRating::probablySafe:
-        return QStringLiteral("Config from deleted app. Low risk.");
-    case SafetyRating::reviewFirst:
-        return QStringLiteral("May contain user data. Check first.");
-    }
-    return {};
+    return QString::fromUtf8(rowOf(kSafetyRatingRows, rating).explanation);
 }
 
 int sortOrder(SafetyRating rating) {

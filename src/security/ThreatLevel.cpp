@@ -1,54 +1,42 @@
 #include "security/ThreatLevel.h"
 
+#include "core/EnumTable.h"
+
 namespace lintbrook {
 
+namespace {
+
+struct ThreatLevelRow {
+    ThreatLevel value;
+    const char* rawValue;
+    const char* icon;
+    NamedColor color;
+};
+
+constexpr std::array<ThreatLevelRow, 4> kThreatLevelRows{{
+    {ThreatLevel::clean, "Clean", "checkmark.shield.fill", NamedColor::green},
+    {ThreatLevel::suspicious, "Suspicious", "eye.fill", NamedColor::yellow},
+    {ThreatLevel::warning, "Warning", "exclamationmark.triangle.fill", NamedColor::orange},
+    {ThreatLevel::danger, "Danger", "xmark.shield.fill", NamedColor::red},
+}};
+static_assert(inDeclarationOrder(kThreatLevelRows));
+
+} // namespace
+
 QString rawValue(ThreatLevel level) {
-    switch (level) {
-    case ThreatLevel::clean:
-        return QStringLiteral("Clean");
-    case ThreatLevel::suspicious:
-        return QStringLiteral("Suspicious");
-    case ThreatLevel::warning:
-        return QStringLiteral("Warning");
-    case ThreatLevel::danger:
-        return QStringLiteral("Danger");
-    }
-    return {};
+    return QString::fromUtf8(rowOf(kThreatLevelRows, level).rawValue);
 }
 
 QString icon(ThreatLevel level) {
-    switch (level) {
-    case ThreatLevel::clean:
-        return QStringLiteral("checkmark.shield.fill");
-    case ThreatLevel::suspicious:
-        return QStringLiteral("eye.fill");
-    case ThreatLevel::warning:
-        return QStringLiteral("exclamationmark.triangle.fill");
-    case ThreatLevel::danger:
-        return QStringLiteral("xmark.shield.fill");
-    }
-    return {};
+    return QString::fromUtf8(rowOf(kThreatLevelRows, level).icon);
 }
 
 NamedColor color(ThreatLevel level) {
-    switch (level) {
-    case ThreatLevel::clean:
-        return NamedColor::green;
-    case ThreatLevel::suspicious:
-        return NamedColor::yellow;
-    case ThreatLevel::warning:
-        return NamedColor::orange;
-    case ThreatLevel::danger:
-        return NamedColor::red;
-    }
-    return NamedColor::secondary;
+    return rowOf(kThreatLevelRows, level).color;
 }
 
-std::optional<ThreatLevel> threatLevelFromRawValue(const QString& rawValue) {
-    for (ThreatLevel level : kAllThreatLevels)
-        if (lintbrook::rawValue(level) == rawValue)
-            return level;
-    return std::nullopt;
+std::optional<ThreatLevel> threatLevelFromRawValue(const QString& text) {
+    return fromRawValue(kThreatLevelRows, text);
 }
 
 } // namespace lintbrook
