@@ -25,4 +25,18 @@ void waitUntilIdle(const Scanner& scanner);
 // The closing line: {"statusText": …, "count": …, "elapsedMs": …}.
 void printSummary(const Scanner& scanner, qsizetype count, const QElapsedTimer& timer);
 
+// Starts the scan with `start()`, waits for it, prints `toJson(record).print()` for each record of
+// the published list in list order, then the summary line. Returns the exit code.
+template <class Record, class Start, class ToJson>
+int runAndPrint(const ListScanner<Record>& scanner, Start start, ToJson toJson) {
+    QElapsedTimer timer;
+    timer.start();
+    start();
+    waitUntilIdle(scanner);
+    for (const Record& record : scanner.items())
+        toJson(record).print();
+    printSummary(scanner, scanner.items().size(), timer);
+    return 0;
+}
+
 } // namespace lintbrook::scantool
