@@ -42,15 +42,21 @@ protected:
     bool event(QEvent* event) override {
         if (event->type() != kWakeEvent)
             return QObject::event(event);
-        std::deque<std::function<void()>> tasks;
-        {
-            std::lock_guard lock(m_mutex);
-            tasks.swap(m_tasks);
-            m_wakePending = false;
-        }
-        for (std::function<void()>& task : tasks)
+        // One task at a time, taken from the front: should a task ever spin the event loop, a
+        // nested drain goes on with the next task, so the order of posts is always kept.
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_tasks.empty()) {
+                    m_wakePending = false;
+                    return true;
+                }
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
             task();
-        return true;
+        }
     }
 
 private:
