@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
-
 #include <algorithm>
 #include <deque>
 #include <memory>
@@ -18,15 +17,20 @@ namespace lintbrook {
 
 namespace {
 
-// QProcess buffers everything the child writes, so a tool that prints more than a pipe holds
-// never stalls; waitForFinished(-1) returns once it has exited and the pipes are drained.
-QByteArray runAndCollect(QProcess& process, const QString& executable, const QStringList& arguments) {
-    if (!QDir::isAbsolutePath(executable))
-        return {};
+// Starts the tool at the absolute path `executable` (a relative one is never started, so no
+// PATH search can happen) with stdin on the null device.
+void startTool(QProcess& process, const QString& executable, const QStringList& arguments) {
     process.setProgram(executable);
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
-    process.start(QIODevice::ReadOnly);
+    if (QDir::isAbsolutePath(executable))
+        process.start(QIODevice::ReadOnly);
+}
+
+// Waits for a tool started by startTool and returns all it wrote; empty if it never started.
+// QProcess buffers everything the child writes, so a tool that prints more than a pipe holds
+// never stalls; waitForFinished(-1) returns once it has exited and the pipes are drained.
+QByteArray collectOutput(QProcess& process) {
     if (!process.waitForStarted(-1))
         return {};
     process.waitForFinished(-1);
@@ -38,7 +42,8 @@ QByteArray runAndCollect(QProcess& process, const QString& executable, const QSt
 QString runCommand(const QString& executable, const QStringList& arguments) {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
-    return QString::fromUtf8(runAndCollect(process, executable, arguments));
+    startTool(process, executable, arguments);
+    return QString::fromUtf8(collectOutput(process));
 }
 
 qint64 parseDiskUsageOutput(const QString& output) {
@@ -73,18 +78,11 @@ std::optional<qint64> sizeWithoutTool(const QString& path) {
 void startDiskUsage(QProcess& process, const QString& path, const Host& host) {
     process.setProcessChannelMode(QProcess::SeparateChannels);
     process.setStandardErrorFile(QProcess::nullDevice());
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setProgram(host.system(QStringLiteral("/usr/bin/du")));
-    process.setArguments({QStringLiteral("-sk"), path});
-    if (QDir::isAbsolutePath(process.program()))
-        process.start(QIODevice::ReadOnly);
+    startTool(process, host.system(QStringLiteral("/usr/bin/du")), {QStringLiteral("-sk"), path});
 }
 
 qint64 finishDiskUsage(QProcess& process) {
-    if (!process.waitForStarted(-1)) // missing tool, or never started
-        return 0;
-    process.waitForFinished(-1);
-    return parseDiskUsageOutput(QString::fromUtf8(process.readAll()));
+    return parseDiskUsageOutput(QString::fromUtf8(collectOutput(process)));
 }
 
 } // namespace
