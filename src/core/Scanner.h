@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -102,7 +103,7 @@ template <class Self, class Job> void Scanner::startJob(Self* self, Job job) {
     });
 }
 
-// A scanner whose result is a list of records with a `selected` flag. Selection changes are
+// A scanner whose result is a list of records with a `path` and a `selected` flag. Selection changes are
 // announced per row, so a view repaints one row for one tick.
 template <class Record> class ListScanner : public Scanner {
 public:
@@ -144,12 +145,13 @@ protected:
             Q_EMIT selectionChanged(-1);
     }
 
-    [[nodiscard]] QList<Record> selectedItems() const {
-        QList<Record> selected;
+    // The paths of the ticked records, in list order (what "Mark Safe" and the Trash act on).
+    [[nodiscard]] QStringList selectedPaths() const {
+        QStringList paths;
         for (const Record& item : m_items)
             if (item.selected)
-                selected.append(item);
-        return selected;
+                paths.append(item.path);
+        return paths;
     }
 
     // Removes every record for which `matches(record)` holds; returns how many went.

@@ -293,10 +293,7 @@ void OrphanScanner::selectAllSafe() {
 }
 
 void OrphanScanner::markSelectedSafe() {
-    QStringList paths;
-    for (const OrphanItem& item : items())
-        if (item.selected)
-            paths.append(item.path);
+    const QStringList paths = selectedPaths();
     safeList().markSafe(paths);
     removeWhere([](const OrphanItem& item) { return item.selected; });
     setStatusText(QStringLiteral("Marked ") + QString::number(paths.size()) +
@@ -304,10 +301,7 @@ void OrphanScanner::markSelectedSafe() {
 }
 
 void OrphanScanner::trashSelected() {
-    QStringList paths;
-    for (const OrphanItem& item : items())
-        if (item.selected)
-            paths.append(item.path);
+    const QStringList paths = selectedPaths();
     const int moved = trash::moveToTrash(paths);
     removeWhere([](const OrphanItem& item) { return item.selected; });
     setStatusText(QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" items to Trash"));

@@ -122,14 +122,6 @@ void SecurityScanner::deselectAll() {
     selectWhere([](const SecurityFinding&) { return true; }, false);
 }
 
-QStringList SecurityScanner::selectedPaths() const {
-    QStringList paths;
-    for (const SecurityFinding& finding : findings())
-        if (finding.selected)
-            paths.append(finding.path);
-    return paths;
-}
-
 void SecurityScanner::markSelectedSafe() {
     const QStringList paths = selectedPaths();
     safeList().markSafe(paths);

@@ -57,8 +57,6 @@ public:
 
 private:
     [[nodiscard]] SafeList& safeList() const { return m_safeList ? *m_safeList : SafeList::shared(); }
-    // The selected findings' paths in list order, duplicates kept.
-    [[nodiscard]] QStringList selectedPaths() const;
 
     Host m_host;
     SafeList* m_safeList = nullptr; // nullptr: the shared list
