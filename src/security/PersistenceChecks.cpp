@@ -45,6 +45,9 @@ const std::array<QLatin1StringView, 3> kPeriodicFolders{
     QLatin1StringView("/etc/periodic/monthly"),
 };
 
+// `crontab -l` prints a short file at once; it waits only when something is badly wrong.
+constexpr std::chrono::seconds kListingBound{30};
+
 const QString kLaunchCategory = QStringLiteral("LaunchAgents");
 const QString kCronCategory = QStringLiteral("Cron Jobs");
 
@@ -104,7 +107,7 @@ SecurityFinding launchItem(const QString& folder, const QString& entry, bool dae
 
 } // namespace
 
-Findings scanLaunchItems(const Host& host) {
+Findings scanLaunchItems(const Host& host, std::stop_token stop) {
     struct LaunchFolder {
         QString path;
         bool daemon;
@@ -115,14 +118,18 @@ Findings scanLaunchItems(const Host& host) {
         {host.system(QStringLiteral("/Library/LaunchDaemons")), true},
     }};
     Findings findings;
-    for (const LaunchFolder& folder : folders)
-        for (const QString& entry : listFolder(folder.path))
+    for (const LaunchFolder& folder : folders) {
+        for (const QString& entry : listFolder(folder.path)) {
+            if (stop.stop_requested())
+                return findings;
             if (entry.endsWith(QLatin1String(".plist")))
                 findings.append(launchItem(folder.path, entry, folder.daemon));
+        }
+    }
     return findings;
 }
 
-Findings scanLoginItems(const Host& host) {
+Findings scanLoginItems(const Host& host, std::stop_token) {
     const QString path = host.inHome(QStringLiteral("/Library/Preferences/com.apple.loginitems.plist"));
     if (!QFileInfo::exists(path))
         return {};
@@ -130,9 +137,11 @@ Findings scanLoginItems(const Host& host) {
                             QStringLiteral("Check System Settings > Login Items"), ThreatLevel::suspicious)};
 }
 
-Findings scanShellProfiles(const Host& host) {
+Findings scanShellProfiles(const Host& host, std::stop_token stop) {
     Findings findings;
     for (QLatin1StringView name : kShellProfiles) {
+        if (stop.stop_requested())
+            return findings;
         const QString path = host.inHome(QLatin1Char('/') + name);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -163,10 +172,10 @@ Findings scanShellProfiles(const Host& host) {
     return findings;
 }
 
-Findings scanCronJobs(const Host& host) {
+Findings scanCronJobs(const Host& host, std::stop_token stop) {
     Findings findings;
-    const QString output =
-        runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")});
+    const QString output = runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")},
+                                      {stop, kListingBound});
     if (!output.isEmpty() && !output.contains(QLatin1String("no crontab"))) {
         for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             // The comment test looks at the line as written: an indented "#" is not a comment to
@@ -180,9 +189,12 @@ Findings scanCronJobs(const Host& host) {
     for (QLatin1StringView periodic : kPeriodicFolders) {
         const QString folder = host.system(periodic);
         const QString detail = QStringLiteral("Periodic task in ") + QFileInfo(QString(periodic)).fileName();
-        for (const QString& entry : listFolder(folder))
+        for (const QString& entry : listFolder(folder)) {
+            if (stop.stop_requested())
+                return findings;
             findings.append(SecurityFinding(entry, folder + QLatin1Char('/') + entry, kCronCategory, detail,
                                             ThreatLevel::clean));
+        }
     }
     return findings;
 }

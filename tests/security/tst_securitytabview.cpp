@@ -89,8 +89,8 @@ private:
 
     // A shown view whose scanner yields `findings` in one step; scanned once when `scan` is set.
     std::unique_ptr<SecurityTabView> viewWith(const QList<SecurityFinding>& findings, bool scan = true) {
-        QList<SecurityCheck> checks{
-            {QStringLiteral("Fixture step..."), 0.5, [findings](const Host&) { return findings; }}};
+        QList<SecurityCheck> checks{{QStringLiteral("Fixture step..."), 0.5,
+                                     [findings](const Host&, std::stop_token) { return findings; }}};
         auto view = std::make_unique<SecurityTabView>(new SecurityScanner(Host(), *m_safeList, checks));
         view->resize(1000, 650);
         view->show();
@@ -148,7 +148,7 @@ private Q_SLOTS:
 
     void whileScanning() {
         auto release = std::make_shared<QSemaphore>();
-        QList<SecurityCheck> checks{{QStringLiteral("Held..."), 0.5, [release](const Host&) {
+        QList<SecurityCheck> checks{{QStringLiteral("Held..."), 0.5, [release](const Host&, std::stop_token) {
                                          release->acquire();
                                          return QList<SecurityFinding>{
                                              finding(QStringLiteral("/a"), ThreatLevel::clean)};
