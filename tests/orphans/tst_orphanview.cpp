@@ -490,7 +490,7 @@ private Q_SLOTS:
         QVERIFY(row.flags() & Qt::ItemIsUserCheckable);
     }
 
-    // What assistive technology sees and does: rows are checkable list items whose "Toggle"
+    // What assistive technology sees and does: rows are check boxes whose "Toggle"
     // ticks them, and a group header offers its group's "All" and "None" as actions.
     void rowsAndHeadersThroughAccessibility() {
         Home home;
@@ -505,7 +505,7 @@ private Q_SLOTS:
         QAccessibleInterface* row = list->child(sandbox);
         QVERIFY(row);
         QCOMPARE(list->indexOfChild(row), sandbox);
-        QCOMPARE(row->role(), QAccessible::ListItem);
+        QCOMPARE(row->role(), QAccessible::CheckBox);
         QCOMPARE(row->text(QAccessible::Name), QStringLiteral("com.gone.sandbox"));
         QVERIFY(row->state().checkable);
         QVERIFY(!row->state().checked);
