@@ -33,8 +33,11 @@ namespace {
 
 SecurityFinding finding(const QString& path, ThreatLevel threat,
                         const QString& category = QStringLiteral("Fixture")) {
-    return SecurityFinding(QFileInfo(path).fileName(), path, category, QStringLiteral("detail of ") + path,
-                           threat);
+    return SecurityFinding{.name = QFileInfo(path).fileName(),
+                           .path = path,
+                           .category = category,
+                           .detail = QStringLiteral("detail of ") + path,
+                           .threat = threat};
 }
 
 void waitUntilIdle(const Scanner& scanner) {
@@ -359,9 +362,11 @@ private Q_SLOTS:
     void rowsAreTallEnoughForTheirText() {
         const QString longDetail = QString(QStringLiteral("word ")).repeated(200);
         QList<SecurityFinding> findings{finding(QStringLiteral("/short"), ThreatLevel::clean),
-                                        SecurityFinding(QStringLiteral("long"), QStringLiteral("/long"),
-                                                        QStringLiteral("Fixture"), longDetail,
-                                                        ThreatLevel::clean)};
+                                        SecurityFinding{.name = QStringLiteral("long"),
+                                                        .path = QStringLiteral("/long"),
+                                                        .category = QStringLiteral("Fixture"),
+                                                        .detail = longDetail,
+                                                        .threat = ThreatLevel::clean}};
         auto view = viewWith(findings);
         QListView* list = view->listView();
         const int shortRow = list->visualRect(list->model()->index(0, 0)).height();
