@@ -102,7 +102,8 @@ SecurityFinding launchItem(const QString& folder, const QString& entry, bool dae
         if (isTrue(*plist, QStringLiteral("KeepAlive")))
             detail += QStringLiteral(" [keeps alive]");
     }
-    return SecurityFinding(entry, path, kLaunchCategory, detail, threat);
+    return SecurityFinding{
+        .name = entry, .path = path, .category = kLaunchCategory, .detail = detail, .threat = threat};
 }
 
 } // namespace
@@ -133,8 +134,11 @@ Findings scanLoginItems(const Host& host, std::stop_token) {
     const QString path = host.inHome(QStringLiteral("/Library/Preferences/com.apple.loginitems.plist"));
     if (!QFileInfo::exists(path))
         return {};
-    return {SecurityFinding(QStringLiteral("Legacy Login Items"), path, QStringLiteral("Login Items"),
-                            QStringLiteral("Check System Settings > Login Items"), ThreatLevel::suspicious)};
+    return {SecurityFinding{.name = QStringLiteral("Legacy Login Items"),
+                            .path = path,
+                            .category = QStringLiteral("Login Items"),
+                            .detail = QStringLiteral("Check System Settings > Login Items"),
+                            .threat = ThreatLevel::suspicious}};
 }
 
 Findings scanShellProfiles(const Host& host, std::stop_token stop) {
@@ -160,14 +164,19 @@ Findings scanShellProfiles(const Host& host, std::stop_token stop) {
         }
 
         if (matches.isEmpty())
-            findings.append(SecurityFinding(name, path, QStringLiteral("Shell Profiles"),
-                                            QStringLiteral("%1 lines — looks clean").arg(lines.size()),
-                                            ThreatLevel::clean));
+            findings.append(
+                SecurityFinding{.name = name,
+                                .path = path,
+                                .category = QStringLiteral("Shell Profiles"),
+                                .detail = QStringLiteral("%1 lines — looks clean").arg(lines.size()),
+                                .threat = ThreatLevel::clean});
         else
-            findings.append(SecurityFinding(name, path, QStringLiteral("Shell Profiles"),
-                                            QStringLiteral("Suspicious patterns: ") +
-                                                matches.mid(0, 3).join(QStringLiteral("; ")),
-                                            ThreatLevel::suspicious));
+            findings.append(SecurityFinding{.name = name,
+                                            .path = path,
+                                            .category = QStringLiteral("Shell Profiles"),
+                                            .detail = QStringLiteral("Suspicious patterns: ") +
+                                                      matches.mid(0, 3).join(QStringLiteral("; ")),
+                                            .threat = ThreatLevel::suspicious});
     }
     return findings;
 }
@@ -182,8 +191,11 @@ Findings scanCronJobs(const Host& host, std::stop_token stop) {
             // this rule, and such a line is reported.
             if (line.startsWith(QLatin1Char('#')) || trimSpacesAndTabs(line).isEmpty())
                 continue;
-            findings.append(SecurityFinding(QStringLiteral("Cron Job"), QStringLiteral("crontab"),
-                                            kCronCategory, line, ThreatLevel::suspicious));
+            findings.append(SecurityFinding{.name = QStringLiteral("Cron Job"),
+                                            .path = QStringLiteral("crontab"),
+                                            .category = kCronCategory,
+                                            .detail = line,
+                                            .threat = ThreatLevel::suspicious});
         }
     }
     for (QLatin1StringView periodic : kPeriodicFolders) {
@@ -192,8 +204,11 @@ Findings scanCronJobs(const Host& host, std::stop_token stop) {
         for (const QString& entry : listFolder(folder)) {
             if (stop.stop_requested())
                 return findings;
-            findings.append(SecurityFinding(entry, folder + QLatin1Char('/') + entry, kCronCategory, detail,
-                                            ThreatLevel::clean));
+            findings.append(SecurityFinding{.name = entry,
+                                            .path = folder + QLatin1Char('/') + entry,
+                                            .category = kCronCategory,
+                                            .detail = detail,
+                                            .threat = ThreatLevel::clean});
         }
     }
     return findings;

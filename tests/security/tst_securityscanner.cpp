@@ -37,8 +37,11 @@ ThreatLevel threatFromLetter(QChar letter) {
 }
 
 SecurityFinding finding(const QString& path, ThreatLevel threat) {
-    return SecurityFinding(QFileInfo(path).fileName(), path, QStringLiteral("Fixture"),
-                           QStringLiteral("detail"), threat);
+    return SecurityFinding{.name = QFileInfo(path).fileName(),
+                           .path = path,
+                           .category = QStringLiteral("Fixture"),
+                           .detail = QStringLiteral("detail"),
+                           .threat = threat};
 }
 
 // A step that yields `findings` as they are.
