@@ -61,11 +61,12 @@ public:
     [[nodiscard]] static bool isLikelyDaemon(const QString& name);
 
     // The orphans of one Library folder, in listing order: every entry that no skip rule claims,
-    // sized with calcDirSize. A folder that cannot be listed yields nothing. The program's own
-    // data folder (which holds the safe list) is never offered.
+    // sized with calcDirSize. A folder that cannot be listed, or that links out of the home,
+    // yields nothing. The program's own data folder (which holds the safe list) is never
+    // offered. Entries whose names are not valid UTF-8 are added to `undecodable`.
     [[nodiscard]] static QList<OrphanItem> scanDir(const QString& path, const QString& location,
                                                    const SafeList& safeList, const AppInventory& inventory,
-                                                   const Host& host);
+                                                   const Host& host, qsizetype* undecodable = nullptr);
 
 private:
     [[nodiscard]] SafeList& safeList() const;
