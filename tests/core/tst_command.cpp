@@ -77,6 +77,8 @@ private Q_SLOTS:
         QTest::newRow("surrounding whitespace") << QByteArray("\\n  7\\t/p with space\\n") << qint64(7168);
         QTest::newRow("nothing printed") << QByteArray("") << qint64(0);
         QTest::newRow("not a number") << QByteArray("du: cannot read\\n") << qint64(0);
+        // Found by fuzzing: times 1024 this overflowed (undefined behaviour, a negative size).
+        QTest::newRow("too large to hold in bytes") << QByteArray("9223372036854775807\\t/p\\n") << qint64(0);
     }
     void calcDirSizeParsesDiskUsage() {
         QFETCH(QByteArray, duOutput);
@@ -100,8 +102,7 @@ private Q_SLOTS:
     }
 
     // Many folders measured side by side still get each its own figure, in order.
-    void calcDirSizesMatchesOneAtATime()
-    {
+    void calcDirSizesMatchesOneAtATime() {
         FakeSystem system;
         // Reports a size that depends on the folder, after a pause that shuffles finishing order.
         system.fakeTool(QStringLiteral("/usr/bin/du"),
