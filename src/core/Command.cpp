@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <csignal>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -97,7 +98,8 @@ qint64 parseDiskUsageOutput(const QString& output) {
         return 0;
     bool ok = false;
     const qint64 kibibytes = pieces.first().toLongLong(&ok);
-    if (!ok || kibibytes < 0)
+    // A figure that does not fit in bytes is no more a size than text is.
+    if (!ok || kibibytes < 0 || kibibytes > std::numeric_limits<qint64>::max() / 1024)
         return 0;
     return kibibytes * 1024;
 }

@@ -1,6 +1,7 @@
 #include "core/SafeList.h"
 
 #include "core/AtomicFile.h"
+#include "core/FileAccess.h"
 #include "core/Host.h"
 
 #include <QDir>
@@ -12,7 +13,8 @@
 namespace lintbrook {
 
 SafeList& SafeList::shared() {
-    static SafeList* instance = new SafeList(directoryFor(Host().home())); // lives to process end
+    const QString home = Host().home();
+    static SafeList* instance = new SafeList(directoryFor(home), home); // lives to process end
     return *instance;
 }
 
@@ -20,10 +22,24 @@ QString SafeList::directoryFor(const QString& home) {
     return home + QStringLiteral("/Library/Application Support/Lintbrook");
 }
 
-SafeList::SafeList(const QString& directory)
-    : m_file(directory + QStringLiteral("/safelist.json")) {
+namespace {
+
+// Far beyond any list a person marks by hand (some hundred thousand paths).
+constexpr qint64 kFileLimit = 64 * 1024 * 1024;
+
+} // namespace
+
+SafeList::SafeList(const QString& directory, const QString& home)
+    : m_file(directory + QStringLiteral("/safelist.json"))
+    , m_home(home) {
+    if (!folderUsable())
+        return;               // like a missing folder: saves fail, nothing is created elsewhere
     QDir().mkpath(directory); // a failure only means saves fail later
     load();
+}
+
+bool SafeList::folderUsable() const {
+    return m_home.isEmpty() || staysInside(QFileInfo(m_file).path(), m_home);
 }
 
 bool SafeList::isSafe(const QString& path) const {
@@ -59,34 +75,51 @@ void SafeList::unmark(const QString& path) {
     save();
 }
 
+std::optional<QSet<QString>> SafeList::parse(const QByteArray& bytes, bool* complete) {
+    if (complete)
+        *complete = false;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray())
+        return std::nullopt;
+    QSet<QString> loaded;
+    bool allStrings = true;
+    for (const QJsonValue& value : document.array()) {
+        // One stray element must not cost every mark the user made.
+        if (value.isString())
+            loaded.insert(value.toString());
+        else
+            allStrings = false;
+    }
+    if (complete)
+        *complete = allStrings;
+    return loaded;
+}
+
 void SafeList::load() {
-    QFile file(m_file);
-    if (!file.exists())
+    if (!QFileInfo::exists(m_file))
         return;
     // From here on a failure means there is something on disk we could not use: keep it aside
     // before the next save replaces it.
     m_keepAsideBeforeSave = true;
-    if (!file.open(QIODevice::ReadOnly))
+    const std::optional<QByteArray> bytes = readWholeRegularFile(m_file, kFileLimit);
+    if (!bytes)
         return;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !document.isArray())
+    bool complete = false;
+    std::optional<QSet<QString>> loaded = parse(*bytes, &complete);
+    if (!loaded)
         return;
-    QSet<QString> loaded;
-    for (const QJsonValue& value : document.array()) {
-        if (!value.isString())
-            return;
-        loaded.insert(value.toString());
-    }
     {
         QWriteLocker locker(&m_lock);
-        m_paths = std::move(loaded);
+        m_paths = std::move(*loaded);
     }
-    m_keepAsideBeforeSave = false;
+    m_keepAsideBeforeSave = !complete;
     Q_EMIT safePathsChanged();
 }
 
 void SafeList::save() {
+    if (!folderUsable())
+        return; // its folder leads out of the home now: write nothing there
     QJsonArray array;
     for (const QString& path : safePaths())
         array.append(path);

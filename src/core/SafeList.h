@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace lintbrook {
 
@@ -22,8 +23,10 @@ public:
     static SafeList& shared();
 
     // A list stored in `directory` (created if missing), loaded at once. shared() uses the
-    // default location; tests and lintbrook-scan --home make their own.
-    explicit SafeList(const QString& directory);
+    // default location; tests and lintbrook-scan --home make their own. With a `home`, the
+    // folder is used only while it stays inside that home once links are followed: a Library
+    // folder linked elsewhere is neither read, created through nor written to.
+    explicit SafeList(const QString& directory, const QString& home = {});
 
     [[nodiscard]] bool isSafe(const QString& path) const;
     void markSafe(const QString& path);
@@ -31,12 +34,19 @@ public:
     void unmark(const QString& path);
 
     // Replaces the list with the file's content; leaves it unchanged when the file is missing,
-    // unreadable or not a JSON array of strings.
+    // unreadable (a FIFO or device is not opened) or not a JSON array. Elements that are not
+    // strings are dropped and the strings kept; such a file is still kept aside before the next
+    // save.
     void load();
     // Writes the whole list atomically. A file that failed to load is first kept aside as
     // "safelist.json.corrupt" (".corrupt.1", ".corrupt.2"... when that name is taken), so nothing
     // the user once marked is silently lost.
     void save();
+
+    // The paths a safe-list file holds: nullopt when it is not a JSON array; `complete` (when
+    // given) says whether every element was a string.
+    [[nodiscard]] static std::optional<QSet<QString>> parse(const QByteArray& bytes,
+                                                            bool* complete = nullptr);
 
     [[nodiscard]] QSet<QString> safePaths() const;
     [[nodiscard]] const QString& fileURL() const { return m_file; }
@@ -50,7 +60,10 @@ Q_SIGNALS:
 private:
     mutable QReadWriteLock m_lock;
     QSet<QString> m_paths;
+    [[nodiscard]] bool folderUsable() const;
+
     QString m_file;
+    QString m_home;
     bool m_keepAsideBeforeSave = false;
 };
 

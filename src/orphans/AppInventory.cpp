@@ -1,10 +1,10 @@
 #include "orphans/AppInventory.h"
 
+#include "core/FileAccess.h"
 #include "core/Host.h"
 #include "core/PropertyList.h"
 #include "orphans/Characters.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace lintbrook {
@@ -16,8 +16,7 @@ const QLatin1String kAppSuffix(".app");
 // Entry names of `folder` in the order the file system returns them, hidden ones included;
 // empty when the folder cannot be listed.
 QStringList listNames(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Unsorted);
+    return listFolderEntries(folder).names;
 }
 
 QString lastPiece(const QString& dotted) {
@@ -44,14 +43,18 @@ QString AppInventory::normalize(const QString& name) {
     return s;
 }
 
+// An empty name or identifier would match everything (every string contains and starts with
+// the empty one): it names no application and is never added.
 void AppInventory::insertApp(const QString& app) {
-    if (m_installedApps.contains(app))
+    if (app.isEmpty() || m_installedApps.contains(app))
         return;
     m_installedApps.insert(app);
     m_appCharacterCounts.insert(app, characters::count(app));
 }
 
 void AppInventory::insertBundleID(const QString& bundleID) {
+    if (bundleID.isEmpty())
+        return;
     m_installedBundleIDs.insert(bundleID);
     const QString last = lastPiece(bundleID);
     if (!last.isEmpty())

@@ -2,11 +2,11 @@
 
 #include "core/ByteCount.h"
 #include "core/Command.h"
+#include "core/FileAccess.h"
 #include "core/SafeList.h"
 #include "core/Trash.h"
 #include "orphans/Characters.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <algorithm>
@@ -202,9 +202,16 @@ bool OrphanScanner::isLikelyDaemon(const QString& name) {
 
 QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& location,
                                          const SafeList& safeList, const AppInventory& inventory,
-                                         const Host& host, const ToolLimits& limits) {
-    const QStringList names = QDir(path).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+                                         const Host& host, const ToolLimits& limits,
+                                         qsizetype* undecodable) {
+    // A Library folder that is a link is followed only while it stays inside the home: one that
+    // leads to "/" or to someone's papers would offer everything there as safe to delete.
+    if (!staysInside(path, host.home()))
+        return {};
+    const FolderListing listing = listFolderEntries(path);
+    if (undecodable)
+        *undecodable += listing.undecodable();
+    const QStringList& names = listing.names;
     const bool daemonRuleApplies =
         location == QLatin1String("Caches") || location == QLatin1String("HTTPStorages");
     const SafetyRating safety = safetyRatingForLocation(location);
@@ -255,6 +262,7 @@ void OrphanScanner::scan() {
 
         const QList<Location>& all = locations();
         QList<OrphanItem> found;
+        qsizetype undecodable = 0;
         for (qsizetype i = 0; i < all.size(); ++i) {
             if (link.abandoned())
                 return; // the tab is gone; nothing would be shown
@@ -262,7 +270,7 @@ void OrphanScanner::scan() {
             link.status(QStringLiteral("Scanning ") + location.label + QStringLiteral("..."),
                         static_cast<double>(i) / static_cast<double>(all.size()));
             found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host,
-                                 link.limits(kSizingBound)));
+                                 link.limits(kSizingBound), &undecodable));
         }
 
         std::stable_sort(found.begin(), found.end(),
@@ -271,12 +279,17 @@ void OrphanScanner::scan() {
         for (const OrphanItem& item : found)
             total += item.size;
 
-        link.post([found = std::move(found), total](OrphanScanner& self) {
+        // Names that are not valid UTF-8 cannot be reached again through a path the program can
+        // hold; they are said to be skipped rather than skipped without a word.
+        QString status = QStringLiteral("Found ") + QString::number(found.size()) +
+                         QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')');
+        if (undecodable > 0)
+            status += QStringLiteral(" \u2014 ") + QString::number(undecodable) +
+                      QStringLiteral(" items with names that are not valid UTF-8 were skipped");
+        link.post([found = std::move(found), status](OrphanScanner& self) {
             self.replaceItems(found);
             self.setScanning(false);
-            self.setStatus(QStringLiteral("Found ") + QString::number(found.size()) +
-                               QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')'),
-                           1.0);
+            self.setStatus(status, 1.0);
         });
     });
 }

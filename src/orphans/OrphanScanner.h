@@ -62,11 +62,13 @@ public:
 
     // The orphans of one Library folder, in listing order: every entry that no skip rule claims,
     // sized with calcDirSize under `limits` (a size the tool could not give is 0). A folder that
-    // cannot be listed yields nothing. The program's own data folder (which holds the safe list)
-    // is never offered.
+    // cannot be listed, or that links out of the home, yields nothing. The program's own data
+    // folder (which holds the safe list) is never offered. Entries whose names are not valid UTF-8
+    // are added to `undecodable`.
     [[nodiscard]] static QList<OrphanItem> scanDir(const QString& path, const QString& location,
                                                    const SafeList& safeList, const AppInventory& inventory,
-                                                   const Host& host, const ToolLimits& limits = {});
+                                                   const Host& host, const ToolLimits& limits = {},
+                                                   qsizetype* undecodable = nullptr);
 
     // How long one folder's size may take: a huge tree on a slow disk takes minutes, a dead
     // network mount forever.

@@ -1,11 +1,11 @@
 // Ways software starts itself: launch agents and daemons, the legacy login-items file, shell
 // start-up files and scheduled jobs.
 #include "core/Command.h"
+#include "core/FileAccess.h"
 #include "core/Host.h"
 #include "core/PropertyList.h"
 #include "security/SecurityChecks.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <array>
 
@@ -44,6 +44,10 @@ const std::array<QLatin1StringView, 3> kPeriodicFolders{
     QLatin1StringView("/etc/periodic/weekly"),
     QLatin1StringView("/etc/periodic/monthly"),
 };
+
+// Start-up files are a few kilobytes. A larger one is read this far (its findings then cover
+// what was read); nothing of any size may exhaust memory.
+constexpr qint64 kShellProfileLimit = 16 * 1024 * 1024;
 
 // `crontab -l` prints a short file at once; it waits only when something is badly wrong.
 constexpr std::chrono::seconds kListingBound{30};
@@ -91,8 +95,14 @@ SecurityFinding launchItem(const QString& folder, const QString& entry, bool dae
         if (const std::optional<QString> program = launchProgram(*plist)) {
             detail += QStringLiteral(" → ") + *program;
             // The program named inside the plist is data about the machine the plist lives on:
-            // it is tested as written, never through the host's root prefix.
-            if (!QFileInfo::exists(*program) && !program->startsWith(QLatin1String("/usr/"))) {
+            // it is tested as written, never through the host's root prefix. launchd starts
+            // programs from "/", so a relative one is found from there, never from wherever
+            // this program happens to have been started.
+            const QString resolved = program->isEmpty() || program->startsWith(QLatin1Char('/'))
+                                         ? *program
+                                         : QLatin1Char('/') + *program;
+            if ((resolved.isEmpty() || !QFileInfo::exists(resolved)) &&
+                !resolved.startsWith(QLatin1String("/usr/"))) {
                 detail += QStringLiteral(" (MISSING)");
                 threat = ThreatLevel::warning;
             }
@@ -102,8 +112,7 @@ SecurityFinding launchItem(const QString& folder, const QString& entry, bool dae
         if (isTrue(*plist, QStringLiteral("KeepAlive")))
             detail += QStringLiteral(" [keeps alive]");
     }
-    return SecurityFinding{
-        .name = entry, .path = path, .category = kLaunchCategory, .detail = detail, .threat = threat};
+    return SecurityFinding{.name = entry, .path = path, .category = kLaunchCategory, .detail = detail, .threat = threat};
 }
 
 } // namespace
@@ -141,62 +150,82 @@ Findings scanLoginItems(const Host& host, std::stop_token) {
                             .threat = ThreatLevel::suspicious}};
 }
 
+ShellProfileVerdict judgeShellProfile(const QByteArray& content) {
+    // Lines keep their empty pieces, so a text ending in "\n" counts a final empty line.
+    const QStringList lines = QString::fromUtf8(content).split(QLatin1Char('\n'));
+
+    QStringList matches;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString line = trimSpacesAndTabs(lines[i]);
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        for (QLatin1StringView pattern : kShellPatterns)
+            if (line.contains(pattern))
+                matches.append(QStringLiteral("Line %1: %2").arg(i + 1).arg(QString(pattern).trimmed()));
+    }
+    if (matches.isEmpty())
+        return {QStringLiteral("%1 lines — looks clean").arg(lines.size()), ThreatLevel::clean};
+    return {QStringLiteral("Suspicious patterns: ") + matches.mid(0, 3).join(QStringLiteral("; ")),
+            ThreatLevel::suspicious};
+}
+
 Findings scanShellProfiles(const Host& host, std::stop_token stop) {
     Findings findings;
     for (QLatin1StringView name : kShellProfiles) {
         if (stop.stop_requested())
             return findings;
         const QString path = host.inHome(QLatin1Char('/') + name);
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
+        // A FIFO or a link to a device is skipped like an unreadable file: never waited on,
+        // never read without end.
+        const std::optional<FileBytes> file = readRegularFile(path, kShellProfileLimit);
+        if (!file)
             continue;
-        // Lines keep their empty pieces, so a text ending in "\n" counts a final empty line.
-        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-
-        QStringList matches;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QString line = trimSpacesAndTabs(lines[i]);
-            if (line.startsWith(QLatin1Char('#')))
-                continue;
-            for (QLatin1StringView pattern : kShellPatterns)
-                if (line.contains(pattern))
-                    matches.append(QStringLiteral("Line %1: %2").arg(i + 1).arg(QString(pattern).trimmed()));
-        }
-
-        if (matches.isEmpty())
-            findings.append(
-                SecurityFinding{.name = name,
-                                .path = path,
-                                .category = QStringLiteral("Shell Profiles"),
-                                .detail = QStringLiteral("%1 lines — looks clean").arg(lines.size()),
-                                .threat = ThreatLevel::clean});
-        else
-            findings.append(SecurityFinding{.name = name,
-                                            .path = path,
-                                            .category = QStringLiteral("Shell Profiles"),
-                                            .detail = QStringLiteral("Suspicious patterns: ") +
-                                                      matches.mid(0, 3).join(QStringLiteral("; ")),
-                                            .threat = ThreatLevel::suspicious});
+        const ShellProfileVerdict verdict = judgeShellProfile(file->bytes);
+        findings.append(SecurityFinding{.name = name,
+                                        .path = path,
+                                        .category = QStringLiteral("Shell Profiles"),
+                                        .detail = verdict.detail,
+                                        .threat = verdict.threat});
     }
     return findings;
+}
+
+QStringList crontabJobs(const QString& output) {
+    QStringList jobs;
+    for (QString line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        // A crontab written on another system may end its lines in "\r\n".
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        // The tool says "no crontab for <user>" ("crontab: no crontab for <user>" on macOS) when
+        // there is none. Only that line of its own is taken for the message: the same words in a
+        // comment or inside a job must not hide the jobs around them.
+        const QString trimmed = trimSpacesAndTabs(line);
+        if (trimmed.startsWith(QLatin1String("no crontab for ")) ||
+            trimmed.startsWith(QLatin1String("crontab: no crontab for ")))
+            continue;
+        // The comment test looks at the line as written: an indented "#" is not a comment to
+        // this rule, and such a line is reported.
+        if (line.startsWith(QLatin1Char('#')) || trimmed.isEmpty())
+            continue;
+        jobs.append(line);
+    }
+    return jobs;
 }
 
 Findings scanCronJobs(const Host& host, std::stop_token stop) {
     Findings findings;
     const QString output = runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")},
                                       {stop, kListingBound});
-    if (!output.isEmpty() && !output.contains(QLatin1String("no crontab"))) {
-        for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-            // The comment test looks at the line as written: an indented "#" is not a comment to
-            // this rule, and such a line is reported.
-            if (line.startsWith(QLatin1Char('#')) || trimSpacesAndTabs(line).isEmpty())
-                continue;
-            findings.append(SecurityFinding{.name = QStringLiteral("Cron Job"),
-                                            .path = QStringLiteral("crontab"),
-                                            .category = kCronCategory,
-                                            .detail = line,
-                                            .threat = ThreatLevel::suspicious});
-        }
+    for (const QString& line : crontabJobs(output)) {
+        SecurityFinding job{.name = QStringLiteral("Cron Job"),
+                            .path = QStringLiteral("crontab"),
+                            .category = kCronCategory,
+                            .detail = line,
+                            .threat = ThreatLevel::suspicious};
+        // Every job shows the same pseudo-path; marking one safe must hide that job only, so
+        // each is kept in the safe list under its own line.
+        job.safeKey = QStringLiteral("crontab:") + line;
+        findings.append(std::move(job));
     }
     for (QLatin1StringView periodic : kPeriodicFolders) {
         const QString folder = host.system(periodic);

@@ -1,12 +1,12 @@
 #include "security/SecurityChecks.h"
 
-#include <QDir>
+#include "core/FileAccess.h"
 
 namespace lintbrook::security {
 
 QStringList listFolder(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                  QDir::Unsorted);
+    FolderListing listing = listFolderEntries(folder);
+    return listing.names + listing.undecodableNames;
 }
 
 QString trimSpacesAndTabs(const QString& text) {

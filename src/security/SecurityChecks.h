@@ -43,8 +43,22 @@ using Findings = QList<SecurityFinding>;
 // Helpers the checks share.
 
 // The entry names of `folder` in the order the file system returns them, hidden ones included,
-// not recursive; empty when the folder cannot be listed.
+// not recursive; empty when the folder cannot be listed. A name that is not valid UTF-8 is given
+// with its invalid bytes replaced: its path no longer reaches the file, but the audit still
+// shows that it is there.
 [[nodiscard]] QStringList listFolder(const QString& folder);
+
+// What one shell start-up file's text shows: "<n> lines — looks clean", or the first three
+// suspicious patterns with their line numbers.
+struct ShellProfileVerdict {
+    QString detail;
+    ThreatLevel threat;
+};
+[[nodiscard]] ShellProfileVerdict judgeShellProfile(const QByteArray& content);
+
+// The jobs in what "crontab -l" printed, in order, each as written (without a trailing "\r"):
+// not comments, not blank, and not the tool's own "no crontab for <user>".
+[[nodiscard]] QStringList crontabJobs(const QString& output);
 
 // `text` without spaces and tabs at either end (other white space, such as "\r", stays).
 [[nodiscard]] QString trimSpacesAndTabs(const QString& text);

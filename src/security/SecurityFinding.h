@@ -21,6 +21,11 @@ struct SecurityFinding {
     QString detail;   // one line of explanation
     ThreatLevel threat = ThreatLevel::clean;
     bool selected = false;
+    // What the safe list keys on when several findings share one pseudo-path (every cron job is
+    // "crontab"): marking one safe must not hide the others. Empty means `path`.
+    QString safeKey{};
+
+    [[nodiscard]] const QString& safeListKey() const { return safeKey.isEmpty() ? path : safeKey; }
 };
 
 } // namespace lintbrook

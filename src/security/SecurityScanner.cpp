@@ -101,7 +101,8 @@ void SecurityScanner::scan() {
             link.status(check.statusText, check.progress);
             found.append(check.run(host, link.stopToken()));
         }
-        found.removeIf([safeList](const SecurityFinding& finding) { return safeList->isSafe(finding.path); });
+        found.removeIf(
+            [safeList](const SecurityFinding& finding) { return safeList->isSafe(finding.safeListKey()); });
         link.post([found, summary = summaryText(found)](SecurityScanner& self) {
             self.replaceItems(found);
             self.setScanning(false);
@@ -123,7 +124,10 @@ void SecurityScanner::deselectAll() {
 }
 
 void SecurityScanner::markSelectedSafe() {
-    const QStringList paths = selectedPaths();
+    QStringList paths;
+    for (const SecurityFinding& finding : findings())
+        if (finding.selected)
+            paths.append(finding.safeListKey());
     safeList().markSafe(paths);
     removeWhere([](const SecurityFinding& finding) { return finding.selected; });
     setStatusText(QStringLiteral("Marked %1 items as safe").arg(paths.size()));

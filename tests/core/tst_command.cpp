@@ -91,6 +91,8 @@ private Q_SLOTS:
         QTest::newRow("surrounding whitespace") << QByteArray("\\n  7\\t/p with space\\n") << qint64(7168);
         QTest::newRow("nothing printed") << QByteArray("") << qint64(0);
         QTest::newRow("not a number") << QByteArray("du: cannot read\\n") << qint64(0);
+        // Found by fuzzing: times 1024 this overflowed (undefined behaviour, a negative size).
+        QTest::newRow("too large to hold in bytes") << QByteArray("9223372036854775807\\t/p\\n") << qint64(0);
     }
     void calcDirSizeParsesDiskUsage() {
         QFETCH(QByteArray, duOutput);

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace lintbrook;
@@ -58,7 +60,9 @@ private Q_SLOTS:
         QTest::newRow("object") << QByteArray("{\"a\":1}") << QStringList();
         QTest::newRow("number") << QByteArray("42") << QStringList();
         QTest::newRow("invalid JSON") << QByteArray("[\"/x\",") << QStringList();
-        QTest::newRow("array of non-strings") << QByteArray("[\"/x\", 3]") << QStringList();
+        QTest::newRow("strings kept beside other elements")
+            << QByteArray("[\"/x\", 3, {\"a\": \"/y\"}, \"/z\", null]")
+            << QStringList{QStringLiteral("/x"), QStringLiteral("/z")};
         QTest::newRow("empty file") << QByteArray("") << QStringList();
     }
     void loadsWhatTheFileHolds() {
@@ -70,6 +74,89 @@ private Q_SLOTS:
         QStringList loaded = list.safePaths().values();
         loaded.sort();
         QCOMPARE(loaded, expected);
+    }
+
+    // A stranger's safelist.json must neither hang the program nor eat its memory: only a
+    // regular file of sane size is read; anything else is kept aside like a corrupt file.
+    void specialFileIsNotRead_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("oversized") << "large";
+    }
+    void specialFileIsNotRead() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/safelist.json");
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        else
+            QVERIFY(testing::writeFile(file, "[\"/a\"," + QByteArray(65 * 1024 * 1024, ' ') + "\"/b\"]"));
+        SafeList list(dir.path());
+        QVERIFY(list.safePaths().isEmpty());
+        list.markSafe(QStringLiteral("/new"));
+        QCOMPARE(readArray(file), QStringList{QStringLiteral("/new")});
+        QVERIFY(QFileInfo::exists(file + QStringLiteral(".corrupt")) ||
+                QFileInfo(file + QStringLiteral(".corrupt")).isSymLink());
+    }
+
+    // A file with stray elements keeps its strings, and is still kept aside whole before the
+    // next save rewrites it.
+    void strayElementsKeptAside() {
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/safelist.json");
+        QVERIFY(testing::writeFile(file, "[\"/x\", 3]"));
+        SafeList list(dir.path());
+        QVERIFY(list.isSafe(QStringLiteral("/x")));
+        list.markSafe(QStringLiteral("/y"));
+        QCOMPARE(readArray(file), (QStringList{QStringLiteral("/x"), QStringLiteral("/y")}));
+        QCOMPARE(readAll(file + QStringLiteral(".corrupt")), QByteArray("[\"/x\", 3]"));
+    }
+
+    // The list's folder lies below the home; a Library folder linked out of the home is not
+    // followed: nothing is read from, created in or written to where it leads.
+    void folderLinkedOutOfTheHome_data() {
+        QTest::addColumn<QString>("linked"); // the home-relative folder that is a link
+        QTest::newRow("Library") << "Library";
+        QTest::newRow("Application Support") << "Library/Application Support";
+        QTest::newRow("the list's own folder") << "Library/Application Support/Lintbrook";
+    }
+    void folderLinkedOutOfTheHome() {
+        QFETCH(QString, linked);
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        const QString outside = dir.path() + QStringLiteral("/outside");
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(QFileInfo(home + QLatin1Char('/') + linked).path()));
+        QVERIFY(QFile::link(outside, home + QLatin1Char('/') + linked));
+        QVERIFY(testing::writeFile(outside + QStringLiteral("/Application Support/Lintbrook/safelist.json"),
+                                   "[\"/planted\"]"));
+        QVERIFY(testing::writeFile(outside + QStringLiteral("/Lintbrook/safelist.json"), "[\"/planted\"]"));
+        QVERIFY(testing::writeFile(outside + QStringLiteral("/safelist.json"), "[\"/planted\"]"));
+        const QStringList before = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        SafeList list(SafeList::directoryFor(home), home);
+        QVERIFY(!list.isSafe(QStringLiteral("/planted")));
+        list.markSafe(QStringLiteral("/kept in memory"));
+        QVERIFY(list.isSafe(QStringLiteral("/kept in memory")));
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QCOMPARE(readAll(outside + QStringLiteral("/safelist.json")), QByteArray("[\"/planted\"]"));
+        QCOMPARE(readAll(outside + QStringLiteral("/Lintbrook/safelist.json")), QByteArray("[\"/planted\"]"));
+    }
+
+    // A link that stays inside the home is followed as before.
+    void folderLinkedInsideTheHome() {
+        QTemporaryDir dir;
+        const QString home = dir.path();
+        QVERIFY(QDir().mkpath(home + QStringLiteral("/data/Library")));
+        QVERIFY(QFile::link(home + QStringLiteral("/data/Library"), home + QStringLiteral("/Library")));
+        SafeList list(SafeList::directoryFor(home), home);
+        list.markSafe(QStringLiteral("/a"));
+        QCOMPARE(
+            readArray(home + QStringLiteral("/data/Library/Application Support/Lintbrook/safelist.json")),
+            QStringList{QStringLiteral("/a")});
     }
 
     void corruptFileIsKeptAsideAndReplaced() {

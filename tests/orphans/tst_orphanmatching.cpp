@@ -177,6 +177,35 @@ private Q_SLOTS:
         QVERIFY(inventory.matchesInstalled(QStringLiteral("Foo Bar")));
     }
 
+    // An application that names nothing, or whose identifier is empty, must not claim every
+    // Library entry: "" is contained in and is a prefix of every name.
+    void emptyNamesMatchNothing_data() {
+        QTest::addColumn<QString>("bundle");
+        QTest::addColumn<QByteArray>("info");
+        QTest::newRow("empty identifier")
+            << "Real.app" << testing::xmlPlist("<key>CFBundleIdentifier</key><string></string>");
+        QTest::newRow("identifier of dots only")
+            << "Real.app" << testing::xmlPlist("<key>CFBundleIdentifier</key><string>..</string>");
+        QTest::newRow("bundle with no name") << ".app" << QByteArray();
+        QTest::newRow("bundle whose name normalises to nothing") << "-_ .app" << QByteArray();
+    }
+    void emptyNamesMatchNothing() {
+        QFETCH(QString, bundle);
+        QFETCH(QByteArray, info);
+        FakeSystem system;
+        const QString path = system.rootDir(QStringLiteral("/Applications/") + bundle);
+        if (!info.isEmpty())
+            testing::writeFile(path + QStringLiteral("/Contents/Info.plist"), info);
+        AppInventory inventory;
+        inventory.gatherInstalledApps(system.host());
+        QVERIFY(!inventory.installedApps().contains(QString()));
+        QVERIFY(!inventory.installedBundleIDs().contains(QString()));
+        for (const QString& name :
+             {QStringLiteral("com.gone.Widget"), QStringLiteral("com.gone.Widget.plist"),
+              QStringLiteral("OldApp"), QStringLiteral("-")})
+            QVERIFY2(!inventory.matchesInstalled(name), qPrintable(name));
+    }
+
     void missingApplicationFoldersGiveAnEmptyInventory() {
         FakeSystem system;
         AppInventory inventory;

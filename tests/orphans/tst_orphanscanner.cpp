@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lintbrook;
@@ -277,6 +278,63 @@ private Q_SLOTS:
         QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
         qInfo("pool free and %lld tool processes gone %lld ms after the scanner",
               static_cast<long long>(pids.size()), static_cast<long long>(timer.elapsed()));
+    }
+
+    // Library folders that link out of the home are not followed: what lies there is never
+    // listed, so "Select All Safe" and "Move to Trash" cannot reach it, and the safe list's
+    // folder is not created there either. A link that stays inside the home is followed.
+    void locationsLinkedOutOfTheHome_data() {
+        QTest::addColumn<QString>("target"); // "/" or "outside": where the links lead
+        QTest::newRow("to the root folder") << "/";
+        QTest::newRow("to a folder outside the home") << "outside";
+    }
+    void locationsLinkedOutOfTheHome() {
+        QFETCH(QString, target);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        const QString outside = QFileInfo(system.home()).path() + QStringLiteral("/outside");
+        QVERIFY(QDir().mkpath(outside + QStringLiteral("/Thesis")));
+        QVERIFY(QDir().mkpath(outside + QStringLiteral("/Tax Returns")));
+        const QString to = target == QLatin1String("/") ? target : outside;
+        system.homeDir(QStringLiteral("Library"));
+        QVERIFY(QFile::link(to, system.home() + QStringLiteral("/Library/Saved Application State")));
+        QVERIFY(QFile::link(to, system.home() + QStringLiteral("/Library/Caches")));
+        QVERIFY(QFile::link(to, system.home() + QStringLiteral("/Library/Application Support")));
+        // Inside the home: followed.
+        sizedFolder(system, QStringLiteral("Elsewhere/HTTPStorages/com.gone.Cookies"), 8);
+        QVERIFY(QFile::link(system.home() + QStringLiteral("/Elsewhere/HTTPStorages"),
+                            system.home() + QStringLiteral("/Library/HTTPStorages")));
+        const QStringList before = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        SafeList safeList(SafeList::directoryFor(system.home()), system.home());
+        OrphanScanner scanner(system.host(), &safeList);
+        scanToEnd(scanner);
+        QCOMPARE(keys(scanner.items()), QStringList{QStringLiteral("HTTPStorages|com.gone.Cookies")});
+        for (const OrphanItem& item : scanner.items())
+            QVERIFY(item.path.startsWith(system.home() + QLatin1Char('/')));
+
+        scanner.selectAllSafe();
+        scanner.trashSelected();
+        scanner.markSelectedSafe();
+        QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("/Lintbrook")));
+    }
+
+    // Qt cannot turn a name that is not valid UTF-8 into a path that reaches the file again, so
+    // such entries are left out; the summary says how many, instead of hiding them.
+    void undecodableNamesAreReported() {
+        FakeSystem system;
+        fakeDiskUsage(system);
+        sizedFolder(system, QStringLiteral("Library/Caches/com.gone.Widget"), 4);
+        const QByteArray caches = QFile::encodeName(system.homeDir(QStringLiteral("Library/Caches")));
+        QVERIFY(::mkdir((caches + "/caf\xe9 cache").constData(), 0700) == 0);
+        QVERIFY(::mkdir((caches + "/\xff\xfe").constData(), 0700) == 0);
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        OrphanScanner scanner(system.host(), &safeList);
+        const QStringList statuses = scanToEnd(scanner);
+        QCOMPARE(keys(scanner.items()), QStringList{QStringLiteral("Caches|com.gone.Widget")});
+        QCOMPARE(statuses.last(), QString::fromUtf8("Found 1 orphans (4 KB) \xE2\x80\x94 2 items with names "
+                                                    "that are not valid UTF-8 were skipped"));
     }
 
     void scanThatFindsNothing() {

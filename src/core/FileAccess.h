@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// Reading what lies on disk without trusting it: every file a scan reads and every folder it
+// lists or creates may have been placed there by someone else.
+namespace lintbrook {
+
+// The bytes of `path` when it is a regular file (a link to one included), at most `limit` of
+// them. A FIFO, device, socket or folder is never opened, so nothing blocks on it; a missing or
+// unreadable file is nullopt as well. `complete` says whether the whole file fit in `limit`.
+struct FileBytes {
+    QByteArray bytes;
+    bool complete = true;
+};
+[[nodiscard]] std::optional<FileBytes> readRegularFile(const QString& path, qint64 limit);
+
+// The same, for readers that need the whole file (a property list, a JSON document): a file
+// larger than `limit` counts as unreadable.
+[[nodiscard]] std::optional<QByteArray> readWholeRegularFile(const QString& path, qint64 limit);
+
+// Whether `path`, once every link on the way is followed, still lies inside `folder` (or is it).
+// A path that does not exist yet is judged by its nearest existing ancestor, so that a folder
+// about to be created is never created through a link that leads out of `folder`; a dangling
+// link on the way counts as leading out.
+[[nodiscard]] bool staysInside(const QString& path, const QString& folder);
+
+// The entry names of `folder` in the order the file system returns them, hidden ones included,
+// not recursive; empty when it cannot be listed. Names that are not valid UTF-8 cannot be turned
+// into a path that reaches the file again, so they are left out of `names` and counted in
+// `undecodable` (with their text, invalid bytes replaced, in `undecodableNames`), for the caller
+// to report.
+struct FolderListing {
+    QStringList names;
+    QStringList undecodableNames;
+    [[nodiscard]] qsizetype undecodable() const { return undecodableNames.size(); }
+};
+[[nodiscard]] FolderListing listFolderEntries(const QString& folder);
+
+} // namespace lintbrook
