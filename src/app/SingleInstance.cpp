@@ -2,7 +2,6 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcessEnvironment>
 
 namespace lintbrook {
 
@@ -32,14 +31,12 @@ SingleInstance::Role SingleInstance::start(int callTimeoutMs) {
     if (!claim.isValid())
         return Role::Alone;
 
+    // Wayland gives the focus only to a window that shows the token the desktop handed to this
+    // start; pass it on to the window that will take the focus.
     QVariantMap platformData;
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (env.contains(QStringLiteral("DESKTOP_STARTUP_ID")))
-        platformData.insert(QStringLiteral("desktop-startup-id"),
-                            env.value(QStringLiteral("DESKTOP_STARTUP_ID")));
-    if (env.contains(QStringLiteral("XDG_ACTIVATION_TOKEN")))
-        platformData.insert(QStringLiteral("activation-token"),
-                            env.value(QStringLiteral("XDG_ACTIVATION_TOKEN")));
+    const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN");
+    if (!token.isEmpty())
+        platformData.insert(QStringLiteral("activation-token"), token);
     QDBusMessage call = QDBusMessage::createMethodCall(
         m_appId, path, QStringLiteral("org.freedesktop.Application"), QStringLiteral("Activate"));
     call << platformData;

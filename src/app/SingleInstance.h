@@ -37,8 +37,7 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Activate(const QVariantMap& platformData);
 
 Q_SIGNALS:
-    // `platformData` carries the caller's start-up notification ids ("desktop-startup-id",
-    // "activation-token") when it had any.
+    // `platformData` carries the caller's Wayland "activation-token" when it had one.
     void activateRequested(const QVariantMap& platformData);
 
 private:
