@@ -1,11 +1,17 @@
 #include "app/LintbrookApp.h"
 
 #include "app/ContentView.h"
+#include "app/SingleInstance.h"
 
 #include <QApplication>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
+
+static void initAppResources() {
+    // The resources live in a static library; without this the linker may drop them.
+    Q_INIT_RESOURCE(app);
+}
 
 namespace lintbrook {
 
@@ -15,6 +21,28 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Lintbrook"));
     setCentralWidget(m_content);
     resize(1000, 750);
+}
+
+void MainWindow::bringToFront(const QString& activationToken) {
+    // Wayland lets a window take the focus only with a token the desktop gave to the start that
+    // asks for it; recent Qt Wayland plugins take it from the environment when activating.
+    if (!activationToken.isEmpty())
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken.toUtf8());
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+const QString& LintbrookApp::appId() {
+    static const QString id = QStringLiteral(LINTBROOK_APP_ID);
+    return id;
+}
+
+QIcon LintbrookApp::icon() {
+    static const bool initialised = (initAppResources(), true);
+    (void)initialised;
+    return QIcon(QStringLiteral(":/app/lintbrook.svg"));
 }
 
 void LintbrookApp::applyLook() {
@@ -33,9 +61,20 @@ void LintbrookApp::applyLook() {
 int LintbrookApp::run(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lintbrook"));
-    QApplication::setDesktopFileName(QStringLiteral("lintbrook"));
+    QApplication::setApplicationVersion(QStringLiteral(LINTBROOK_VERSION));
+    // Lets the desktop match the window with its entry, its name and its icon.
+    QApplication::setDesktopFileName(appId());
+    QApplication::setWindowIcon(icon());
     applyLook();
+
+    SingleInstance instance(appId());
+    if (instance.start() == SingleInstance::Role::Secondary)
+        return 0;
     MainWindow window;
+    QObject::connect(&instance, &SingleInstance::activateRequested, &window,
+                     [&window](const QVariantMap& data) {
+                         window.bringToFront(data.value(QStringLiteral("activation-token")).toString());
+                     });
     window.show();
     return QApplication::exec();
 }

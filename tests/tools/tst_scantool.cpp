@@ -26,6 +26,32 @@ private Q_SLOTS:
         QVERIFY(tool.readAllStandardOutput().isEmpty());
         QVERIFY(tool.readAllStandardError().startsWith("usage: lintbrook-scan TAB"));
     }
+
+    // Asked for, help and version are answers, not errors: stdout, exit 0, nothing scanned.
+    void helpAndVersionOnStdout_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QByteArray>("expected"); // what stdout starts with
+        const QByteArray usage = "usage: lintbrook-scan TAB";
+        QTest::newRow("--help") << QStringList{QStringLiteral("--help")} << usage;
+        QTest::newRow("-h") << QStringList{QStringLiteral("-h")} << usage;
+        QTest::newRow("after a tab") << QStringList{QStringLiteral("security"), QStringLiteral("--help")}
+                                     << usage;
+        QTest::newRow("--version") << QStringList{QStringLiteral("--version")}
+                                   << QByteArray("lintbrook-scan " LINTBROOK_VERSION "\n");
+    }
+    void helpAndVersionOnStdout() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, expected);
+        QProcess tool;
+        tool.start(QStringLiteral(SCAN_TOOL), arguments);
+        QVERIFY(tool.waitForFinished(30000));
+        QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(tool.exitCode(), 0);
+        const QByteArray out = tool.readAllStandardOutput();
+        QVERIFY2(out.startsWith(expected), out.constData());
+        QVERIFY(!out.contains("statusText")); // no scan ran
+        QVERIFY(tool.readAllStandardError().isEmpty());
+    }
 };
 
 QTEST_GUILESS_MAIN(ScanToolTest)

@@ -26,13 +26,18 @@ constexpr TabEntry kTabs[] = {
     {"security", lintbrook::scantool::runSecurity},
 };
 
+constexpr const char* kUsage =
+    "usage: lintbrook-scan TAB [--home DIR] [--root DIR] [PATH]\n"
+    "       lintbrook-scan --help | --version\n"
+    "  TAB   orphans | cleanup | duplicates | diskusage | security\n"
+    "  --home DIR   use DIR as the home folder\n"
+    "  --root DIR   look up every system path and tool under DIR\n"
+    "  PATH  the folder to measure (diskusage; default: the home folder)\n"
+    "Prints one JSON object per result, then a summary line; see lintbrook-scan(1).\n";
+
+// A command line that was not understood: the usage text on stderr, exit status 2.
 int usage() {
-    std::fputs("usage: lintbrook-scan TAB [--home DIR] [--root DIR] [PATH]\n"
-               "  TAB   orphans | cleanup | duplicates | diskusage | security\n"
-               "  --home DIR   use DIR as the home folder\n"
-               "  --root DIR   look up every system path and tool under DIR\n"
-               "  PATH  the folder to measure (diskusage; default: the home folder)\n",
-               stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -45,6 +50,17 @@ QString absolute(const QString& path) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
+    // Asked for, help and version go to stdout and succeed, wherever they stand on the line.
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (arg == QLatin1String("--version")) {
+            std::fputs("lintbrook-scan " LINTBROOK_VERSION "\n", stdout);
+            return 0;
+        }
+    }
     if (args.isEmpty())
         return usage();
 
