@@ -25,7 +25,70 @@ constexpr std::array<SafetyRatingRow, 3> kSafetyRatingRows{{
 }};
 static_assert(inDeclarationOrder(kSafetyRatingRows));
 
+struct LibraryLocationRow {
+    LibraryLocation value;
+    const char* rawValue;
+    const char* suffix;
+    const char* name;
+    const char* icon;
+    const char* description;
+    SafetyRating rating;
+};
+
+constexpr std::array<LibraryLocationRow, 8> kLibraryLocationRows{{
+    {LibraryLocation::caches, "Caches", "/Library/Caches", "Caches", "arrow.triangle.2.circlepath",
+     "Temporary data \u2014 always safe to remove", SafetyRating::safe},
+    {LibraryLocation::httpStorages, "HTTPStorages", "/Library/HTTPStorages", "HTTP Storage", "network",
+     "Web cookies and storage \u2014 safe to remove", SafetyRating::safe},
+    {LibraryLocation::savedAppState, "Saved App State", "/Library/Saved Application State", "Saved App State",
+     "square.stack", "Window positions \u2014 safe to remove", SafetyRating::safe},
+    {LibraryLocation::preferences, "Preferences", "/Library/Preferences", "Preferences", "gearshape",
+     "App settings plists \u2014 usually small, low risk", SafetyRating::probablySafe},
+    {LibraryLocation::launchAgents, "LaunchAgents", "/Library/LaunchAgents", "Launch Agents",
+     "clock.arrow.circlepath", "Background tasks from deleted apps", SafetyRating::probablySafe},
+    {LibraryLocation::applicationSupport, "Application Support", "/Library/Application Support",
+     "Application Support", "folder.fill", "App data \u2014 may contain user files",
+     SafetyRating::reviewFirst},
+    {LibraryLocation::containers, "Containers", "/Library/Containers", "Containers", "shippingbox",
+     "Sandboxed app data \u2014 may contain user files", SafetyRating::reviewFirst},
+    {LibraryLocation::groupContainers, "Group Containers", "/Library/Group Containers", "Group Containers",
+     "shippingbox.fill", "Shared sandboxed data", SafetyRating::reviewFirst},
+}};
+static_assert(inDeclarationOrder(kLibraryLocationRows));
+
+QString text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
 } // namespace
+
+QString rawValue(LibraryLocation location) {
+    return text(rowOf(kLibraryLocationRows, location).rawValue);
+}
+
+std::optional<LibraryLocation> libraryLocationFromRawValue(const QString& rawValue) {
+    return fromRawValue(kLibraryLocationRows, rawValue);
+}
+
+QString pathSuffix(LibraryLocation location) {
+    return text(rowOf(kLibraryLocationRows, location).suffix);
+}
+
+QString displayName(LibraryLocation location) {
+    return text(rowOf(kLibraryLocationRows, location).name);
+}
+
+QString icon(LibraryLocation location) {
+    return text(rowOf(kLibraryLocationRows, location).icon);
+}
+
+QString description(LibraryLocation location) {
+    return text(rowOf(kLibraryLocationRows, location).description);
+}
+
+SafetyRating rating(LibraryLocation location) {
+    return rowOf(kLibraryLocationRows, location).rating;
+}
 
 QString rawValue(SafetyRating rating) {
     return QString::fromUtf8(rowOf(kSafetyRatingRows, rating).rawValue);
@@ -52,33 +115,18 @@ int sortOrder(SafetyRating rating) {
 }
 
 SafetyRating safetyRatingForLocation(const QString& location) {
-    if (location == QLatin1String("Caches") || location == QLatin1String("HTTPStorages") ||
-        location == QLatin1String("Saved App State"))
-        return SafetyRating::safe;
-    if (location == QLatin1String("Preferences") || location == QLatin1String("LaunchAgents"))
-        return SafetyRating::probablySafe;
-    return SafetyRating::reviewFirst;
+    const std::optional<LibraryLocation> known = libraryLocationFromRawValue(location);
+    return known ? rating(*known) : SafetyRating::reviewFirst;
 }
 
 const QList<Category>& Category::all() {
-    static const QList<Category> categories{
-        {QStringLiteral("Caches"), QStringLiteral("Caches"), QStringLiteral("arrow.triangle.2.circlepath"),
-         QStringLiteral("Temporary data \u2014 always safe to remove")},
-        {QStringLiteral("HTTPStorages"), QStringLiteral("HTTP Storage"), QStringLiteral("network"),
-         QStringLiteral("Web cookies and storage \u2014 safe to remove")},
-        {QStringLiteral("Saved App State"), QStringLiteral("Saved App State"), QStringLiteral("square.stack"),
-         QStringLiteral("Window positions \u2014 safe to remove")},
-        {QStringLiteral("Preferences"), QStringLiteral("Preferences"), QStringLiteral("gearshape"),
-         QStringLiteral("App settings plists \u2014 usually small, low risk")},
-        {QStringLiteral("LaunchAgents"), QStringLiteral("Launch Agents"),
-         QStringLiteral("clock.arrow.circlepath"), QStringLiteral("Background tasks from deleted apps")},
-        {QStringLiteral("Application Support"), QStringLiteral("Application Support"),
-         QStringLiteral("folder.fill"), QStringLiteral("App data \u2014 may contain user files")},
-        {QStringLiteral("Containers"), QStringLiteral("Containers"), QStringLiteral("shippingbox"),
-         QStringLiteral("Sandboxed app data \u2014 may contain user files")},
-        {QStringLiteral("Group Containers"), QStringLiteral("Group Containers"),
-         QStringLiteral("shippingbox.fill"), QStringLiteral("Shared sandboxed data")},
-    };
+    static const QList<Category> categories = [] {
+        QList<Category> list;
+        for (LibraryLocation location : kAllLibraryLocations)
+            list.append({rawValue(location), displayName(location), lintbrook::icon(location),
+                         lintbrook::description(location)});
+        return list;
+    }();
     return categories;
 }
 

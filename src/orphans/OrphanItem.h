@@ -27,6 +27,37 @@ inline constexpr std::array<SafetyRating, 3> kAllSafetyRatings{SafetyRating::saf
 [[nodiscard]] QString explanation(SafetyRating rating);
 [[nodiscard]] int sortOrder(SafetyRating rating);
 
+// The eight folders of the user's Library the Orphans scan lists, in display order. Each has its
+// label (raw value, what the scan writes into an item's `location`), its folder below the home,
+// its display name, symbol, description and the rating of what is found there.
+enum class LibraryLocation {
+    caches,
+    httpStorages,
+    savedAppState,
+    preferences,
+    launchAgents,
+    applicationSupport,
+    containers,
+    groupContainers,
+};
+
+inline constexpr std::array<LibraryLocation, 8> kAllLibraryLocations{
+    LibraryLocation::caches,      LibraryLocation::httpStorages,   LibraryLocation::savedAppState,
+    LibraryLocation::preferences, LibraryLocation::launchAgents,   LibraryLocation::applicationSupport,
+    LibraryLocation::containers,  LibraryLocation::groupContainers};
+
+// The label ("Saved App State"), also the raw value.
+[[nodiscard]] QString rawValue(LibraryLocation location);
+// The location labelled exactly `rawValue` (case-sensitive); nullopt for any other text.
+[[nodiscard]] std::optional<LibraryLocation> libraryLocationFromRawValue(const QString& rawValue);
+// The folder below the home ("/Library/Saved Application State").
+[[nodiscard]] QString pathSuffix(LibraryLocation location);
+// The group's title ("HTTP Storage").
+[[nodiscard]] QString displayName(LibraryLocation location);
+[[nodiscard]] QString icon(LibraryLocation location);
+[[nodiscard]] QString description(LibraryLocation location);
+[[nodiscard]] SafetyRating rating(LibraryLocation location);
+
 // The rating of everything found in the Library location labelled `location` (exact,
 // case-sensitive): caches and web storage are safe, preferences and launch agents probably safe,
 // anything else — application data, containers — is to be reviewed first.

@@ -55,16 +55,16 @@ SafeList& OrphanScanner::safeList() const {
 }
 
 const QList<OrphanScanner::Location>& OrphanScanner::locations() {
-    static const QList<Location> list{
-        {QStringLiteral("/Library/Application Support"), QStringLiteral("Application Support")},
-        {QStringLiteral("/Library/Preferences"), QStringLiteral("Preferences")},
-        {QStringLiteral("/Library/Caches"), QStringLiteral("Caches")},
-        {QStringLiteral("/Library/Containers"), QStringLiteral("Containers")},
-        {QStringLiteral("/Library/Group Containers"), QStringLiteral("Group Containers")},
-        {QStringLiteral("/Library/LaunchAgents"), QStringLiteral("LaunchAgents")},
-        {QStringLiteral("/Library/Saved Application State"), QStringLiteral("Saved App State")},
-        {QStringLiteral("/Library/HTTPStorages"), QStringLiteral("HTTPStorages")},
-    };
+    // The scan's own order, which differs from the display order of the table.
+    static const QList<Location> list = [] {
+        QList<Location> scanned;
+        for (LibraryLocation location :
+             {LibraryLocation::applicationSupport, LibraryLocation::preferences, LibraryLocation::caches,
+              LibraryLocation::containers, LibraryLocation::groupContainers, LibraryLocation::launchAgents,
+              LibraryLocation::savedAppState, LibraryLocation::httpStorages})
+            scanned.append({pathSuffix(location), rawValue(location)});
+        return scanned;
+    }();
     return list;
 }
 

@@ -6,7 +6,6 @@
 #include "ui/Symbols.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -91,13 +90,6 @@ bool CheckRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             revealInFileManager(index.data(PathRole).toString());
         else
             toggle();
-        return true;
-    }
-    case QEvent::KeyPress: {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key != Qt::Key_Space && key != Qt::Key_Select)
-            return false;
-        toggle();
         return true;
     }
     default:

@@ -14,18 +14,19 @@
 
 namespace lintbrook::ui {
 
-ResultTabFrame::ResultTabFrame(Scanner* scanner, Counts counts, const Texts& texts, QWidget* parent)
+ResultTabFrame::ResultTabFrame(Scanner* scanner, Counts counts, const Setup& setup, QWidget* parent)
     : QWidget(parent)
     , m_scanner(scanner)
-    , m_counts(std::move(counts)) {
+    , m_counts(std::move(counts))
+    , m_hasFilterBar(setup.filterBar) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    m_header = new ScanHeader(scanner, texts.scanTitle, texts.scanSymbol, this);
+    m_header = new ScanHeader(scanner, setup.scanTitle, setup.scanSymbol, this);
     m_header->setObjectName(QStringLiteral("scanHeader"));
     m_header->scanButton()->setObjectName(QStringLiteral("scanButton"));
-    m_header->scanButton()->setAccessibleName(texts.scanTitle);
+    m_header->scanButton()->setAccessibleName(setup.scanTitle);
     connect(m_header, &ScanHeader::scanRequested, this, &ResultTabFrame::scanRequested);
     layout->addWidget(m_header);
 
@@ -42,7 +43,7 @@ ResultTabFrame::ResultTabFrame(Scanner* scanner, Counts counts, const Texts& tex
     layout->addWidget(divider(this));
 
     m_body = new QStackedWidget(this);
-    m_empty = new EmptyState(texts.emptySymbol, texts.emptyText, m_body);
+    m_empty = new EmptyState(setup.emptySymbol, setup.emptyText, m_body);
     m_empty->setObjectName(QStringLiteral("emptyState"));
     m_body->addWidget(m_empty);
     layout->addWidget(m_body, 1);
@@ -53,17 +54,17 @@ ResultTabFrame::ResultTabFrame(Scanner* scanner, Counts counts, const Texts& tex
     bar->setObjectName(QStringLiteral("selectionBar"));
     m_barLayout = new QHBoxLayout(bar);
     m_barLayout->setContentsMargins(12, 12, 12, 12);
-    if (texts.selectionBarSpacing >= 0)
-        m_barLayout->setSpacing(texts.selectionBarSpacing);
+    if (setup.selectionBarSpacing >= 0)
+        m_barLayout->setSpacing(setup.selectionBarSpacing);
     m_selection = secondaryCaption(QString(), bar);
     m_selection->setObjectName(QStringLiteral("selectionText"));
     m_barLayout->addWidget(m_selection);
     m_barLayout->addStretch(1);
     m_markSafe = borderedButton(QStringLiteral("Mark Safe"), captionFont(), bar);
     m_markSafe->setObjectName(QStringLiteral("markSafe"));
-    m_deselect = plainButton(texts.deselect, bar);
+    m_deselect = plainButton(setup.deselect, bar);
     m_deselect->setObjectName(QStringLiteral("deselect"));
-    m_trash = prominentButton(texts.trash, QStringLiteral("trash"), NamedColor::red, bar);
+    m_trash = prominentButton(setup.trash, QStringLiteral("trash"), NamedColor::red, bar);
     m_trash->setObjectName(QStringLiteral("moveToTrash"));
     for (QPushButton* button : {m_markSafe, m_deselect, m_trash}) {
         button->setAccessibleName(button->text());
@@ -130,7 +131,7 @@ QMessageBox* ResultTabFrame::confirmTrash() {
 void ResultTabFrame::refresh() {
     const bool hasItems = m_counts.items() > 0;
     const int selected = m_counts.selected();
-    m_filterBar->setVisible(hasItems);
+    m_filterBar->setVisible(m_hasFilterBar && hasItems);
     if (m_list)
         m_body->setCurrentWidget(!hasItems && !m_scanner->isScanning() ? static_cast<QWidget*>(m_empty)
                                                                        : m_list);

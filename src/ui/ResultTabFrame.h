@@ -35,7 +35,7 @@ class ResultTabFrame : public QWidget {
     Q_OBJECT
 
 public:
-    struct Texts {
+    struct Setup {
         QString scanTitle;
         QString scanSymbol;
         QString emptySymbol;
@@ -43,6 +43,7 @@ public:
         QString deselect = QStringLiteral("Deselect");
         QString trash = QStringLiteral("Move to Trash");
         int selectionBarSpacing = -1; // -1: the style's default
+        bool filterBar = true;        // false: a tab without filters shows no filter bar at all
     };
     // How many items the scanner holds and how many of them are selected.
     struct Counts {
@@ -51,12 +52,12 @@ public:
     };
 
     template <class Record>
-    ResultTabFrame(ListScanner<Record>* scanner, const Texts& texts, QWidget* parent = nullptr)
+    ResultTabFrame(ListScanner<Record>* scanner, const Setup& setup, QWidget* parent = nullptr)
         : ResultTabFrame(scanner,
                          Counts{[scanner] { return scanner->items().size(); },
                                 [scanner] { return scanner->selectedCount(); }},
-                         texts, parent) {}
-    ResultTabFrame(Scanner* scanner, Counts counts, const Texts& texts, QWidget* parent = nullptr);
+                         setup, parent) {}
+    ResultTabFrame(Scanner* scanner, Counts counts, const Setup& setup, QWidget* parent = nullptr);
 
     // The list shown in band 4 when there are items or a scan runs.
     void setList(QWidget* list);
@@ -100,6 +101,7 @@ Q_SIGNALS:
 private:
     Scanner* m_scanner;
     Counts m_counts;
+    bool m_hasFilterBar;
     std::function<QString(int)> m_selectionText;
     std::function<QString()> m_confirmTitle;
     std::function<QString()> m_confirmMessage;

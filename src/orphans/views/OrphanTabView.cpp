@@ -17,7 +17,7 @@ namespace lintbrook {
 
 namespace {
 
-const ui::ResultTabFrame::Texts kTexts{
+const ui::ResultTabFrame::Setup kSetup{
     .scanTitle = QStringLiteral("Scan"),
     .scanSymbol = QStringLiteral("magnifyingglass"),
     .emptySymbol = QStringLiteral("folder.badge.questionmark"),
@@ -37,7 +37,7 @@ OrphanTabView::OrphanTabView(QWidget* parent)
     : OrphanTabView(new OrphanScanner, parent) {}
 
 OrphanTabView::OrphanTabView(OrphanScanner* scanner, QWidget* parent)
-    : ui::ResultTabFrame(scanner, kTexts, parent)
+    : ui::ResultTabFrame(scanner, kSetup, parent)
     , m_scanner(scanner) {
     m_scanner->setParent(this);
     setObjectName(QStringLiteral("orphanTabView"));

@@ -19,7 +19,7 @@ namespace lintbrook {
 
 namespace {
 
-const ui::ResultTabFrame::Texts kTexts{
+const ui::ResultTabFrame::Setup kSetup{
     .scanTitle = QStringLiteral("Security Scan"),
     .scanSymbol = QStringLiteral("shield.lefthalf.filled"),
     .emptySymbol = QStringLiteral("shield.lefthalf.filled"),
@@ -33,7 +33,7 @@ SecurityTabView::SecurityTabView(QWidget* parent)
     : SecurityTabView(new SecurityScanner, parent) {}
 
 SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
-    : ui::ResultTabFrame(scanner, kTexts, parent)
+    : ui::ResultTabFrame(scanner, kSetup, parent)
     , m_scanner(scanner)
     , m_model(new ui::RecordListModel<SecurityFinding>(scanner, this))
     , m_filter(new FindingFilterModel(m_model, this))
