@@ -46,6 +46,11 @@ bool writeFile(const QString& path, const QByteArray& content);
 // The bytes of `path`; empty when it cannot be read.
 QByteArray readFile(const QString& path);
 
+// Puts what a stranger might leave where a reader expects a regular file at `path`: `kind` is
+// "fifo" (a FIFO nobody writes to), "zero" (a link to /dev/zero) or "folder". Returns false on
+// failure or an unknown kind.
+bool placeSpecialFile(const QString& path, const QString& kind);
+
 // Points HOME at a temporary folder for the rest of the process, so that whatever a test moves
 // to the Trash lands in a throw-away Trash, never the user's own. Create it first thing in
 // main(), before GLib or Qt read HOME.
