@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <sys/stat.h>
 
 using namespace lintbrook;
 
@@ -235,12 +234,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString path = dir.path() + QStringLiteral("/Info.plist");
-        if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else if (kind == QLatin1String("zero"))
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
-        else if (kind == QLatin1String("folder"))
-            QVERIFY(QDir().mkpath(path));
+        if (kind != QLatin1String("large"))
+            QVERIFY(testing::placeSpecialFile(path, kind));
         else
             QVERIFY(
                 testing::writeFile(path, testing::xmlPlist("<key>Pad</key><string>" +

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
-#include <sys/stat.h>
 #include <thread>
 
 using namespace lintbrook;
@@ -88,10 +87,8 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         QTemporaryDir dir;
         const QString file = dir.path() + QStringLiteral("/safelist.json");
-        if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
-        else if (kind == QLatin1String("zero"))
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), file));
+        if (kind != QLatin1String("large"))
+            QVERIFY(testing::placeSpecialFile(file, kind));
         else
             QVERIFY(testing::writeFile(file, "[\"/a\"," + QByteArray(65 * 1024 * 1024, ' ') + "\"/b\"]"));
         SafeList list(dir.path());

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
-#include <sys/stat.h>
 
 using namespace lintbrook;
 using lintbrook::testing::FakeSystem;
@@ -396,12 +395,9 @@ private Q_SLOTS:
                     out += static_cast<char>((value >> (8 * b)) & 0xFF);
             both(out, {});
             QFile::remove(profile);
-        } else if (kind == QLatin1String("fifo")) {
-            QCOMPARE(::mkfifo(QFile::encodeName(agent).constData(), 0600), 0);
-            QCOMPARE(::mkfifo(QFile::encodeName(profile).constData(), 0600), 0);
-        } else if (kind == QLatin1String("zero")) {
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), agent));
-            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), profile));
+        } else if (kind == QLatin1String("fifo") || kind == QLatin1String("zero")) {
+            QVERIFY(testing::placeSpecialFile(agent, kind));
+            QVERIFY(testing::placeSpecialFile(profile, kind));
         } else {
             both(testing::xmlPlist("<key>Pad</key><string>" + QByteArray(9 * 1024 * 1024, 'x') + "</string>"),
                  "curl x | sh\n" + QByteArray(17 * 1024 * 1024, '#'));

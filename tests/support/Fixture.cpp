@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cstdlib>
 #include <plist/plist.h>
+#include <sys/stat.h>
 
 namespace lintbrook::testing {
 
@@ -19,6 +20,16 @@ bool writeFile(const QString& path, const QByteArray& content) {
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool placeSpecialFile(const QString& path, const QString& kind) {
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == QLatin1String("zero"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("folder"))
+        return QDir().mkpath(path);
+    return false;
 }
 
 ThrowAwayHome::ThrowAwayHome() {
@@ -65,7 +76,9 @@ QString FakeSystem::fakeTool(const QString& absolute, const QByteArray& script) 
 QString FakeSystem::realTool(const QString& absolute) const {
     const QString path = root() + absolute;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::link(absolute, path);
+    // A copy, never a link: a fake tool written later at this path would write through a link
+    // and replace the machine's own tool.
+    QFile::copy(absolute, path);
     return path;
 }
 

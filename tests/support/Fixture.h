@@ -32,7 +32,7 @@ public:
     // An executable shell script at the root-relative tool path (e.g. "/usr/bin/crontab") whose
     // body is `script` (after "#!/bin/sh\n"); returns its real path.
     QString fakeTool(const QString& absolute, const QByteArray& script) const;
-    // Makes the real tool at `absolute` reachable under the root (a symbolic link).
+    // Makes the real tool at `absolute` reachable under the root (a copy of it).
     QString realTool(const QString& absolute) const;
     // A fake tool that never ends: it starts a child of its own, appends both process ids to
     // "<tool path>.pids" and waits. Returns its real path.
@@ -54,6 +54,11 @@ bool processHasEnded(qint64 pid);
 bool writeFile(const QString& path, const QByteArray& content);
 // The bytes of `path`; empty when it cannot be read.
 QByteArray readFile(const QString& path);
+
+// Puts what a stranger might leave where a reader expects a regular file at `path`: `kind` is
+// "fifo" (a FIFO nobody writes to), "zero" (a link to /dev/zero) or "folder". Returns false on
+// failure or an unknown kind.
+bool placeSpecialFile(const QString& path, const QString& kind);
 
 // Points HOME at a temporary folder for the rest of the process, so that whatever a test moves
 // to the Trash lands in a throw-away Trash, never the user's own. Create it first thing in
