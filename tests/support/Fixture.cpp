@@ -65,7 +65,9 @@ QString FakeSystem::fakeTool(const QString& absolute, const QByteArray& script) 
 QString FakeSystem::realTool(const QString& absolute) const {
     const QString path = root() + absolute;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::link(absolute, path);
+    // A copy, never a link: a fake tool written later at this path would write through a link
+    // and replace the machine's own tool.
+    QFile::copy(absolute, path);
     return path;
 }
 

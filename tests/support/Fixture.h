@@ -31,7 +31,7 @@ public:
     // An executable shell script at the root-relative tool path (e.g. "/usr/bin/crontab") whose
     // body is `script` (after "#!/bin/sh\n"); returns its real path.
     QString fakeTool(const QString& absolute, const QByteArray& script) const;
-    // Makes the real tool at `absolute` reachable under the root (a symbolic link).
+    // Makes the real tool at `absolute` reachable under the root (a copy of it).
     QString realTool(const QString& absolute) const;
     // A fake tool that appends "call" and then each of its arguments, one per line, to
     // "<tool path>.log" and exits with `exitStatus`; returns its real path.
