@@ -25,16 +25,20 @@ using Findings = QList<SecurityFinding>;
 [[nodiscard]] Findings scanShellProfiles(const Host& host);
 [[nodiscard]] Findings scanCronJobs(const Host& host);
 
-// Known malware paths, unsigned binaries, listening ports and SSH key hygiene.
+// Known malware paths, unsigned binaries, listening ports and SSH key hygiene (SystemChecks.cpp).
+// Where the host has no code-signing tool, every executable found counts as unsigned; where it
+// has no lsof, the listening sockets are read from /proc (ListeningSockets.h).
 [[nodiscard]] Findings scanMalwarePaths(const Host& host);
 [[nodiscard]] Findings scanUnsignedBinaries(const Host& host);
 [[nodiscard]] Findings scanOpenPorts(const Host& host);
 [[nodiscard]] Findings scanSSHKeys(const Host& host);
 
-// Chrome and Safari extensions.
+// Chrome and Safari extensions (ExtensionChecks.cpp). Extension folders and files that lead out
+// of the home are not followed; only regular files of bounded size are read.
 [[nodiscard]] Findings scanBrowserExtensions(const Host& host);
 
-// Granted privacy permissions.
+// Granted privacy permissions (PrivacyChecks.cpp), through the host's sqlite3 tool or, where it
+// has none, the SQLite library opened read-only.
 [[nodiscard]] Findings scanPrivacyPermissions(const Host& host);
 
 // Helpers the checks share.
