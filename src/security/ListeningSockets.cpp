@@ -38,12 +38,6 @@ struct OpenSocket {
     qulonglong inode = 0;
 };
 
-bool isDecimal(const QString& text) {
-    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    });
-}
-
 // "0100007F:0277" (IPv4) or 32 hex digits and a port (IPv6) as lsof -nP writes them. The kernel
 // prints each 32-bit word of the address in the machine's own byte order, so each word is
 // copied back into memory as it was before it is formatted.

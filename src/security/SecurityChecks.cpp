@@ -1,12 +1,19 @@
 #include "security/SecurityChecks.h"
 
 #include <QDir>
+#include <algorithm>
 
 namespace lintbrook::security {
 
 QStringList listFolder(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                   QDir::Unsorted);
+}
+
+bool isDecimal(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 QString trimSpacesAndTabs(const QString& text) {

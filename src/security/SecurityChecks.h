@@ -47,6 +47,9 @@ using Findings = QList<SecurityFinding>;
 // not recursive; empty when the folder cannot be listed.
 [[nodiscard]] QStringList listFolder(const QString& folder);
 
+// Whether `text` is a non-empty run of the digits 0-9 (a process id, a descriptor number).
+[[nodiscard]] bool isDecimal(const QString& text);
+
 // `text` without spaces and tabs at either end (other white space, such as "\r", stays).
 [[nodiscard]] QString trimSpacesAndTabs(const QString& text);
 

@@ -116,15 +116,6 @@ QString socketAddress(const QStringList& fields) {
     return tail.isEmpty() ? fields[fields.size() - 2] : tail.join(QLatin1Char(' '));
 }
 
-bool isDecimal(const QString& text) {
-    if (text.isEmpty())
-        return false;
-    for (QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 bool allowedToListen(const QString& process) {
     for (QLatin1StringView prefix : kListeningAllowList)
         if (process.startsWith(prefix))
