@@ -115,32 +115,45 @@ std::optional<SecurityFinding> chromeExtension(const QString& extensionsFolder, 
     const QString title = name + QStringLiteral(" v") + version;
 
     if (SecurityScanner::knownSafeExts().contains(identifier))
-        return SecurityFinding(name, path, kCategory, QStringLiteral("Verified: ") + title,
-                               ThreatLevel::clean);
+        return SecurityFinding{.name = name,
+                               .path = path,
+                               .category = kCategory,
+                               .detail = QStringLiteral("Verified: ") + title,
+                               .threat = ThreatLevel::clean};
     const QSet<QString> requested = requestedPermissions(*manifest);
     const QStringList high = ratedPermissions(requested, SecurityScanner::highRiskPerms());
     if (!high.isEmpty())
-        return SecurityFinding(name, path, kCategory,
-                               title + QStringLiteral(" — permissions: ") + high.join(QStringLiteral(", ")),
-                               high.size() > 1 ? ThreatLevel::warning : ThreatLevel::suspicious);
+        return SecurityFinding{.name = name,
+                               .path = path,
+                               .category = kCategory,
+                               .detail = title + QStringLiteral(" — permissions: ") +
+                                         high.join(QStringLiteral(", ")),
+                               .threat = high.size() > 1 ? ThreatLevel::warning : ThreatLevel::suspicious};
     const QStringList medium = ratedPermissions(requested, SecurityScanner::medRiskPerms());
     if (!medium.isEmpty())
-        return SecurityFinding(name, path, kCategory,
-                               title + QStringLiteral(" — ") + medium.join(QStringLiteral(", ")),
-                               ThreatLevel::suspicious);
-    return SecurityFinding(name, path, kCategory, title + QStringLiteral(" — minimal permissions"),
-                           ThreatLevel::clean);
+        return SecurityFinding{.name = name,
+                               .path = path,
+                               .category = kCategory,
+                               .detail = title + QStringLiteral(" — ") + medium.join(QStringLiteral(", ")),
+                               .threat = ThreatLevel::suspicious};
+    return SecurityFinding{.name = name,
+                           .path = path,
+                           .category = kCategory,
+                           .detail = title + QStringLiteral(" — minimal permissions"),
+                           .threat = ThreatLevel::clean};
 }
 
 } // namespace
 
-Findings scanBrowserExtensions(const Host& host) {
+Findings scanBrowserExtensions(const Host& host, std::stop_token stop) {
     const QString canonicalHome = canonicalFolder(host.home());
     Findings findings;
 
     const QString chrome =
         host.inHome(QStringLiteral("/Library/Application Support/Google/Chrome/Default/Extensions"));
     for (const QString& identifier : listFolder(chrome)) {
+        if (stop.stop_requested())
+            return findings;
         if (identifier.startsWith(QLatin1Char('.')) || identifier == QLatin1String("Temp"))
             continue;
         if (std::optional<SecurityFinding> finding = chromeExtension(chrome, identifier, canonicalHome))
@@ -148,11 +161,16 @@ Findings scanBrowserExtensions(const Host& host) {
     }
 
     const QString safari = host.inHome(QStringLiteral("/Library/Safari/Extensions"));
-    for (const QString& entry : listFolder(safari))
+    for (const QString& entry : listFolder(safari)) {
+        if (stop.stop_requested())
+            return findings;
         if (entry.endsWith(QLatin1String(".safariextz")) || entry.endsWith(QLatin1String(".appex")))
-            findings.append(SecurityFinding(entry, safari + QLatin1Char('/') + entry, kCategory,
-                                            QStringLiteral("Safari — App Store reviewed"),
-                                            ThreatLevel::clean));
+            findings.append(SecurityFinding{.name = entry,
+                                            .path = safari + QLatin1Char('/') + entry,
+                                            .category = kCategory,
+                                            .detail = QStringLiteral("Safari — App Store reviewed"),
+                                            .threat = ThreatLevel::clean});
+    }
     return findings;
 }
 

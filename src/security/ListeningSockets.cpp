@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <pwd.h>
 #include <unistd.h>
@@ -21,6 +22,9 @@ namespace {
 
 // The kernel's socket tables hold one line per socket; a busy server has tens of thousands.
 constexpr qint64 kMaxTableBytes = 64 * 1024 * 1024;
+// lsof lists every open file of every process before filtering; on a busy machine with network
+// mounts that takes a while, but not minutes.
+constexpr std::chrono::seconds kListingBound{60};
 // lsof prints at most this many characters of a command name unless told otherwise.
 constexpr qsizetype kCommandWidth = 9;
 // "0A" in the "st" column of /proc/net/tcp: TCP_LISTEN.
@@ -136,7 +140,7 @@ QString userName(uint uid) {
 
 } // namespace
 
-QString listeningSocketsFromProc(const Host& host) {
+QString listeningSocketsFromProc(const Host& host, std::stop_token stop) {
     QHash<qulonglong, Listener> listeners;
     readTable(host.system(QStringLiteral("/proc/net/tcp")), QLatin1StringView("IPv4"), listeners);
     readTable(host.system(QStringLiteral("/proc/net/tcp6")), QLatin1StringView("IPv6"), listeners);
@@ -146,6 +150,8 @@ QString listeningSocketsFromProc(const Host& host) {
     if (!listeners.isEmpty()) {
         const QString proc = host.system(QStringLiteral("/proc"));
         for (const QString& entry : listFolder(proc)) {
+            if (stop.stop_requested())
+                return {};
             if (!isDecimal(entry))
                 continue;
             const QString folder = proc + QLatin1Char('/') + entry;
@@ -177,14 +183,15 @@ QString listeningSocketsFromProc(const Host& host) {
     return text;
 }
 
-QString listeningSocketsReport(const Host& host) {
+QString listeningSocketsReport(const Host& host, std::stop_token stop) {
     for (const QString& location : {QStringLiteral("/usr/sbin/lsof"), QStringLiteral("/usr/bin/lsof")}) {
         const QString tool = host.system(location);
         if (QFileInfo::exists(tool))
             return runCommand(
-                tool, {QStringLiteral("-iTCP"), QStringLiteral("-sTCP:LISTEN"), QStringLiteral("-nP")});
+                tool, {QStringLiteral("-iTCP"), QStringLiteral("-sTCP:LISTEN"), QStringLiteral("-nP")},
+                {stop, kListingBound});
     }
-    return listeningSocketsFromProc(host);
+    return listeningSocketsFromProc(host, stop);
 }
 
 } // namespace lintbrook::security

@@ -8,12 +8,16 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <array>
+#include <chrono>
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace lintbrook::security {
 
 namespace {
+
+// The query reads one small table; a minute means the database is locked or the file is stuck.
+constexpr std::chrono::seconds kQueryBound{60};
 
 const QString kQuery =
     QStringLiteral("SELECT service, client, auth_value FROM access WHERE auth_value > 0 ORDER BY service;");
@@ -53,21 +57,36 @@ const PrivacyService* serviceNamed(const QString& identifier) {
 
 // The rows of `query` on the database at `path` as the sqlite3 tool prints them: one line per
 // row, fields joined by "|", NULL as nothing. The database is opened read-only, so nothing is
-// ever written to it (no journal, no recovery). Empty when it cannot be opened or queried.
-QString queryWithLibrary(const QString& path, const QString& query) {
+// ever written to it (no journal, no recovery). Empty when it cannot be opened or queried, and
+// cut short like a tool once `stop` is requested or the bound passes.
+QString queryWithLibrary(const QString& path, const QString& query, std::stop_token stop) {
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
     const auto close = qScopeGuard([db] { sqlite3_close(db); });
     if (opened != SQLITE_OK)
         return {};
+    // SQLite calls this every thousand steps of its program; non-zero interrupts the query.
+    struct Limits {
+        std::stop_token stop;
+        std::chrono::steady_clock::time_point deadline;
+    } limits{stop, std::chrono::steady_clock::now() + kQueryBound};
+    sqlite3_progress_handler(
+        db, 1000,
+        [](void* data) -> int {
+            const auto* limits = static_cast<const Limits*>(data);
+            return limits->stop.stop_requested() || std::chrono::steady_clock::now() > limits->deadline ? 1
+                                                                                                        : 0;
+        },
+        &limits);
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, query.toUtf8().constData(), -1, &statement, nullptr) != SQLITE_OK)
         return {};
     const auto finalize = qScopeGuard([statement] { sqlite3_finalize(statement); });
 
     QString text;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
+    int step = SQLITE_ROW;
+    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
         const int columns = sqlite3_column_count(statement);
         for (int column = 0; column < columns; ++column) {
             if (column > 0)
@@ -78,15 +97,15 @@ QString queryWithLibrary(const QString& path, const QString& query) {
         }
         text += QLatin1Char('\n');
     }
-    return text;
+    return step == SQLITE_DONE ? text : QString();
 }
 
 // The query's rows through the host's sqlite3 tool, or through the library where there is none.
-QString grantedRows(const Host& host, const QString& database) {
+QString grantedRows(const Host& host, const QString& database, std::stop_token stop) {
     const QString tool = host.system(QStringLiteral("/usr/bin/sqlite3"));
     if (QFileInfo::exists(tool))
-        return runCommand(tool, {database, kQuery});
-    return queryWithLibrary(database, kQuery);
+        return runCommand(tool, {database, kQuery}, {stop, kQueryBound});
+    return queryWithLibrary(database, kQuery, stop);
 }
 
 // The last component of a client's path; a bundle identifier has none and stays as it is.
@@ -99,7 +118,7 @@ QString clientName(const QString& client) {
 
 } // namespace
 
-Findings scanPrivacyPermissions(const Host& host) {
+Findings scanPrivacyPermissions(const Host& host, std::stop_token stop) {
     const QString database = host.inHome(QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db"));
     // Only a regular file is handed to SQLite: a FIFO in its place would stall the query.
     struct stat info {};
@@ -107,7 +126,8 @@ Findings scanPrivacyPermissions(const Host& host) {
         return {};
 
     Findings findings;
-    for (const QString& line : grantedRows(host, database).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line :
+         grantedRows(host, database, stop).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList pieces = line.split(QLatin1Char('|'), Qt::SkipEmptyParts);
         if (pieces.size() < 3)
             continue; // an error message, or a row with an empty field
@@ -115,10 +135,12 @@ Findings scanPrivacyPermissions(const Host& host) {
         const QString& client = pieces[1];
         const PrivacyService* known = serviceNamed(service);
         const QString display = known ? QString(known->displayName) : service;
-        findings.append(
-            SecurityFinding(clientName(client), client, QStringLiteral("Privacy Permissions"),
-                            display + QStringLiteral(" access granted"),
-                            known && known->highRisk ? ThreatLevel::suspicious : ThreatLevel::clean));
+        findings.append(SecurityFinding{.name = clientName(client),
+                                        .path = client,
+                                        .category = QStringLiteral("Privacy Permissions"),
+                                        .detail = display + QStringLiteral(" access granted"),
+                                        .threat = known && known->highRisk ? ThreatLevel::suspicious
+                                                                           : ThreatLevel::clean});
     }
     return findings;
 }

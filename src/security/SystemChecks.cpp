@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <array>
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +59,9 @@ const std::array<QLatin1StringView, 14> kListeningAllowList{
     QLatin1StringView("cloudd"),    QLatin1StringView("mDNSRespo"),
 };
 
+// codesign answers about one file in well under a second; minutes mean it is stuck.
+constexpr std::chrono::seconds kSigningBound{30};
+
 // Key files are a few kilobytes; authorized_keys a few hundred lines at most.
 constexpr qint64 kMaxKeyFileBytes = 4 * 1024 * 1024;
 
@@ -72,10 +76,10 @@ bool somethingAt(const QString& path) {
 // What the signing tool says about `path`. Where the host has no signing tool (Linux), nothing
 // carries a code signature, so the answer is the tool's own phrase for an unsigned file: an
 // executable dropped in /tmp must not pass as signed.
-QString signatureReport(const QString& codesign, bool haveTool, const QString& path) {
+QString signatureReport(const QString& codesign, bool haveTool, const QString& path, std::stop_token stop) {
     if (!haveTool)
         return path + QStringLiteral(": code object is not signed at all\n");
-    return runCommand(codesign, {QStringLiteral("-dvv"), path});
+    return runCommand(codesign, {QStringLiteral("-dvv"), path}, {stop, kSigningBound});
 }
 
 // `line` split at single spaces, empty pieces dropped, into at most `maxFields` fields: the last
@@ -133,9 +137,12 @@ SecurityFinding authorizedKeys(const QString& path) {
     for (const QString& line : keyFileText(path).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (!line.startsWith(QLatin1Char('#')) && !trimSpacesAndTabs(line).isEmpty())
             ++keys;
-    return SecurityFinding(QStringLiteral("authorized_keys"), path, kSSHCategory,
-                           QStringLiteral("%1 authorized keys — these allow remote login").arg(keys),
-                           keys > 0 ? ThreatLevel::suspicious : ThreatLevel::clean);
+    return SecurityFinding{.name = QStringLiteral("authorized_keys"),
+                           .path = path,
+                           .category = kSSHCategory,
+                           .detail =
+                               QStringLiteral("%1 authorized keys — these allow remote login").arg(keys),
+                           .threat = keys > 0 ? ThreatLevel::suspicious : ThreatLevel::clean};
 }
 
 // The size in bits of the modulus in an RSA public key's wire form ("ssh-rsa", exponent,
@@ -193,13 +200,18 @@ bool isWeakRSAKey(const QString& text) {
 SecurityFinding publicKey(const QString& name, const QString& path) {
     const QString text = keyFileText(path);
     if (isWeakRSAKey(text))
-        return SecurityFinding(name, path, kSSHCategory,
-                               QStringLiteral("Weak RSA key (< 2048 bit) — consider regenerating"),
-                               ThreatLevel::warning);
+        return SecurityFinding{.name = name,
+                               .path = path,
+                               .category = kSSHCategory,
+                               .detail = QStringLiteral("Weak RSA key (< 2048 bit) — consider regenerating"),
+                               .threat = ThreatLevel::warning};
     const QStringList pieces = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     const QString type = pieces.isEmpty() ? QStringLiteral("unknown") : pieces.first();
-    return SecurityFinding(name, path, kSSHCategory, QStringLiteral("Public key (%1)").arg(type),
-                           ThreatLevel::clean);
+    return SecurityFinding{.name = name,
+                           .path = path,
+                           .category = kSSHCategory,
+                           .detail = QStringLiteral("Public key (%1)").arg(type),
+                           .threat = ThreatLevel::clean};
 }
 
 std::optional<SecurityFinding> privateKey(const QString& name, const QString& path) {
@@ -210,28 +222,39 @@ std::optional<SecurityFinding> privateKey(const QString& name, const QString& pa
         return std::nullopt;
     const unsigned mode = info.st_mode & 07777;
     if ((mode & 077) != 0)
-        return SecurityFinding(
-            name, path, kSSHCategory,
-            QStringLiteral("Private key with TOO OPEN permissions (%1) — should be 600").arg(mode, 0, 8),
-            ThreatLevel::warning);
-    return SecurityFinding(name, path, kSSHCategory, QStringLiteral("Private key (permissions OK)"),
-                           ThreatLevel::clean);
+        return SecurityFinding{
+            .name = name,
+            .path = path,
+            .category = kSSHCategory,
+            .detail =
+                QStringLiteral("Private key with TOO OPEN permissions (%1) — should be 600").arg(mode, 0, 8),
+            .threat = ThreatLevel::warning};
+    return SecurityFinding{.name = name,
+                           .path = path,
+                           .category = kSSHCategory,
+                           .detail = QStringLiteral("Private key (permissions OK)"),
+                           .threat = ThreatLevel::clean};
 }
 
 } // namespace
 
-Findings scanMalwarePaths(const Host& host) {
+Findings scanMalwarePaths(const Host& host, std::stop_token stop) {
     Findings findings;
     for (const MalwarePath& row : kMalwarePaths) {
+        if (stop.stop_requested())
+            return findings;
         const QString path = row.inHome ? host.inHome(row.path) : host.system(row.path);
         if (somethingAt(path))
-            findings.append(SecurityFinding(QFileInfo(path).fileName(), path, QStringLiteral("Known Malware"),
-                                            row.label, row.threat));
+            findings.append(SecurityFinding{.name = QFileInfo(path).fileName(),
+                                            .path = path,
+                                            .category = QStringLiteral("Known Malware"),
+                                            .detail = row.label,
+                                            .threat = row.threat});
     }
     return findings;
 }
 
-Findings scanUnsignedBinaries(const Host& host) {
+Findings scanUnsignedBinaries(const Host& host, std::stop_token stop) {
     const std::array<QString, 5> folders{
         host.inHome(QStringLiteral("/.local/bin")),
         host.inHome(QStringLiteral("/bin")),
@@ -245,28 +268,34 @@ Findings scanUnsignedBinaries(const Host& host) {
     Findings findings;
     for (const QString& folder : folders) {
         for (const QString& entry : listFolder(folder)) {
+            if (stop.stop_requested())
+                return findings;
             const QString path = folder + QLatin1Char('/') + entry;
             const QByteArray encoded = QFile::encodeName(path);
             struct stat info {};
             if (::stat(encoded.constData(), &info) != 0 || S_ISDIR(info.st_mode) ||
                 ::access(encoded.constData(), X_OK) != 0)
                 continue;
-            const QString report = signatureReport(codesign, haveTool, path);
+            const QString report = signatureReport(codesign, haveTool, path, stop);
             if (report.contains(QLatin1String("code object is not signed")))
-                findings.append(SecurityFinding(entry, path, QStringLiteral("Unsigned Binaries"),
-                                                QStringLiteral("UNSIGNED executable in ") + folder,
-                                                ThreatLevel::warning));
+                findings.append(SecurityFinding{.name = entry,
+                                                .path = path,
+                                                .category = QStringLiteral("Unsigned Binaries"),
+                                                .detail = QStringLiteral("UNSIGNED executable in ") + folder,
+                                                .threat = ThreatLevel::warning});
             else if (report.contains(QLatin1String("adhoc")))
-                findings.append(SecurityFinding(entry, path, QStringLiteral("Unsigned Binaries"),
-                                                QStringLiteral("Ad-hoc signed in ") + folder,
-                                                ThreatLevel::suspicious));
+                findings.append(SecurityFinding{.name = entry,
+                                                .path = path,
+                                                .category = QStringLiteral("Unsigned Binaries"),
+                                                .detail = QStringLiteral("Ad-hoc signed in ") + folder,
+                                                .threat = ThreatLevel::suspicious});
         }
     }
     return findings;
 }
 
-Findings scanOpenPorts(const Host& host) {
-    QStringList lines = listeningSocketsReport(host).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+Findings scanOpenPorts(const Host& host, std::stop_token stop) {
+    QStringList lines = listeningSocketsReport(host, stop).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.isEmpty())
         return {};
     lines.removeFirst(); // the column header
@@ -282,18 +311,22 @@ Findings scanOpenPorts(const Host& host) {
         // process id is not a number is one of them, or a header, never a socket.
         if (!isDecimal(pid))
             continue;
-        findings.append(
-            SecurityFinding(process, QStringLiteral("/proc/") + pid, QStringLiteral("Open Ports"),
-                            QStringLiteral("PID %1 listening on %2").arg(pid, socketAddress(fields)),
-                            allowedToListen(process) ? ThreatLevel::clean : ThreatLevel::suspicious));
+        findings.append(SecurityFinding{
+            .name = process,
+            .path = QStringLiteral("/proc/") + pid,
+            .category = QStringLiteral("Open Ports"),
+            .detail = QStringLiteral("PID %1 listening on %2").arg(pid, socketAddress(fields)),
+            .threat = allowedToListen(process) ? ThreatLevel::clean : ThreatLevel::suspicious});
     }
     return findings;
 }
 
-Findings scanSSHKeys(const Host& host) {
+Findings scanSSHKeys(const Host& host, std::stop_token stop) {
     const QString folder = host.inHome(QStringLiteral("/.ssh"));
     Findings findings;
     for (const QString& entry : listFolder(folder)) {
+        if (stop.stop_requested())
+            return findings;
         const QString path = folder + QLatin1Char('/') + entry;
         if (entry == QLatin1String("authorized_keys")) {
             findings.append(authorizedKeys(path));
