@@ -1,12 +1,20 @@
 #include "security/SecurityChecks.h"
 
 #include "core/FileAccess.h"
+#include <QDir>
+#include <algorithm>
 
 namespace lintbrook::security {
 
 QStringList listFolder(const QString& folder) {
     FolderListing listing = listFolderEntries(folder);
     return listing.names + listing.undecodableNames;
+}
+
+bool isDecimal(const QString& text) {
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    });
 }
 
 QString trimSpacesAndTabs(const QString& text) {

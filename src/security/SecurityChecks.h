@@ -28,16 +28,20 @@ using Findings = QList<SecurityFinding>;
 [[nodiscard]] Findings scanShellProfiles(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanCronJobs(const Host& host, std::stop_token stop = {});
 
-// Known malware paths, unsigned binaries, listening ports and SSH key hygiene.
+// Known malware paths, unsigned binaries, listening ports and SSH key hygiene (SystemChecks.cpp).
+// Where the host has no code-signing tool, every executable found counts as unsigned; where it
+// has no lsof, the listening sockets are read from /proc (ListeningSockets.h).
 [[nodiscard]] Findings scanMalwarePaths(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanUnsignedBinaries(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanOpenPorts(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanSSHKeys(const Host& host, std::stop_token stop = {});
 
-// Chrome and Safari extensions.
+// Chrome and Safari extensions (ExtensionChecks.cpp). Extension folders and files that lead out
+// of the home are not followed; only regular files of bounded size are read.
 [[nodiscard]] Findings scanBrowserExtensions(const Host& host, std::stop_token stop = {});
 
-// Granted privacy permissions.
+// Granted privacy permissions (PrivacyChecks.cpp), through the host's sqlite3 tool or, where it
+// has none, the SQLite library opened read-only.
 [[nodiscard]] Findings scanPrivacyPermissions(const Host& host, std::stop_token stop = {});
 
 // Helpers the checks share.
@@ -59,6 +63,9 @@ struct ShellProfileVerdict {
 // The jobs in what "crontab -l" printed, in order, each as written (without a trailing "\r"):
 // not comments, not blank, and not the tool's own "no crontab for <user>".
 [[nodiscard]] QStringList crontabJobs(const QString& output);
+
+// Whether `text` is a non-empty run of the digits 0-9 (a process id, a descriptor number).
+[[nodiscard]] bool isDecimal(const QString& text);
 
 // `text` without spaces and tabs at either end (other white space, such as "\r", stays).
 [[nodiscard]] QString trimSpacesAndTabs(const QString& text);

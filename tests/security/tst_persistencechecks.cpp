@@ -1,3 +1,4 @@
+#include "FindingText.h"
 #include "security/SecurityChecks.h"
 #include "support/Fixture.h"
 
@@ -6,33 +7,11 @@
 #include <QTest>
 
 using namespace lintbrook;
+using lintbrook::testing::describe;
 using lintbrook::testing::FakeSystem;
+using lintbrook::testing::row;
 
 namespace {
-
-// One finding as a line of text, so a failed comparison shows every field.
-QString describe(const SecurityFinding& finding) {
-    return QStringList{finding.name,
-                       finding.path,
-                       finding.category,
-                       finding.detail,
-                       rawValue(finding.threat),
-                       finding.selected ? QStringLiteral("selected") : QStringLiteral("unselected")}
-        .join(QStringLiteral(" | "));
-}
-
-QStringList describe(const security::Findings& findings) {
-    QStringList lines;
-    for (const SecurityFinding& finding : findings)
-        lines.append(describe(finding));
-    return lines;
-}
-
-QString row(const QString& name, const QString& path, const QString& category, const QString& detail,
-            const QString& threat) {
-    return QStringList{name, path, category, detail, threat, QStringLiteral("unselected")}.join(
-        QStringLiteral(" | "));
-}
 
 QByteArray programPlist(const QByteArray& program, const QByteArray& extra = {}) {
     return testing::xmlPlist("<key>Label</key><string>x</string><key>Program</key><string>" + program +

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -15,6 +16,11 @@
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lintbrook;
 using lintbrook::testing::FakeSystem;
@@ -376,6 +382,30 @@ private Q_SLOTS:
         QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
     }
 
+    // The same for the audit's other tools, each reached with nothing before it hanging.
+    void destroyedScannerKillsEachTool_data() {
+        QTest::addColumn<QString>("tool");
+        QTest::newRow("signing tool") << "/usr/bin/codesign";
+        QTest::newRow("socket listing") << "/usr/sbin/lsof";
+        QTest::newRow("consent database query") << "/usr/bin/sqlite3";
+    }
+    void destroyedScannerKillsEachTool() {
+        QFETCH(QString, tool);
+        FakeSystem system;
+        const QString hanging = system.hangingTool(tool);
+        const QString executable = system.rootFile(QStringLiteral("/tmp/dropped"), "#!/bin/sh\n");
+        QVERIFY(QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        system.homeFile(QStringLiteral("Library/Application Support/com.apple.TCC/TCC.db"), "not a database");
+        SafeList safeList(m_safeDir.path() + QStringLiteral("/stuck-") + QFileInfo(tool).fileName());
+        auto* scanner = new SecurityScanner(system.host(), safeList);
+        scanner->scan();
+        QTRY_VERIFY_WITH_TIMEOUT(testing::toolProcessIds(hanging).size() == 2, 30000);
+        delete scanner;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000)); // far below the tool's bound
+        const QList<qint64> pids = testing::toolProcessIds(hanging);
+        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
+    }
+
     void headlessToolPrintsOneLinePerFinding() {
         FakeSystem system;
         system.homeFile(QStringLiteral(".zshrc"), "eval \"$(fixture)\"\n");
@@ -412,6 +442,108 @@ private Q_SLOTS:
         QCOMPARE(object(3).value(QStringLiteral("statusText")).toString(),
                  QStringLiteral("Scanned — 3 items checked"));
         QCOMPARE(object(3).value(QStringLiteral("count")).toInt(), 3);
+    }
+
+    // On this machine as it is: its real listening sockets through lsof (a socket this test
+    // opens), and a home whose SSH keys the real ssh-keygen made.
+    void headlessToolOnThisMachine() {
+        const QString keygen = QStringLiteral("/usr/bin/ssh-keygen");
+        QVERIFY2(QFile::exists(keygen), "ssh-keygen is missing: run scripts/install-deps");
+        QVERIFY2(QFile::exists(QStringLiteral("/usr/sbin/lsof")) ||
+                     QFile::exists(QStringLiteral("/usr/bin/lsof")),
+                 "lsof is missing: run scripts/install-deps");
+
+        FakeSystem system; // only the home is a fixture; the root is the machine's own
+        const QString ssh = system.homeDir(QStringLiteral(".ssh"));
+        const auto makeKey = [&](const QString& name, const QString& type, const QString& bits, mode_t mode) {
+            QStringList arguments{QStringLiteral("-q"),
+                                  QStringLiteral("-t"),
+                                  type,
+                                  QStringLiteral("-N"),
+                                  QString(),
+                                  QStringLiteral("-C"),
+                                  QStringLiteral("fixture@lintbrook"),
+                                  QStringLiteral("-f"),
+                                  ssh + QLatin1Char('/') + name};
+            if (!bits.isEmpty())
+                arguments << QStringLiteral("-b") << bits;
+            QProcess tool;
+            tool.start(keygen, arguments);
+            QVERIFY(tool.waitForFinished(120000));
+            QCOMPARE(tool.exitCode(), 0);
+            QVERIFY(::chmod(QFile::encodeName(ssh + QLatin1Char('/') + name).constData(), mode) == 0);
+        };
+        makeKey(QStringLiteral("id_rsa_old"), QStringLiteral("rsa"), QStringLiteral("1024"), 0600);
+        makeKey(QStringLiteral("id_rsa"), QStringLiteral("rsa"), QStringLiteral("4096"), 0644);
+        makeKey(QStringLiteral("id_ed25519"), QStringLiteral("ed25519"), QString(), 0600);
+        // The sizes between: not weak, though their text is shorter than a 4096-bit key's.
+        makeKey(QStringLiteral("id_rsa_2048"), QStringLiteral("rsa"), QStringLiteral("2048"), 0600);
+        makeKey(QStringLiteral("id_rsa_3072"), QStringLiteral("rsa"), QStringLiteral("3072"), 0600);
+
+        // A listening socket of this process (not inherited by the tool's children).
+        const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        const auto closeListener = qScopeGuard([listener] { ::close(listener); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+        QVERIFY(::listen(listener, 1) == 0);
+        QVERIFY(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) == 0);
+        const int port = ntohs(address.sin_port);
+
+        QProcess tool;
+        tool.start(QStringLiteral(LINTBROOK_SCAN),
+                   {QStringLiteral("security"), QStringLiteral("--home"), system.home()});
+        QVERIFY(tool.waitForFinished(300000));
+        QCOMPARE(tool.exitCode(), 0);
+        QHash<QString, QJsonObject> byPath;
+        for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            if (object.contains(QStringLiteral("path")))
+                byPath.insert(object.value(QStringLiteral("path")).toString(), object);
+        }
+        const auto shown = [&](const QString& path) {
+            const QJsonObject object = byPath.value(path);
+            return QStringList{object.value(QStringLiteral("name")).toString(),
+                               object.value(QStringLiteral("category")).toString(),
+                               object.value(QStringLiteral("detail")).toString(),
+                               object.value(QStringLiteral("threat")).toString()}
+                .join(QStringLiteral(" | "));
+        };
+
+        const QString pid = QString::number(QCoreApplication::applicationPid());
+        const QString processName =
+            byPath.value(QStringLiteral("/proc/") + pid).value(QStringLiteral("name")).toString();
+        QVERIFY2(!processName.isEmpty() && QStringLiteral("tst_securityscanner").startsWith(processName),
+                 qPrintable(processName));
+        QCOMPARE(shown(QStringLiteral("/proc/") + pid),
+                 processName + QStringLiteral(" | Open Ports | PID %1 listening on 127.0.0.1:%2 | Suspicious")
+                                   .arg(pid)
+                                   .arg(port));
+
+        const auto key = [&](const QString& name) { return shown(ssh + QLatin1Char('/') + name); };
+        QCOMPARE(
+            key(QStringLiteral("id_rsa_old.pub")),
+            QStringLiteral(
+                "id_rsa_old.pub | SSH Keys | Weak RSA key (< 2048 bit) — consider regenerating | Warning"));
+        QCOMPARE(key(QStringLiteral("id_rsa_old")),
+                 QStringLiteral("id_rsa_old | SSH Keys | Private key (permissions OK) | Clean"));
+        QCOMPARE(key(QStringLiteral("id_rsa.pub")),
+                 QStringLiteral("id_rsa.pub | SSH Keys | Public key (ssh-rsa) | Clean"));
+        QCOMPARE(
+            key(QStringLiteral("id_rsa")),
+            QStringLiteral(
+                "id_rsa | SSH Keys | Private key with TOO OPEN permissions (644) — should be 600 | Warning"));
+        QCOMPARE(key(QStringLiteral("id_ed25519.pub")),
+                 QStringLiteral("id_ed25519.pub | SSH Keys | Public key (ssh-ed25519) | Clean"));
+        QCOMPARE(key(QStringLiteral("id_ed25519")),
+                 QStringLiteral("id_ed25519 | SSH Keys | Private key (permissions OK) | Clean"));
+        QCOMPARE(key(QStringLiteral("id_rsa_2048.pub")),
+                 QStringLiteral("id_rsa_2048.pub | SSH Keys | Public key (ssh-rsa) | Clean"));
+        QCOMPARE(key(QStringLiteral("id_rsa_3072.pub")),
+                 QStringLiteral("id_rsa_3072.pub | SSH Keys | Public key (ssh-rsa) | Clean"));
     }
 };
 
