@@ -44,15 +44,7 @@ OrphanScanner::OrphanScanner(QObject* parent)
     : OrphanScanner(Host(), nullptr, parent) {}
 
 OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
-    : ListScanner<OrphanItem>(parent)
-    , m_host(std::move(host))
-    , m_safeList(safeList) {}
-
-SafeList& OrphanScanner::safeList() const {
-    // The shared list is made on first use (it creates its folder): not merely because the tab
-    // was opened.
-    return m_safeList ? *m_safeList : SafeList::shared();
-}
+    : ListScanner<OrphanItem>(std::move(host), safeList, parent) {}
 
 const QList<OrphanScanner::Location>& OrphanScanner::locations() {
     static const QList<Location> list{
@@ -244,13 +236,10 @@ QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& loc
 }
 
 void OrphanScanner::scan() {
-    setScanning(true);
-    replaceItems({});
-    setProgress(0);
-    setStatusText(QStringLiteral("Gathering installed apps..."));
-
+    if (!beginScan(QStringLiteral("Gathering installed apps...")))
+        return;
     SafeList* list = &safeList();
-    startJob(this, [host = m_host, list, inventory = m_inventory](const ScanLink<OrphanScanner>& link) {
+    startJob(this, [host = host(), list, inventory = m_inventory](const ScanLink<OrphanScanner>& link) {
         inventory->gatherInstalledApps(host);
 
         const QList<Location>& all = locations();
@@ -270,14 +259,9 @@ void OrphanScanner::scan() {
         qint64 total = 0;
         for (const OrphanItem& item : found)
             total += item.size;
-
-        link.post([found = std::move(found), total](OrphanScanner& self) {
-            self.replaceItems(found);
-            self.setScanning(false);
-            self.setStatus(QStringLiteral("Found ") + QString::number(found.size()) +
-                               QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')'),
-                           1.0);
-        });
+        const QString summary = QStringLiteral("Found ") + QString::number(found.size()) +
+                                QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')');
+        link.finish(std::move(found), summary);
     });
 }
 
@@ -294,11 +278,10 @@ void OrphanScanner::selectAllSafe() {
 }
 
 void OrphanScanner::markSelectedSafe() {
-    const QStringList paths = selectedPaths();
-    safeList().markSafe(paths);
-    removeWhere([](const OrphanItem& item) { return item.selected; });
-    setStatusText(QStringLiteral("Marked ") + QString::number(paths.size()) +
-                  QStringLiteral(" items as safe \u2014 they won't appear again"));
+    markSelectedSafeWith([](qsizetype marked) {
+        return QStringLiteral("Marked ") + QString::number(marked) +
+               QStringLiteral(" items as safe \u2014 they won't appear again");
+    });
 }
 
 void OrphanScanner::trashSelected() {
