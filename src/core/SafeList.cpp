@@ -52,27 +52,27 @@ QSet<QString> SafeList::safePaths() const {
     return m_paths;
 }
 
-void SafeList::markSafe(const QString& path) {
-    markSafe(QStringList{path});
+bool SafeList::markSafe(const QString& path) {
+    return markSafe(QStringList{path});
 }
 
-void SafeList::markSafe(const QStringList& paths) {
+bool SafeList::markSafe(const QStringList& paths) {
     {
         QWriteLocker locker(&m_lock);
         for (const QString& path : paths)
             m_paths.insert(path);
     }
     Q_EMIT safePathsChanged();
-    save();
+    return save();
 }
 
-void SafeList::unmark(const QString& path) {
+bool SafeList::unmark(const QString& path) {
     {
         QWriteLocker locker(&m_lock);
         m_paths.remove(path);
     }
     Q_EMIT safePathsChanged();
-    save();
+    return save();
 }
 
 std::optional<QSet<QString>> SafeList::parse(const QByteArray& bytes, bool* complete) {
@@ -117,9 +117,12 @@ void SafeList::load() {
     Q_EMIT safePathsChanged();
 }
 
-void SafeList::save() {
-    if (!folderUsable())
-        return; // its folder leads out of the home now: write nothing there
+bool SafeList::save() {
+    if (!folderUsable()) {
+        // Its folder leads out of the home now: write nothing there, and say so.
+        m_saveError = QStringLiteral("its folder leads out of the home");
+        return false;
+    }
     QJsonArray array;
     for (const QString& path : safePaths())
         array.append(path);
@@ -132,11 +135,16 @@ void SafeList::save() {
         QString aside = m_file + QStringLiteral(".corrupt");
         for (int n = 1; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
             aside = m_file + QStringLiteral(".corrupt.") + QString::number(n);
-        if (!QFile::rename(m_file, aside) && QFile::exists(m_file))
-            return; // never overwrite what we could neither read nor keep
+        QFile unreadable(m_file);
+        if (!unreadable.rename(aside) && unreadable.exists()) {
+            // never overwrite what we could neither read nor keep
+            m_saveError = unreadable.errorString();
+            return false;
+        }
         m_keepAsideBeforeSave = false;
     }
-    (void)writeFileAtomically(m_file, bytes);
+    m_saveError.clear();
+    return writeFileAtomically(m_file, bytes, &m_saveError);
 }
 
 } // namespace lintbrook

@@ -14,7 +14,8 @@ namespace lintbrook {
 // no link resolving, no trailing-slash handling, case-sensitive.
 //
 // isSafe() may be called from any thread while the main thread marks paths. Every change is
-// saved at once; a failed save is silent and the in-memory list still applies.
+// saved at once; a failed save is reported (false, with saveError()) and the in-memory list still
+// applies until the program ends.
 class SafeList : public QObject {
     Q_OBJECT
 
@@ -29,9 +30,10 @@ public:
     explicit SafeList(const QString& directory, const QString& home = {});
 
     [[nodiscard]] bool isSafe(const QString& path) const;
-    void markSafe(const QString& path);
-    void markSafe(const QStringList& paths);
-    void unmark(const QString& path);
+    // Each changes the list, then saves it; false when the save failed.
+    bool markSafe(const QString& path);
+    bool markSafe(const QStringList& paths);
+    bool unmark(const QString& path);
 
     // Replaces the list with the file's content; leaves it unchanged when the file is missing,
     // unreadable (a FIFO or device is not opened) or not a JSON array. Elements that are not
@@ -40,8 +42,11 @@ public:
     void load();
     // Writes the whole list atomically. A file that failed to load is first kept aside as
     // "safelist.json.corrupt" (".corrupt.1", ".corrupt.2"... when that name is taken), so nothing
-    // the user once marked is silently lost.
-    void save();
+    // the user once marked is silently lost. Returns false when the file could not be written
+    // (read-only folder, full disk); saveError() then says why and the old file is untouched.
+    bool save();
+    // Why the last save failed, in words for the status line; empty after a good save.
+    [[nodiscard]] const QString& saveError() const { return m_saveError; }
 
     // The paths a safe-list file holds: nullopt when it is not a JSON array; `complete` (when
     // given) says whether every element was a string.
@@ -64,6 +69,7 @@ private:
 
     QString m_file;
     QString m_home;
+    QString m_saveError;
     bool m_keepAsideBeforeSave = false;
 };
 

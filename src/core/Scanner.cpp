@@ -1,5 +1,7 @@
 #include "core/Scanner.h"
 
+#include "core/SafeList.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QRunnable>
@@ -99,14 +101,46 @@ void runInBackground(std::function<void()> job) {
 
 } // namespace detail
 
-Scanner::Scanner(QObject* parent)
-    : QObject(parent) {
+Scanner::Scanner(Host host, SafeList* safeList, QObject* parent)
+    : QObject(parent)
+    , m_host(std::move(host))
+    , m_safeList(safeList) {
     // Scanners are made on the main thread: create the dispatcher there before any job runs.
     (void)detail::MainThreadDispatcher::instance();
 }
 
 Scanner::~Scanner() {
     m_stop.request_stop();
+}
+
+bool Scanner::beginScan(const QString& firstStatus) {
+    if (m_isScanning)
+        return false;
+    m_isScanning = true;
+    m_progress = 0;
+    m_statusText = firstStatus;
+    Q_EMIT stateChanged();
+    return true;
+}
+
+void Scanner::finishScan(const QString& summary) {
+    m_isScanning = false;
+    m_progress = 1.0;
+    m_statusText = summary;
+    Q_EMIT stateChanged();
+}
+
+SafeList& Scanner::safeList() const {
+    return m_safeList ? *m_safeList : SafeList::shared();
+}
+
+bool Scanner::markPathsSafe(const QStringList& paths, QString* error) const {
+    SafeList& list = safeList();
+    if (list.markSafe(paths))
+        return true;
+    if (error)
+        *error = list.saveError();
+    return false;
 }
 
 void Scanner::setScanning(bool scanning) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/Host.h"
 
 #include <QList>
 #include <QObject>
@@ -16,6 +17,8 @@
 
 namespace lintbrook {
 
+class SafeList;
+
 namespace detail {
 // Runs `task` on the main thread, later, in the order posted; callable from any thread. The
 // hand-over goes through a std::mutex (not only Qt's event queue) so that ThreadSanitizer sees
@@ -25,7 +28,20 @@ void postToMainThread(std::function<void()> task);
 void runInBackground(std::function<void()> job);
 } // namespace detail
 
-// The lifecycle every scanner shares. Published state (isScanning, progress, statusText and the
+// The lifecycle every scanner shares. A subclass's scan() is three lines of protocol around its
+// own work:
+//
+//     void MyScanner::scan() {
+//         if (!beginScan(QStringLiteral("Starting...")))
+//             return;                                  // one scan at a time
+//         startJob(this, [host = host()](const ScanLink<MyScanner>& link) {
+//             ...                                      // link.status(text, fraction) per step;
+//             ...                                      // tools get link.limits(bound)
+//             link.finish(found, summaryText);         // list, summary, progress 1, not scanning
+//         });
+//     }
+//
+// Published state (isScanning, progress, statusText and the
 // result list of a subclass) is written on the main thread only and announced by the signals
 // below. A scan's work runs as one job on the global thread pool; the job never touches the
 // scanner object. It posts each step and its result through a ScanLink, whose lambdas run on the
@@ -47,6 +63,9 @@ public:
     // program never sets one.
     void setToolBoundCap(std::chrono::milliseconds cap) { m_toolBoundCap = cap; }
 
+    // The home and system tree this scanner reads.
+    [[nodiscard]] const Host& host() const { return m_host; }
+
 Q_SIGNALS:
     // isScanning, progress or statusText changed.
     void stateChanged();
@@ -56,7 +75,20 @@ Q_SIGNALS:
     void selectionChanged(int row);
 
 protected:
-    explicit Scanner(QObject* parent = nullptr);
+    // `safeList` nullptr: the shared list, reached only when first used (so merely opening a tab
+    // writes nothing). A given list must outlive every scan this scanner starts.
+    explicit Scanner(Host host = Host(), SafeList* safeList = nullptr, QObject* parent = nullptr);
+
+    // Starts a scan's published state: scanning, progress 0, `firstStatus`. Returns false and
+    // changes nothing while a scan runs, so a second scan() never starts a second job.
+    [[nodiscard]] bool beginScan(const QString& firstStatus);
+    // Ends it: not scanning, progress 1, `summary`.
+    void finishScan(const QString& summary);
+
+    [[nodiscard]] SafeList& safeList() const;
+    // Adds `paths` to the safe list and saves it; false with the reason in `error` when the save
+    // failed (the paths still apply until the program ends).
+    [[nodiscard]] bool markPathsSafe(const QStringList& paths, QString* error) const;
 
     void setScanning(bool scanning);
     void setProgress(double progress);
@@ -70,6 +102,8 @@ protected:
     template <class Self, class Job> void startJob(Self* self, Job job);
 
 private:
+    Host m_host;
+    SafeList* m_safeList;
     std::stop_source m_stop;
     std::chrono::milliseconds m_toolBoundCap = std::chrono::milliseconds::max();
     bool m_isScanning = false;
@@ -110,6 +144,13 @@ public:
         post([text, progress](Self& scanner) { scanner.setStatus(text, progress); });
     }
 
+    // Posts the end of the scan: `results` (as finishScan takes them) and the summary.
+    template <class... Results> void finish(Results... results) const {
+        post([... results = std::move(results)](Self& scanner) mutable {
+            scanner.finishScan(std::move(results)...);
+        });
+    }
+
 private:
     QPointer<Self> m_scanner;
     std::stop_token m_stop;
@@ -125,8 +166,24 @@ template <class Self, class Job> void Scanner::startJob(Self* self, Job job) {
     });
 }
 
-// A scanner whose result is a list of records with a `path` and a `selected` flag. Selection changes are
-// announced per row, so a view repaints one row for one tick.
+namespace detail {
+template <class Record>
+concept HasSize = requires(const Record& record) {
+    static_cast<qint64>(record.size);
+};
+// What the safe list keeps for a record: its own key where several records share one path
+// (every cron job is "crontab"), otherwise its path.
+template <class Record> QString safeListKeyOf(const Record& record) {
+    if constexpr (requires { record.safeListKey(); })
+        return record.safeListKey();
+    else
+        return record.path;
+}
+} // namespace detail
+
+// A scanner whose result is a list of records with a `path` and a `selected` flag. Selection
+// changes are announced per row, so a view repaints one row for one tick; the selected count and
+// size are kept as ticks change, never recounted over the whole list.
 template <class Record> class ListScanner : public Scanner {
 public:
     [[nodiscard]] const QList<Record>& items() const { return m_items; }
@@ -135,22 +192,37 @@ public:
     void setSelected(int row, bool selected) {
         if (row < 0 || row >= m_items.size() || m_items[row].selected == selected)
             return;
-        m_items[row].selected = selected;
+        setTick(m_items[row], selected);
         Q_EMIT selectionChanged(row);
     }
 
-    [[nodiscard]] int selectedCount() const {
-        int count = 0;
-        for (const Record& item : m_items)
-            count += item.selected ? 1 : 0;
-        return count;
-    }
+    [[nodiscard]] int selectedCount() const { return m_selectedCount; }
+    // The total size of the ticked rows; 0 for records that carry no size.
+    [[nodiscard]] qint64 selectedSize() const { return m_selectedSize; }
 
 protected:
+    using Scanner::finishScan;
     using Scanner::Scanner;
+
+    // beginScan that also empties the list.
+    [[nodiscard]] bool beginScan(const QString& firstStatus) {
+        if (!Scanner::beginScan(firstStatus))
+            return false;
+        replaceItems({});
+        return true;
+    }
+    // finishScan that publishes `items` first.
+    void finishScan(QList<Record> items, const QString& summary) {
+        replaceItems(std::move(items));
+        Scanner::finishScan(summary);
+    }
 
     void replaceItems(QList<Record> items) {
         m_items = std::move(items);
+        m_selectedCount = 0;
+        m_selectedSize = 0;
+        for (const Record& item : m_items)
+            count(item, item.selected ? 1 : 0);
         Q_EMIT itemsChanged();
     }
 
@@ -159,7 +231,7 @@ protected:
         bool changed = false;
         for (Record& item : m_items) {
             if (matches(std::as_const(item)) && item.selected != selected) {
-                item.selected = selected;
+                setTick(item, selected);
                 changed = true;
             }
         }
@@ -170,6 +242,7 @@ protected:
     // The paths of the ticked records, in list order (what "Mark Safe" and the Trash act on).
     [[nodiscard]] QStringList selectedPaths() const {
         QStringList paths;
+        paths.reserve(m_selectedCount);
         for (const Record& item : m_items)
             if (item.selected)
                 paths.append(item.path);
@@ -178,16 +251,52 @@ protected:
 
     // Removes every record for which `matches(record)` holds; returns how many went.
     template <class Predicate> qsizetype removeWhere(Predicate matches) {
-        const qsizetype removed = m_items.removeIf(matches);
+        const qsizetype removed = m_items.removeIf([&](const Record& item) {
+            if (!matches(item))
+                return false;
+            count(item, item.selected ? -1 : 0);
+            return true;
+        });
         if (removed > 0)
             Q_EMIT itemsChanged();
         return removed;
     }
 
-    QList<Record>& mutableItems() { return m_items; }
+    // "Mark Safe" written once: adds the ticked rows' paths to the safe list, drops those rows and
+    // sets the status to `marked(count)`. When the list cannot be saved the rows stay (the user
+    // sees they are not safe yet) and the status says why. Returns whether the list was saved.
+    template <class Text> bool markSelectedSafeWith(Text marked) {
+        QStringList paths;
+        paths.reserve(m_selectedCount);
+        for (const Record& item : m_items)
+            if (item.selected)
+                paths.append(detail::safeListKeyOf(item));
+        QString error;
+        if (!markPathsSafe(paths, &error)) {
+            setStatusText(QStringLiteral("Could not save the safe list: ") + error);
+            return false;
+        }
+        removeWhere([](const Record& item) { return item.selected; });
+        setStatusText(marked(paths.size()));
+        return true;
+    }
 
 private:
+    template <class> friend class Scanner::ScanLink;
+
+    void setTick(Record& item, bool selected) {
+        item.selected = selected;
+        count(item, selected ? 1 : -1);
+    }
+    void count(const Record& item, int direction) {
+        m_selectedCount += direction;
+        if constexpr (detail::HasSize<Record>)
+            m_selectedSize += direction * static_cast<qint64>(item.size);
+    }
+
     QList<Record> m_items;
+    int m_selectedCount = 0;
+    qint64 m_selectedSize = 0;
 };
 
 } // namespace lintbrook

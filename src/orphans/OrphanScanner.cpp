@@ -44,15 +44,7 @@ OrphanScanner::OrphanScanner(QObject* parent)
     : OrphanScanner(Host(), nullptr, parent) {}
 
 OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
-    : ListScanner<OrphanItem>(parent)
-    , m_host(std::move(host))
-    , m_safeList(safeList) {}
-
-SafeList& OrphanScanner::safeList() const {
-    // The shared list is made on first use (it creates its folder): not merely because the tab
-    // was opened.
-    return m_safeList ? *m_safeList : SafeList::shared();
-}
+    : ListScanner<OrphanItem>(std::move(host), safeList, parent) {}
 
 const QList<OrphanScanner::Location>& OrphanScanner::locations() {
     // The scan's own order, which differs from the display order of the table.
@@ -202,8 +194,7 @@ bool OrphanScanner::isLikelyDaemon(const QString& name) {
 
 QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& location,
                                          const SafeList& safeList, const AppInventory& inventory,
-                                         const Host& host, const ToolLimits& limits,
-                                         qsizetype* undecodable) {
+                                         const Host& host, const ToolLimits& limits, qsizetype* undecodable) {
     // A Library folder that is a link is followed only while it stays inside the home: one that
     // leads to "/" or to someone's papers would offer everything there as safe to delete.
     if (!staysInside(path, host.home()))
@@ -251,13 +242,10 @@ QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& loc
 }
 
 void OrphanScanner::scan() {
-    setScanning(true);
-    replaceItems({});
-    setProgress(0);
-    setStatusText(QStringLiteral("Gathering installed apps..."));
-
+    if (!beginScan(QStringLiteral("Gathering installed apps...")))
+        return;
     SafeList* list = &safeList();
-    startJob(this, [host = m_host, list, inventory = m_inventory](const ScanLink<OrphanScanner>& link) {
+    startJob(this, [host = host(), list, inventory = m_inventory](const ScanLink<OrphanScanner>& link) {
         inventory->gatherInstalledApps(host);
 
         const QList<Location>& all = locations();
@@ -281,16 +269,12 @@ void OrphanScanner::scan() {
 
         // Names that are not valid UTF-8 cannot be reached again through a path the program can
         // hold; they are said to be skipped rather than skipped without a word.
-        QString status = QStringLiteral("Found ") + QString::number(found.size()) +
-                         QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')');
+        QString summary = QStringLiteral("Found ") + QString::number(found.size()) +
+                          QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')');
         if (undecodable > 0)
-            status += QStringLiteral(" \u2014 ") + QString::number(undecodable) +
-                      QStringLiteral(" items with names that are not valid UTF-8 were skipped");
-        link.post([found = std::move(found), status](OrphanScanner& self) {
-            self.replaceItems(found);
-            self.setScanning(false);
-            self.setStatus(status, 1.0);
-        });
+            summary += QStringLiteral(" \u2014 ") + QString::number(undecodable) +
+                       QStringLiteral(" items with names that are not valid UTF-8 were skipped");
+        link.finish(std::move(found), summary);
     });
 }
 
@@ -307,11 +291,10 @@ void OrphanScanner::selectAllSafe() {
 }
 
 void OrphanScanner::markSelectedSafe() {
-    const QStringList paths = selectedPaths();
-    safeList().markSafe(paths);
-    removeWhere([](const OrphanItem& item) { return item.selected; });
-    setStatusText(QStringLiteral("Marked ") + QString::number(paths.size()) +
-                  QStringLiteral(" items as safe \u2014 they won't appear again"));
+    markSelectedSafeWith([](qsizetype marked) {
+        return QStringLiteral("Marked ") + QString::number(marked) +
+               QStringLiteral(" items as safe \u2014 they won't appear again");
+    });
 }
 
 void OrphanScanner::trashSelected() {

@@ -31,7 +31,7 @@ public:
     // scanner starts.
     OrphanScanner(Host host, SafeList* safeList, QObject* parent = nullptr);
 
-    // Starts a scan. Not while isScanning() (the tab's Scan button is disabled then).
+    // Starts a scan; does nothing while one runs.
     void scan();
 
     // Selection by location; nullopt means every item. Hidden (filtered-out) rows included.
@@ -39,7 +39,8 @@ public:
     void deselectAll(const std::optional<QString>& location = std::nullopt);
     // Selects every item rated safe; other items keep their selection.
     void selectAllSafe();
-    // Adds the selected items' paths to the safe list and drops them from the list.
+    // Adds the selected items' paths to the safe list and drops them from the list; when the
+    // list cannot be saved they stay and the status says so.
     void markSelectedSafe();
     // Moves the selected items to the Trash and drops them all from the list, moved or not; the
     // status counts only the moves that succeeded.
@@ -75,10 +76,6 @@ public:
     static constexpr std::chrono::minutes kSizingBound{10};
 
 private:
-    [[nodiscard]] SafeList& safeList() const;
-
-    Host m_host;
-    SafeList* m_safeList;
     // Shared with the running scan's job, which fills it; the job never touches the scanner.
     std::shared_ptr<AppInventory> m_inventory = std::make_shared<AppInventory>();
 };

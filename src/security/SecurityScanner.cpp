@@ -30,13 +30,11 @@ QString summaryText(const QList<SecurityFinding>& findings) {
 } // namespace
 
 SecurityScanner::SecurityScanner(QObject* parent)
-    : ListScanner<SecurityFinding>(parent)
+    : ListScanner<SecurityFinding>(Host(), nullptr, parent)
     , m_checks(standardChecks()) {}
 
 SecurityScanner::SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks, QObject* parent)
-    : ListScanner<SecurityFinding>(parent)
-    , m_host(std::move(host))
-    , m_safeList(&safeList)
+    : ListScanner<SecurityFinding>(std::move(host), &safeList, parent)
     , m_checks(std::move(checks)) {}
 
 QList<SecurityCheck> SecurityScanner::standardChecks() {
@@ -88,11 +86,9 @@ const QSet<QString>& SecurityScanner::medRiskPerms() {
 }
 
 void SecurityScanner::scan() {
-    setScanning(true);
-    replaceItems({});
-    setStatus(QStringLiteral("Starting security scan..."), 0);
-
-    startJob(this, [host = m_host, safeList = &safeList(),
+    if (!beginScan(QStringLiteral("Starting security scan...")))
+        return;
+    startJob(this, [host = host(), safeList = &safeList(),
                     checks = m_checks](const ScanLink<SecurityScanner>& link) {
         QList<SecurityFinding> found;
         for (const SecurityCheck& check : checks) {
@@ -103,11 +99,8 @@ void SecurityScanner::scan() {
         }
         found.removeIf(
             [safeList](const SecurityFinding& finding) { return safeList->isSafe(finding.safeListKey()); });
-        link.post([found, summary = summaryText(found)](SecurityScanner& self) {
-            self.replaceItems(found);
-            self.setScanning(false);
-            self.setStatus(summary, 1.0);
-        });
+        const QString summary = summaryText(found);
+        link.finish(std::move(found), summary);
     });
 }
 
@@ -124,13 +117,8 @@ void SecurityScanner::deselectAll() {
 }
 
 void SecurityScanner::markSelectedSafe() {
-    QStringList paths;
-    for (const SecurityFinding& finding : findings())
-        if (finding.selected)
-            paths.append(finding.safeListKey());
-    safeList().markSafe(paths);
-    removeWhere([](const SecurityFinding& finding) { return finding.selected; });
-    setStatusText(QStringLiteral("Marked %1 items as safe").arg(paths.size()));
+    markSelectedSafeWith(
+        [](qsizetype marked) { return QStringLiteral("Marked %1 items as safe").arg(marked); });
 }
 
 void SecurityScanner::trashSelected() {
@@ -142,7 +130,7 @@ void SecurityScanner::trashSelected() {
     // service takes only absolute paths that name something. For the same reason "still exists"
     // below means exactly that, so a pseudo-path leaves the list like a moved item, and a
     // relative "crontab" is never looked up in the current folder.
-    const int moved = trash::moveToTrashWithFallback(paths, m_host);
+    const int moved = trash::moveToTrashWithFallback(paths, host());
     removeWhere([](const SecurityFinding& finding) {
         return finding.selected && !trash::isTrashablePath(finding.path);
     });

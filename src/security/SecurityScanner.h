@@ -45,13 +45,14 @@ public:
 
     [[nodiscard]] const QList<SecurityFinding>& findings() const { return items(); }
 
-    // Starts a full audit and returns at once. The caller prevents a second start while one runs.
+    // Starts a full audit and returns at once; does nothing while one runs.
     void scan();
 
     // Ticks every finding, or with `nonClean` only those not rated clean; never clears a tick.
     void selectAll(bool nonClean = false);
     void deselectAll();
-    // Adds the selected findings' paths to the safe list and drops those findings.
+    // Adds the selected findings' paths to the safe list and drops those findings; when the list
+    // cannot be saved they stay and the status says so.
     void markSelectedSafe();
     // Moves the selected findings' paths to the Trash (with the elevated fallback for those that
     // fail). Does nothing when nothing is selected. Afterwards every selected finding whose path
@@ -59,10 +60,6 @@ public:
     void trashSelected();
 
 private:
-    [[nodiscard]] SafeList& safeList() const { return m_safeList ? *m_safeList : SafeList::shared(); }
-
-    Host m_host;
-    SafeList* m_safeList = nullptr; // nullptr: the shared list
     QList<SecurityCheck> m_checks;
 };
 

@@ -195,6 +195,24 @@ private Q_SLOTS:
         QTRY_VERIFY(processHasEnded(sleeper));
     }
 
+    // A fixture never reaches a real tool through a link: the real one is copied, and a fake
+    // written later at a linked path writes nothing through the link and changes no mode.
+    void fixturesNeverWriteThroughALink() {
+        FakeSystem system;
+        const QString copy = system.realTool(QStringLiteral("/usr/bin/du"));
+        QVERIFY(!QFileInfo(copy).isSymLink());
+        QVERIFY(QFileInfo(copy).isExecutable());
+
+        const QString victim = system.homeFile(QStringLiteral("victim"), "original");
+        QVERIFY(QFile::setPermissions(victim, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QVERIFY(QFile::link(victim, system.root() + QStringLiteral("/usr/bin/linked")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refusing to write through")));
+        QCOMPARE(system.fakeTool(QStringLiteral("/usr/bin/linked"), "echo replaced"), QString());
+        QCOMPARE(testing::readFile(victim), QByteArray("original"));
+        QVERIFY(!(QFile::permissions(victim) &
+                  (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)));
+    }
+
     void calcDirSizeWithRealDu() {
         FakeSystem system;
         system.realTool(QStringLiteral("/usr/bin/du"));

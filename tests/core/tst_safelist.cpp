@@ -8,13 +8,53 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <atomic>
+#include <dlfcn.h>
+#include <optional>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 using namespace lintbrook;
+
+namespace {
+
+// Every file this process synced, by its path at that moment.
+QStringList g_synced;
+
+// The path of what `fd` refers to. A temporary file that has no name yet shows as
+// "<folder>/#<inode> (deleted)", its folder being the one it will be linked into.
+QString pathOf(int fd) {
+    char target[4096] = {};
+    const ssize_t length =
+        ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
+    return length > 0 ? QFile::decodeName(QByteArray(target, length)) : QString();
+}
+
+// What this process has open right now.
+QStringList openFiles() {
+    QStringList paths;
+    for (const QString& fd :
+         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        paths.append(pathOf(fd.toInt()));
+    return paths;
+}
+
+} // namespace
+
+// Stands in for the C library's fsync (the safe list is linked statically into this test), so the
+// test sees which files a save makes durable; the real call still happens.
+extern "C" int fsync(int fd) {
+    g_synced.append(pathOf(fd));
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -217,6 +257,85 @@ private Q_SLOTS:
         SafeList list(blocked + QStringLiteral("/Lintbrook"));
         list.markSafe(QStringLiteral("/kept"));
         QVERIFY(list.isSafe(QStringLiteral("/kept")));
+    }
+
+    // A save that cannot be written says so, and the file on disk keeps what it held.
+    void failedSaveIsReported_data() {
+        QTest::addColumn<bool>("readOnlyFolder"); // else: a full disk
+        QTest::newRow("full disk") << false;
+        QTest::newRow("read-only folder") << true;
+    }
+    void failedSaveIsReported() {
+        QFETCH(bool, readOnlyFolder);
+        if (readOnlyFolder && ::geteuid() == 0)
+            QSKIP("running as root: a read-only folder is still writable");
+        QTemporaryDir dir;
+        SafeList list(dir.path());
+        QVERIFY(list.markSafe(QStringLiteral("/old")));
+        QVERIFY(list.saveError().isEmpty());
+        const QByteArray before = readAll(list.fileURL());
+        {
+            std::optional<testing::FullDisk> full;
+            if (readOnlyFolder)
+                QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+            else
+                full.emplace();
+            QVERIFY(!list.markSafe(QStringLiteral("/new path that does not fit")));
+            QFile::setPermissions(dir.path(),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        }
+        QVERIFY(!list.saveError().isEmpty());
+        QCOMPARE(readAll(list.fileURL()), before);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("safelist.json")});
+        QVERIFY(list.isSafe(QStringLiteral("/new path that does not fit"))); // still applies for now
+        QVERIFY(list.save());
+        QVERIFY(list.saveError().isEmpty());
+    }
+
+    // The new content is on disk before it replaces the old file: a power cut right after the
+    // rename must not leave an empty file.
+    void saveSyncsTheNewFileBeforeTheRename() {
+        QTemporaryDir dir;
+        SafeList list(dir.path());
+        QStringList syncedBeforeRename;
+        testing::beforeAtomicRename = [&] { syncedBeforeRename = g_synced; };
+        const auto reset = qScopeGuard([] { testing::beforeAtomicRename = nullptr; });
+        g_synced.clear();
+        QVERIFY(list.markSafe(QStringLiteral("/a")));
+        QCOMPARE(syncedBeforeRename.size(), 1);
+        QVERIFY2(syncedBeforeRename.first().startsWith(dir.path() + QLatin1Char('/')),
+                 qPrintable(syncedBeforeRename.first()));
+        QVERIFY(syncedBeforeRename.first() != list.fileURL());
+    }
+
+    // The temporary file is made beside the list, so that the final rename never crosses file
+    // systems (it cannot, and the save would fail).
+    void temporaryFileIsMadeBesideTheList() {
+        QTemporaryDir dir;
+        SafeList list(dir.path());
+        QStringList openBeforeRename;
+        testing::beforeAtomicRename = [&] { openBeforeRename = openFiles(); };
+        const auto reset = qScopeGuard([] { testing::beforeAtomicRename = nullptr; });
+        QVERIFY(list.markSafe(QStringLiteral("/a")));
+        const QStringList beside = openBeforeRename.filter(
+            QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(dir.path() + QLatin1Char('/'))));
+        QCOMPARE(beside.size(), 1);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("safelist.json")});
+    }
+
+    // A dangling link already named like the keep-aside file is skipped, never written through.
+    void keepAsideNeverWritesThroughALink() {
+        QTemporaryDir dir;
+        const QString file = dir.path() + QStringLiteral("/safelist.json");
+        const QString elsewhere = dir.path() + QStringLiteral("/elsewhere");
+        QVERIFY(testing::writeFile(file, "not json"));
+        QVERIFY(QFile::link(elsewhere, file + QStringLiteral(".corrupt")));
+        SafeList list(dir.path());
+        QVERIFY(list.markSafe(QStringLiteral("/a")));
+        QVERIFY(!QFileInfo::exists(elsewhere));
+        QCOMPARE(QFileInfo(file + QStringLiteral(".corrupt")).symLinkTarget(), elsewhere);
+        QCOMPARE(readAll(file + QStringLiteral(".corrupt.1")), QByteArray("not json"));
+        QCOMPARE(readArray(file), QStringList{QStringLiteral("/a")});
     }
 
     void concurrentReadsDuringMarks() {

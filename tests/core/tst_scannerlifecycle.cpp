@@ -16,28 +16,34 @@ struct Row {
     bool selected = false;
 };
 
+std::atomic<int> g_jobsRun{0};
 std::atomic<int> g_jobsFinished{0};
+// What reached the main thread, in order: +id when a scanner died, -id when a result was applied.
+QList<int> g_events;
 
 // The smallest real scanner: a few steps with a pause each, then a list of `count` rows.
 class StepScanner : public ListScanner<Row> {
 public:
+    explicit StepScanner(int id = 0)
+        : m_id(id) {}
+    ~StepScanner() override { g_events.append(m_id); }
+
     void scan(int count, int pauseMicroseconds) {
-        setScanning(true);
-        replaceItems({});
-        setStatus(QStringLiteral("Starting..."), 0);
+        if (!beginScan(QStringLiteral("Starting...")))
+            return;
         startJob(this, [count, pauseMicroseconds](const ScanLink<StepScanner>& link) {
+            g_jobsRun.fetch_add(1);
             QList<Row> rows;
             for (int step = 0; step < 4; ++step) {
+                if (link.abandoned())
+                    return;
                 link.status(QStringLiteral("Step %1...").arg(step), step / 4.0);
                 QThread::usleep(pauseMicroseconds);
                 for (int i = 0; i < count; ++i)
                     rows.append(Row{step * count + i, false});
             }
-            link.post([rows](StepScanner& self) {
-                self.replaceItems(rows);
-                self.setScanning(false);
-                self.setStatus(QStringLiteral("Found %1").arg(rows.size()), 1.0);
-            });
+            link.post([](StepScanner& self) { g_events.append(-self.m_id); });
+            link.finish(rows, QStringLiteral("Found %1").arg(rows.size()));
             g_jobsFinished.fetch_add(1);
         });
     }
@@ -48,6 +54,9 @@ public:
     qsizetype dropSelected() {
         return removeWhere([](const Row& row) { return row.selected; });
     }
+
+private:
+    int m_id;
 };
 
 } // namespace
@@ -68,10 +77,9 @@ private Q_SLOTS:
         QVERIFY(scanner.isScanning());
         QVERIFY(scanner.items().isEmpty());
         QTRY_VERIFY(!scanner.isScanning());
-        QCOMPARE(seen, (QStringList{QStringLiteral("Ready to scan"), QStringLiteral("Starting..."),
-                                    QStringLiteral("Step 0..."), QStringLiteral("Step 1..."),
-                                    QStringLiteral("Step 2..."), QStringLiteral("Step 3..."),
-                                    QStringLiteral("Found 12")}));
+        QCOMPARE(seen, (QStringList{QStringLiteral("Starting..."), QStringLiteral("Step 0..."),
+                                    QStringLiteral("Step 1..."), QStringLiteral("Step 2..."),
+                                    QStringLiteral("Step 3..."), QStringLiteral("Found 12")}));
         QCOMPARE(scanner.items().size(), 12);
         QCOMPARE(scanner.progress(), 1.0);
     }
@@ -82,6 +90,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!scanner.isScanning());
         QSignalSpy selection(&scanner, &Scanner::selectionChanged);
         QSignalSpy items(&scanner, &Scanner::itemsChanged);
+        QCOMPARE(scanner.selectedCount(), 0);
         scanner.setSelected(3, true);
         scanner.setSelected(3, true);  // no change, no signal
         scanner.setSelected(99, true); // out of range, ignored
@@ -93,17 +102,49 @@ private Q_SLOTS:
         QCOMPARE(scanner.dropSelected(), 5);
         QCOMPARE(items.count(), 1);
         QCOMPARE(scanner.items().size(), 3);
+        QCOMPARE(scanner.selectedCount(), 0); // the count follows removals
+        scanner.setSelected(0, true);
+        QCOMPARE(scanner.selectedCount(), 1);
+        scanner.scan(1, 0); // and a new list
+        QCOMPARE(scanner.selectedCount(), 0);
+        QTRY_VERIFY(!scanner.isScanning());
+    }
+
+    // One scan at a time: a second scan() while one runs changes nothing and starts no job.
+    void secondScanWhileScanningIsRefused() {
+        g_jobsRun = 0;
+        StepScanner scanner;
+        scanner.scan(2, 20000);
+        QSignalSpy state(&scanner, &Scanner::stateChanged);
+        QSignalSpy items(&scanner, &Scanner::itemsChanged);
+        scanner.scan(5, 0);
+        QCOMPARE(state.count(), 0);
+        QCOMPARE(items.count(), 0);
+        QTRY_VERIFY(!scanner.isScanning());
+        QCOMPARE(g_jobsRun.load(), 1);
+        QCOMPARE(scanner.items().size(), 8); // the first scan's result
+    }
+
+    // A job whose scanner is gone sees it and returns, instead of running to its end.
+    void abandonedJobStopsEarly() {
+        g_jobsRun = 0;
+        g_jobsFinished = 0;
+        auto* scanner = new StepScanner;
+        scanner->scan(1, 200000); // 4 steps of 0.2 s
+        QTRY_COMPARE(g_jobsRun.load(), 1);
+        delete scanner;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCOMPARE(g_jobsFinished.load(), 0);
     }
 
     // Tabs are switched away mid-scan: the scanner dies while its job runs. Late posts must be
     // dropped on the main thread, never touch freed memory, and never race (run under ASan/TSan).
     void destroyedMidScanManyTimes() {
         g_jobsFinished = 0;
-        int started = 0;
-        for (int round = 0; round < 300; ++round) {
-            auto* scanner = new StepScanner;
+        g_events.clear();
+        for (int round = 1; round <= 300; ++round) {
+            auto* scanner = new StepScanner(round);
             scanner->scan(20, QRandomGenerator::global()->bounded(300));
-            ++started;
             const int spins = QRandomGenerator::global()->bounded(4);
             for (int i = 0; i < spins; ++i)
                 QCoreApplication::processEvents();
@@ -113,7 +154,13 @@ private Q_SLOTS:
         }
         QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
         QCoreApplication::processEvents(); // deliver every late post to nobody
-        QVERIFY(g_jobsFinished.load() <= started);
+        // No result reached a scanner after its end: each id died, and any result it got came
+        // before.
+        for (int id = 1; id <= 300; ++id) {
+            const qsizetype died = g_events.indexOf(id);
+            QVERIFY(died >= 0);
+            QVERIFY(!g_events.mid(died).contains(-id));
+        }
     }
 };
 

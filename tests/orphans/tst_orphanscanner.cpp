@@ -131,7 +131,7 @@ private Q_SLOTS:
         QCOMPARE(
             statuses,
             (QStringList{
-                QStringLiteral("Ready to scan"), QStringLiteral("Gathering installed apps..."),
+                QStringLiteral("Gathering installed apps..."),
                 QStringLiteral("Scanning Application Support..."), QStringLiteral("Scanning Preferences..."),
                 QStringLiteral("Scanning Caches..."), QStringLiteral("Scanning Containers..."),
                 QStringLiteral("Scanning Group Containers..."), QStringLiteral("Scanning LaunchAgents..."),
@@ -335,6 +335,33 @@ private Q_SLOTS:
         QCOMPARE(keys(scanner.items()), QStringList{QStringLiteral("Caches|com.gone.Widget")});
         QCOMPARE(statuses.last(), QString::fromUtf8("Found 1 orphans (4 KB) \xE2\x80\x94 2 items with names "
                                                     "that are not valid UTF-8 were skipped"));
+    }
+
+    // Names shaped like a background service's data are system data in the two cache folders,
+    // and judged like any other entry elsewhere.
+    void daemonLikeNamesAreSkippedInCacheFolders_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{QStringLiteral("com.gone.Widget"), QStringLiteral("fooagentd")};
+        QTest::newRow("Caches") << QStringLiteral("Caches") << QStringList{all.first()};
+        QTest::newRow("HTTPStorages") << QStringLiteral("HTTPStorages") << QStringList{all.first()};
+        QTest::newRow("Application Support") << QStringLiteral("Application Support") << all;
+    }
+    void daemonLikeNamesAreSkippedInCacheFolders() {
+        QFETCH(QString, location);
+        QFETCH(QStringList, expected);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        const QString folder = system.homeDir(QStringLiteral("Library/") + location);
+        system.homeDir(QStringLiteral("Library/") + location + QStringLiteral("/com.gone.Widget"));
+        system.homeDir(QStringLiteral("Library/") + location + QStringLiteral("/fooagentd"));
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        QStringList names;
+        for (const OrphanItem& item :
+             OrphanScanner::scanDir(folder, location, safeList, AppInventory(), system.host()))
+            names.append(item.name);
+        names.sort();
+        QCOMPARE(names, expected);
     }
 
     void scanThatFindsNothing() {

