@@ -43,6 +43,17 @@ QString lowerExtension(const QString& path) {
     return dot > 0 ? name.mid(dot + 1).toLower() : QString();
 }
 
+// Measures every item's path with calcDirSize, several at a time.
+void setSizes(QList<CleanupItem>& items, const Host& host) {
+    QStringList paths;
+    paths.reserve(items.size());
+    for (const CleanupItem& item : items)
+        paths.append(item.path);
+    const QList<qint64> sizes = calcDirSizes(paths, host);
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i].size = sizes[i];
+}
+
 QStringList nonEmptyLines(const QString& text) {
     return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
@@ -159,29 +170,29 @@ Items scanOldDownloads(const Host& host, const QDateTime& now, std::stop_token s
                       .path = path,
                       .category = kOldDownloads,
                       .detail = QString::number(days) + QStringLiteral(" days old"),
-                      .size = calcDirSize(path, host)});
+                      .size = 0});
     }
+    // Measured once the old ones are known, several at a time.
+    setSizes(items, host);
     return items;
 }
 
 Items scanDevCaches(const Host& host, std::stop_token stop) {
-    Items items;
+    Items present;
     for (const DevCache& cache : devCaches()) {
-        if (stop.stop_requested())
-            break;
         const QString path = host.inHome(cache.suffix);
-        if (!QFileInfo::exists(path))
-            continue;
-        const qint64 size = calcDirSize(path, host);
-        if (size <= kDevCacheMinimum)
-            continue;
-        items.append({.name = QFileInfo(path).fileName(),
-                      .path = path,
-                      .category = kDevCaches,
-                      .detail = cache.label,
-                      .size = size});
+        if (QFileInfo::exists(path))
+            present.append({.name = QFileInfo(path).fileName(),
+                            .path = path,
+                            .category = kDevCaches,
+                            .detail = cache.label,
+                            .size = 0});
     }
-    return items;
+    if (stop.stop_requested())
+        return {};
+    setSizes(present, host);
+    present.removeIf([](const CleanupItem& item) { return item.size <= kDevCacheMinimum; });
+    return present;
 }
 
 Items scanHomebrew(const Host& host, std::stop_token stop) {
