@@ -7,6 +7,8 @@
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
 #include "support/Fixture.h"
+#include "ui/PillGroup.h"
+#include "ui/ResultListView.h"
 #include "ui/Reveal.h"
 #include "ui/ScanHeader.h"
 #include "ui/Style.h"
@@ -62,14 +64,14 @@ QAbstractButton* boxButton(QMessageBox* box, const QString& text) {
 
 QStringList pillTexts(const CleanupTabView& view) {
     QStringList texts;
-    for (const ui::FilterPill* pill : view.pills())
+    for (const ui::FilterPill* pill : view.pillGroup()->pills())
         texts.append(pill->text());
     return texts;
 }
 
 QStringList activePills(const CleanupTabView& view) {
     QStringList texts;
-    for (const ui::FilterPill* pill : view.pills())
+    for (const ui::FilterPill* pill : view.pillGroup()->pills())
         if (pill->isActive())
             texts.append(pill->text());
     return texts;
@@ -142,13 +144,13 @@ private Q_SLOTS:
 
     void beforeTheFirstScan() {
         auto view = viewWith(QList<CleanupItem>{}, false);
-        QCOMPARE(view->header()->scanButton()->text(), QStringLiteral("Cleanup Scan"));
-        QVERIFY(view->header()->scanButton()->isEnabled());
-        QVERIFY(!view->header()->progressBar()->isVisible());
-        QCOMPARE(view->header()->statusLabel()->text(), QStringLiteral("Ready to scan"));
+        QCOMPARE(view->scanHeader()->scanButton()->text(), QStringLiteral("Cleanup Scan"));
+        QVERIFY(view->scanHeader()->scanButton()->isEnabled());
+        QVERIFY(!view->scanHeader()->progressBar()->isVisible());
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Ready to scan"));
         QVERIFY(view->emptyState()->isVisible());
         QCOMPARE(view->emptyState()->text(), QStringLiteral("Click Cleanup Scan to find reclaimable space"));
-        QVERIFY(!view->filterRow()->isVisible());
+        QVERIFY(!view->filterBar()->isVisible());
         QVERIFY(!view->selectionLabel()->isVisible());
         for (QPushButton* button : {view->markSafeButton(), view->deselectButton(), view->trashButton()})
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
@@ -163,20 +165,20 @@ private Q_SLOTS:
                                   }}};
         CleanupTabView view(new CleanupScanner(Host(), m_safeList.get(), steps));
         view.show();
-        view.header()->scanButton()->click();
-        QTRY_COMPARE(view.header()->statusLabel()->text(), QStringLiteral("Held..."));
-        QVERIFY(view.header()->progressBar()->isVisible());
-        QCOMPARE(view.header()->progressBar()->value(), view.header()->progressBar()->maximum() / 2);
-        QVERIFY(!view.header()->scanButton()->isEnabled());
+        view.scanHeader()->scanButton()->click();
+        QTRY_COMPARE(view.scanHeader()->statusLabel()->text(), QStringLiteral("Held..."));
+        QVERIFY(view.scanHeader()->progressBar()->isVisible());
+        QCOMPARE(view.scanHeader()->progressBar()->value(), view.scanHeader()->progressBar()->maximum() / 2);
+        QVERIFY(!view.scanHeader()->scanButton()->isEnabled());
         QVERIFY(view.listView()->isVisible()); // the empty list, not the empty state
         QVERIFY(!view.emptyState()->isVisible());
-        QVERIFY(!view.filterRow()->isVisible());
+        QVERIFY(!view.filterBar()->isVisible());
         release->release();
         waitUntilIdle(*view.scanner());
-        QVERIFY(view.filterRow()->isVisible());
-        QVERIFY(view.header()->scanButton()->isEnabled());
-        QVERIFY(!view.header()->progressBar()->isVisible());
-        QCOMPARE(view.header()->statusLabel()->text(),
+        QVERIFY(view.filterBar()->isVisible());
+        QVERIFY(view.scanHeader()->scanButton()->isEnabled());
+        QVERIFY(!view.scanHeader()->progressBar()->isVisible());
+        QCOMPARE(view.scanHeader()->statusLabel()->text(),
                  QStringLiteral("Found 1 items (10 bytes reclaimable)"));
     }
 
@@ -260,7 +262,7 @@ private Q_SLOTS:
         QCOMPARE(scanner->statusText(), QString::fromUtf8("Moved 2 items to Trash \xE2\x80\x94 ") +
                                             formatByteCount(1202 * 1000 * 1000) +
                                             QStringLiteral(" remaining"));
-        QCOMPARE(view->header()->statusLabel()->text(), scanner->statusText());
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), scanner->statusText());
         QCOMPARE(scanner->items().size(), 3);
         QVERIFY(!view->selectionLabel()->isVisible());
         QVERIFY(!view->trashButton()->isEnabled());
@@ -276,10 +278,10 @@ private Q_SLOTS:
         for (int row = 0; row < 5; ++row)
             view->cleanupScanner()->setSelected(row, true);
         view->markSafeButton()->click();
-        QCOMPARE(view->header()->statusLabel()->text(), QStringLiteral("Marked 5 items as safe"));
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Marked 5 items as safe"));
         QVERIFY(view->cleanupScanner()->items().isEmpty());
         QVERIFY(view->emptyState()->isVisible());
-        QVERIFY(!view->filterRow()->isVisible());
+        QVERIFY(!view->filterBar()->isVisible());
         QVERIFY(!view->deselectButton()->isEnabled());
         QVERIFY(m_safeList->isSafe(QFileInfo(m_home + QStringLiteral("/movie.mkv")).filePath()));
     }
@@ -310,7 +312,7 @@ private Q_SLOTS:
         view->setCategoryFilter(QStringLiteral("Homebrew"));
         *items = {item(QStringLiteral("/x/big"), 500, QStringLiteral("Large Files")),
                   item(QStringLiteral("/x/old"), 400, QStringLiteral("Old Downloads"))};
-        view->header()->scanButton()->click();
+        view->scanHeader()->scanButton()->click();
         waitUntilIdle(*view->scanner());
         QCOMPARE(view->categoryFilter(), std::optional(QStringLiteral("Homebrew")));
         QVERIFY(activePills(*view).isEmpty());
@@ -356,6 +358,22 @@ private Q_SLOTS:
         QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
         QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false, false, false, true}));
         QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
+    }
+
+    // The keyboard does what the mouse does: Space ticks the current row, Enter reveals it.
+    void keyboard() {
+        QStringList revealed;
+        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
+        auto view = viewWith(mixedItems());
+        view->setCategoryFilter(QStringLiteral("Large Files"));
+        ui::ResultListView* list = view->listView();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false, true, false, false}));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(revealed, QStringList{m_home + QStringLiteral("/disk.iso")});
+        ui::setRevealHandlerForTesting({});
     }
 
     void theCleanupTabShowsThisView() {
