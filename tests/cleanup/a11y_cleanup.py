@@ -46,6 +46,17 @@ def label_starting(app, prefix):
     return None
 
 
+def row_named(app, name):
+    """A row of a result list: a list's child carrying the item's name, ticked or not."""
+    for node in nodes(app):
+        try:
+            if node.name == name and node.parent.getRoleName() == "list":
+                return node
+        except Exception:
+            pass
+    return None
+
+
 def main():
     home = os.environ["HOME"]
     big = os.path.join(home, "Downloads", "big-installer.iso")
@@ -62,8 +73,7 @@ def main():
         status = wait_for("the scan's summary", lambda: label_starting(app, "Found "))
         assert status == "Found 1 items (209.7 MB reclaimable)", status
 
-        row = find(app, "list item", "big-installer.iso")
-        assert row is not None, "the large file has no row"
+        row = wait_for("the large file's row", lambda: row_named(app, "big-installer.iso"), timeout=10)
         assert not is_checked(row), "the row is ticked before anyone ticked it"
         do_action(row, "Toggle")
         wait_for("the tick", lambda: is_checked(row), timeout=10)
