@@ -17,6 +17,13 @@ constexpr qint64 kOldAfterSeconds = 30LL * 24 * 60 * 60;
 constexpr qint64 kSecondsPerDay = 24 * 60 * 60;
 constexpr qint64 kDevCacheMinimum = 50LL * 1024 * 1024; // strictly more is listed
 
+// How long one tool run may take. find walks a whole personal folder and du a whole cache, which
+// on a slow or huge disk takes minutes; brew may wait on the network. A run that takes longer is
+// stopped and counts as a tool that failed, so a dead mount never holds the scan.
+constexpr std::chrono::milliseconds kFindBound = std::chrono::minutes(10);
+constexpr std::chrono::milliseconds kSizeBound = std::chrono::minutes(10);
+constexpr std::chrono::milliseconds kBrewBound = std::chrono::minutes(2);
+
 // The attributes of the item at `path` itself (a link is the link, as a directory listing
 // shows it); nullopt when nothing is there.
 std::optional<struct stat> ownAttributes(const QString& path) {
@@ -44,12 +51,12 @@ QString lowerExtension(const QString& path) {
 }
 
 // Measures every item's path with calcDirSize, several at a time.
-void setSizes(QList<CleanupItem>& items, const Host& host) {
+void setSizes(QList<CleanupItem>& items, const Host& host, const DetectorLimits& limits) {
     QStringList paths;
     paths.reserve(items.size());
     for (const CleanupItem& item : items)
         paths.append(item.path);
-    const QList<qint64> sizes = calcDirSizes(paths, host);
+    const QList<qint64> sizes = calcDirSizes(paths, host, limits.forRun(kSizeBound));
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i].size = sizes[i];
 }
@@ -106,11 +113,11 @@ QString largeFileDetail(const QString& path, const QString& folder) {
     return QStringLiteral("Large file in ~/") + folder;
 }
 
-Items scanLargeFiles(const Host& host, std::stop_token stop) {
+Items scanLargeFiles(const Host& host, const DetectorLimits& limits) {
     Items items;
     const QString find = host.system(QStringLiteral("/usr/bin/find"));
     for (const QString& folder : personalFolders()) {
-        if (stop.stop_requested())
+        if (limits.stop.stop_requested())
             break;
         const QString dir = host.inHome(QLatin1Char('/') + folder);
         if (!QFileInfo::exists(dir))
@@ -118,13 +125,15 @@ Items scanLargeFiles(const Host& host, std::stop_token stop) {
         // The tree walk and the size test are find's; its complaints about unreadable
         // subfolders go nowhere, and whatever it did print is used.
         const QString output = runCommandStandardOutput(
-            find, {dir, QStringLiteral("-maxdepth"), QStringLiteral("5"), QStringLiteral("-size"),
-                   QStringLiteral("+100M"), QStringLiteral("-type"), QStringLiteral("f")});
+            find,
+            {dir, QStringLiteral("-maxdepth"), QStringLiteral("5"), QStringLiteral("-size"),
+             QStringLiteral("+100M"), QStringLiteral("-type"), QStringLiteral("f")},
+            limits.forRun(kFindBound));
         // A folder whose name holds a line break splits one printed path in two, and the second
         // piece can name any file on the disk: only paths inside the scanned folder are taken.
         const QString inside = dir + QLatin1Char('/');
         for (const QString& path : nonEmptyLines(output)) {
-            if (stop.stop_requested())
+            if (limits.stop.stop_requested())
                 break;
             if (!path.startsWith(inside))
                 continue;
@@ -141,11 +150,11 @@ Items scanLargeFiles(const Host& host, std::stop_token stop) {
     return items;
 }
 
-Items scanOldDownloads(const Host& host, std::stop_token stop) {
-    return scanOldDownloads(host, QDateTime::currentDateTimeUtc(), stop);
+Items scanOldDownloads(const Host& host, const DetectorLimits& limits) {
+    return scanOldDownloads(host, QDateTime::currentDateTimeUtc(), limits);
 }
 
-Items scanOldDownloads(const Host& host, const QDateTime& now, std::stop_token stop) {
+Items scanOldDownloads(const Host& host, const QDateTime& now, const DetectorLimits& limits) {
     const QString downloads = host.inHome(QStringLiteral("/Downloads"));
     const qint64 nowMs = now.toMSecsSinceEpoch();
     const qint64 cutoffMs = nowMs - kOldAfterSeconds * 1000;
@@ -154,7 +163,7 @@ Items scanOldDownloads(const Host& host, const QDateTime& now, std::stop_token s
 
     Items items;
     for (const QString& name : names) {
-        if (stop.stop_requested())
+        if (limits.stop.stop_requested())
             break;
         if (name.startsWith(QLatin1Char('.')))
             continue;
@@ -173,11 +182,11 @@ Items scanOldDownloads(const Host& host, const QDateTime& now, std::stop_token s
                       .size = 0});
     }
     // Measured once the old ones are known, several at a time.
-    setSizes(items, host);
+    setSizes(items, host, limits);
     return items;
 }
 
-Items scanDevCaches(const Host& host, std::stop_token stop) {
+Items scanDevCaches(const Host& host, const DetectorLimits& limits) {
     Items present;
     for (const DevCache& cache : devCaches()) {
         const QString path = host.inHome(cache.suffix);
@@ -188,22 +197,24 @@ Items scanDevCaches(const Host& host, std::stop_token stop) {
                             .detail = cache.label,
                             .size = 0});
     }
-    if (stop.stop_requested())
+    if (limits.stop.stop_requested())
         return {};
-    setSizes(present, host);
+    setSizes(present, host, limits);
     present.removeIf([](const CleanupItem& item) { return item.size <= kDevCacheMinimum; });
     return present;
 }
 
-Items scanHomebrew(const Host& host, std::stop_token stop) {
+Items scanHomebrew(const Host& host, const DetectorLimits& limits) {
     QString brew = host.system(QStringLiteral("/opt/homebrew/bin/brew"));
     if (!QFileInfo::exists(brew))
         brew = host.system(QStringLiteral("/usr/local/bin/brew"));
-    if (!QFileInfo::exists(brew) || stop.stop_requested())
+    if (!QFileInfo::exists(brew) || limits.stop.stop_requested())
         return {};
     const qsizetype pending =
-        nonEmptyLines(runCommand(brew, {QStringLiteral("cleanup"), QStringLiteral("--dry-run")})).size();
-    if (pending == 0 || stop.stop_requested())
+        nonEmptyLines(runCommand(brew, {QStringLiteral("cleanup"), QStringLiteral("--dry-run")},
+                                 limits.forRun(kBrewBound)))
+            .size();
+    if (pending == 0 || limits.stop.stop_requested())
         return {};
     // The whole cache folder is what the item stands for (and what goes to the Trash), not only
     // the part the dry run lists.
@@ -213,7 +224,7 @@ Items scanHomebrew(const Host& host, std::stop_token stop) {
              .category = kHomebrew,
              .detail = QString::number(pending) +
                        QStringLiteral(" old versions/downloads to clean \u2014 run `brew cleanup`"),
-             .size = calcDirSize(cache, host)}};
+             .size = calcDirSize(cache, host, limits.forRun(kSizeBound))}};
 }
 
 } // namespace lintbrook::cleanup

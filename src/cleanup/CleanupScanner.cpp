@@ -31,10 +31,11 @@ CleanupScanner::CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep>
 
 QList<CleanupStep> CleanupScanner::standardSteps() {
     return {
-        {QStringLiteral("Finding large files..."), 0.1,
-         [](const Host& host, std::stop_token stop) { return cleanup::scanLargeFiles(host, stop); }},
+        {QStringLiteral("Finding large files..."), 0.1, cleanup::scanLargeFiles},
         {QStringLiteral("Finding old downloads..."), 0.3,
-         [](const Host& host, std::stop_token stop) { return cleanup::scanOldDownloads(host, stop); }},
+         [](const Host& host, const cleanup::DetectorLimits& limits) {
+             return cleanup::scanOldDownloads(host, limits);
+         }},
         {QStringLiteral("Checking dev caches..."), 0.5, cleanup::scanDevCaches},
         {QStringLiteral("Checking Homebrew..."), 0.7, cleanup::scanHomebrew},
     };
@@ -53,12 +54,15 @@ void CleanupScanner::scan() {
 
     startJob(this,
              [host = m_host, list = &safeList(), steps = m_steps](const ScanLink<CleanupScanner>& link) {
+                 // The scan's stop, and the scanner's cap on every tool run (the largest bound).
+                 const cleanup::DetectorLimits limits{link.stopToken(),
+                                                      link.limits(std::chrono::milliseconds::max()).bound};
                  QList<CleanupItem> found;
                  for (const CleanupStep& step : steps) {
                      if (link.abandoned())
                          return; // the tab is gone; nothing would be shown
                      link.status(step.statusText, step.progress);
-                     found.append(step.run(host, {}));
+                     found.append(step.run(host, limits));
                  }
                  found.removeIf([list](const CleanupItem& item) { return list->isSafe(item.path); });
                  std::stable_sort(found.begin(), found.end(),

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cleanup/CleanupDetectors.h"
 #include "cleanup/CleanupItem.h"
 #include "core/Host.h"
 #include "core/Scanner.h"
@@ -7,7 +8,6 @@
 #include <QList>
 #include <QString>
 #include <functional>
-#include <stop_token>
 
 namespace lintbrook {
 
@@ -18,7 +18,7 @@ class SafeList;
 struct CleanupStep {
     QString statusText;
     double progress = 0;
-    std::function<QList<CleanupItem>(const Host&, std::stop_token)> run;
+    std::function<QList<CleanupItem>(const Host&, const cleanup::DetectorLimits&)> run;
 };
 
 // The model behind the Cleanup tab: runs the four detectors one after another on one

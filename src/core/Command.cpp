@@ -91,12 +91,13 @@ QString runCommand(const QString& executable, const QStringList& arguments, cons
     return QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray()));
 }
 
-QString runCommandStandardOutput(const QString& executable, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    startTool(process, executable, arguments);
-    return QString::fromUtf8(collectOutput(process));
+QString runCommandStandardOutput(const QString& executable, const QStringList& arguments,
+                                 const ToolLimits& limits) {
+    ToolRun run;
+    run.process.setProcessChannelMode(QProcess::SeparateChannels);
+    run.process.setStandardErrorFile(QProcess::nullDevice());
+    startTool(run, executable, arguments, limits);
+    return QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray()));
 }
 
 qint64 parseDiskUsageOutput(const QString& output) {

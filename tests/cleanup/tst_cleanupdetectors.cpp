@@ -4,6 +4,8 @@
 
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
+#include <thread>
 
 using namespace lintbrook;
 using namespace lintbrook::testing;
@@ -17,6 +19,11 @@ const CleanupItem* findItem(const QList<CleanupItem>& items, const QString& name
         if (item.name == name)
             return &item;
     return nullptr;
+}
+
+CleanupItem item() {
+    return {
+        .name = QStringLiteral("x"), .path = QStringLiteral("/x"), .category = {}, .detail = {}, .size = 1};
 }
 
 QStringList names(const QList<CleanupItem>& items) {
@@ -168,6 +175,43 @@ private Q_SLOTS:
                                QStringLiteral("+100M"),     QStringLiteral("-type"), QStringLiteral("f")};
         QCOMPARE(log, QStringList{home + QStringLiteral("/Downloads")} + args +
                           QStringList{home + QStringLiteral("/Documents")} + args);
+    }
+
+    // A find or brew that never ends (a dead mount, a network that never answers) is stopped at
+    // its bound with everything it started, and the detector goes on without it.
+    void stuckToolsEndAtTheirBound() {
+        FakeSystem system;
+        sparseFile(system.home() + QStringLiteral("/Downloads/big.bin"), 200 * kMiB);
+        sparseFile(system.home() + QStringLiteral("/Music/big.bin"), 200 * kMiB);
+        const QString find = system.hangingTool(QStringLiteral("/usr/bin/find"));
+        const QString brew = system.hangingTool(QStringLiteral("/usr/local/bin/brew"));
+        const cleanup::DetectorLimits limits{{}, std::chrono::milliseconds(300)};
+        QVERIFY(cleanup::scanLargeFiles(system.host(), limits).isEmpty());
+        QVERIFY(cleanup::scanHomebrew(system.host(), limits).isEmpty());
+        for (const QString& tool : {find, brew}) {
+            const QList<qint64> pids = toolProcessIds(tool);
+            QVERIFY2(!pids.isEmpty(), qPrintable(tool));
+            QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
+        }
+        QCOMPARE(toolProcessIds(find).size(), 4); // each of the two folders got its own run
+    }
+
+    // A stop requested while a detector waits on its tool ends the tool and the detector at once.
+    void stopEndsADetectorAtOnce() {
+        FakeSystem system;
+        sparseFile(system.home() + QStringLiteral("/Downloads/big.bin"), 200 * kMiB);
+        sparseFile(system.home() + QStringLiteral("/Music/big.bin"), 200 * kMiB);
+        const QString find = system.hangingTool(QStringLiteral("/usr/bin/find"));
+        std::stop_source stop;
+        QList<CleanupItem> items{item()};
+        std::thread detector([&] { items = cleanup::scanLargeFiles(system.host(), {stop.get_token()}); });
+        QTRY_VERIFY(!toolProcessIds(find).isEmpty());
+        stop.request_stop();
+        detector.join();
+        QVERIFY(items.isEmpty());
+        QCOMPARE(toolProcessIds(find).size(), 2); // Music never ran
+        const QList<qint64> pids = toolProcessIds(find);
+        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
     }
 
     void largeFilesWithoutFind() {

@@ -11,10 +11,12 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <algorithm>
 #include <memory>
 
 using namespace lintbrook;
 using namespace lintbrook::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -170,7 +172,7 @@ private Q_SLOTS:
         auto release = std::make_shared<QSemaphore>();
         auto runs = std::make_shared<std::atomic<int>>(0);
         QList<CleanupStep> steps{
-            {QStringLiteral("Held..."), 0.5, [release, runs](const Host&, std::stop_token) {
+            {QStringLiteral("Held..."), 0.5, [release, runs](const Host&, const cleanup::DetectorLimits&) {
                  runs->fetch_add(1);
                  release->acquire();
                  return QList<CleanupItem>{item(QStringLiteral("/x"), 1)};
@@ -201,6 +203,40 @@ private Q_SLOTS:
         }
         QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
         QCoreApplication::processEvents();
+    }
+
+    // Every tool stuck at once: find, du and brew each end at their bound, and the scan still
+    // reaches its summary with what needed no tool (an old download that is a plain file).
+    void stuckToolsEndAtTheirBound() {
+        Fixture fixture;
+        QStringList tools;
+        for (const char* tool : {"/usr/bin/find", "/usr/bin/du", "/usr/local/bin/brew"})
+            tools.append(fixture.system.hangingTool(QString::fromLatin1(tool)));
+        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        scanner.setToolBoundCap(300ms);
+        const QStringList statuses = scanToEnd(scanner);
+        QCOMPARE(paths(scanner.items()), QStringList{fixture.download});
+        QCOMPARE(statuses.last(), QStringLiteral("Found 1 items (700 bytes reclaimable)"));
+        for (const QString& tool : tools) {
+            const QList<qint64> pids = toolProcessIds(tool);
+            QVERIFY2(!pids.isEmpty(), qPrintable(tool));
+            QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
+        }
+    }
+
+    // The tab is left while find hangs: the scanner's end kills it at once (far below its
+    // ten-minute bound) and the pool thread is free again.
+    void destroyedScannerKillsItsTool() {
+        Fixture fixture;
+        const QString find = fixture.system.hangingTool(QStringLiteral("/usr/bin/find"));
+        auto* scanner = new CleanupScanner(fixture.system.host(), &fixture.safeList);
+        scanner->scan();
+        QTRY_VERIFY_WITH_TIMEOUT(!toolProcessIds(find).isEmpty(), 30000);
+        delete scanner;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        const QList<qint64> pids = toolProcessIds(find);
+        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
+        QCOMPARE(pids.size(), 2); // no other folder's find was started
     }
 
     void markSelectedSafe() {
