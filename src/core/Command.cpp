@@ -92,6 +92,15 @@ QString runCommand(const QString& executable, const QStringList& arguments, cons
     return QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray()));
 }
 
+QString runCommandStandardOutput(const QString& executable, const QStringList& arguments,
+                                 const ToolLimits& limits) {
+    ToolRun run;
+    run.process.setProcessChannelMode(QProcess::SeparateChannels);
+    run.process.setStandardErrorFile(QProcess::nullDevice());
+    startTool(run, executable, arguments, limits);
+    return QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray()));
+}
+
 qint64 parseDiskUsageOutput(const QString& output) {
     const QStringList pieces = output.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
     if (pieces.isEmpty())

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Runs a11y_smoke.py against the app binary $1 with a throw-away home, a private X server and a
-# private session bus carrying the accessibility bus. Everything it starts and makes is gone when
-# it ends, whatever the outcome.
+# Runs a11y_smoke.py (or the script given as $2) against the app binary $1 with a throw-away
+# home, a private X server and a private session bus carrying the accessibility bus. Everything it
+# starts and makes is gone when it ends, whatever the outcome.
 set -euo pipefail
 app="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
+script="${2:-$here/a11y_smoke.py}"
 home="$(mktemp -d)"
 xserver=""
 cleanup() {
@@ -39,4 +40,4 @@ export DISPLAY=":$(head -n1 "$home/display")"
 dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately & launcher=$!
   trap "kill $launcher 2>/dev/null" EXIT
-  /usr/bin/python3 "$0" "$1"' "$here/a11y_smoke.py" "$app"
+  /usr/bin/python3 "$0" "$1"' "$script" "$app"

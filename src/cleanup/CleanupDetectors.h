@@ -1,0 +1,70 @@
+#pragma once
+
+#include "cleanup/CleanupItem.h"
+#include "core/Command.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <chrono>
+#include <stop_token>
+
+namespace lintbrook {
+class Host;
+}
+
+// The four detectors of the cleanup scan. Each runs on the scan's background thread, reads only
+// the file system and tool output (every tool and the home folder through `host`), changes
+// nothing and returns its items in the order it found them, unsorted and unfiltered. Whatever
+// cannot be read — a missing folder, a tool that cannot start or prints nothing, a tool stopped
+// at its bound — only means fewer items. Each returns what it has so far as soon as the scan's
+// stop is requested.
+namespace lintbrook::cleanup {
+
+using Items = QList<CleanupItem>;
+
+// What bounds a detector's work: the scan's stop signal, checked per entry and handed to every
+// tool run, and the most any one run may take (the scanner's cap; none unless a test sets one).
+// Each call site bounds its own runs below that.
+struct DetectorLimits {
+    std::stop_token stop;
+    std::chrono::milliseconds cap = std::chrono::milliseconds::max();
+
+    [[nodiscard]] ToolLimits forRun(std::chrono::milliseconds bound) const {
+        return {stop, std::min(bound, cap)};
+    }
+};
+
+// Files over 100 MiB up to five levels below each personal folder, as `find` lists them.
+[[nodiscard]] Items scanLargeFiles(const Host& host, const DetectorLimits& limits = {});
+// Entries directly in Downloads last changed more than 30 days before `now`.
+[[nodiscard]] Items scanOldDownloads(const Host& host, const DetectorLimits& limits = {});
+[[nodiscard]] Items scanOldDownloads(const Host& host, const QDateTime& now,
+                                     const DetectorLimits& limits = {});
+// Developer caches over 50 MiB.
+[[nodiscard]] Items scanDevCaches(const Host& host, const DetectorLimits& limits = {});
+// The Homebrew cache, when `brew cleanup --dry-run` has anything to clean.
+[[nodiscard]] Items scanHomebrew(const Host& host, const DetectorLimits& limits = {});
+
+// The personal folders scanLargeFiles looks in, in order.
+[[nodiscard]] const QStringList& personalFolders();
+
+// One developer cache: its path below the home folder and the detail its item shows.
+struct DevCache {
+    QString suffix;
+    QString label;
+};
+[[nodiscard]] const QList<DevCache>& devCaches();
+
+// The detail of a large file found in the personal folder `folder`, by its extension.
+[[nodiscard]] QString largeFileDetail(const QString& path, const QString& folder);
+
+// The category texts the detectors give their items.
+inline const QString kLargeFiles = QStringLiteral("Large Files");
+inline const QString kOldDownloads = QStringLiteral("Old Downloads");
+inline const QString kDevCaches = QStringLiteral("Dev Caches");
+inline const QString kHomebrew = QStringLiteral("Homebrew");
+
+} // namespace lintbrook::cleanup

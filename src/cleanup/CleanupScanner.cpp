@@ -1,0 +1,86 @@
+#include "cleanup/CleanupScanner.h"
+
+#include "cleanup/CleanupDetectors.h"
+#include "core/ByteCount.h"
+#include "core/SafeList.h"
+#include "core/Trash.h"
+
+#include <algorithm>
+
+namespace lintbrook {
+
+namespace {
+
+qint64 totalSize(const QList<CleanupItem>& items) {
+    qint64 total = 0;
+    for (const CleanupItem& item : items)
+        total += item.size;
+    return total;
+}
+
+} // namespace
+
+CleanupScanner::CleanupScanner(QObject* parent)
+    : CleanupScanner(Host(), nullptr, standardSteps(), parent) {}
+
+CleanupScanner::CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep> steps, QObject* parent)
+    : ListScanner<CleanupItem>(std::move(host), safeList, parent)
+    , m_steps(std::move(steps)) {}
+
+QList<CleanupStep> CleanupScanner::standardSteps() {
+    return {
+        {QStringLiteral("Finding large files..."), 0.1, cleanup::scanLargeFiles},
+        {QStringLiteral("Finding old downloads..."), 0.3,
+         [](const Host& host, const cleanup::DetectorLimits& limits) {
+             return cleanup::scanOldDownloads(host, limits);
+         }},
+        {QStringLiteral("Checking dev caches..."), 0.5, cleanup::scanDevCaches},
+        {QStringLiteral("Checking Homebrew..."), 0.7, cleanup::scanHomebrew},
+    };
+}
+
+void CleanupScanner::scan() {
+    if (!beginScan(QStringLiteral("Starting cleanup scan...")))
+        return;
+
+    startJob(this,
+             [host = host(), list = &safeList(), steps = m_steps](const ScanLink<CleanupScanner>& link) {
+                 // The scan's stop, and the scanner's cap on every tool run (the largest bound).
+                 const cleanup::DetectorLimits limits{link.stopToken(),
+                                                      link.limits(std::chrono::milliseconds::max()).bound};
+                 QList<CleanupItem> found;
+                 for (const CleanupStep& step : steps) {
+                     if (link.abandoned())
+                         return; // the tab is gone; nothing would be shown
+                     link.status(step.statusText, step.progress);
+                     found.append(step.run(host, limits));
+                 }
+                 found.removeIf([list](const CleanupItem& item) { return list->isSafe(item.path); });
+                 std::stable_sort(found.begin(), found.end(),
+                                  [](const CleanupItem& a, const CleanupItem& b) { return a.size > b.size; });
+                 const QString summary = QStringLiteral("Found ") + QString::number(found.size()) +
+                                         QStringLiteral(" items (") + formatByteCount(totalSize(found)) +
+                                         QStringLiteral(" reclaimable)");
+                 link.finish(std::move(found), summary);
+             });
+}
+
+void CleanupScanner::trashSelected() {
+    const int moved = trash::moveToTrash(selectedPaths());
+    removeWhere([](const CleanupItem& item) { return item.selected; });
+    setStatusText(QStringLiteral("Moved ") + QString::number(moved) +
+                  QStringLiteral(" items to Trash \u2014 ") + formatByteCount(totalSize(items())) +
+                  QStringLiteral(" remaining"));
+}
+
+void CleanupScanner::markSelectedSafe() {
+    markSelectedSafeWith([](qsizetype marked) {
+        return QStringLiteral("Marked ") + QString::number(marked) + QStringLiteral(" items as safe");
+    });
+}
+
+void CleanupScanner::deselectAll() {
+    selectWhere([](const CleanupItem&) { return true; }, false);
+}
+
+} // namespace lintbrook
