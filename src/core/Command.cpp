@@ -1,5 +1,6 @@
 #include "core/Command.h"
 
+#include "core/DiskSizer.h"
 #include "core/Host.h"
 
 #include <QDir>
@@ -87,29 +88,56 @@ qint64 finishDiskUsage(QProcess& process) {
 
 } // namespace
 
+namespace {
+
+// Whether the host's du is the platform's own, which the in-process measure stands in for. A
+// stand-in tool (a test's fake system) is run as it is.
+bool measuredInProcess(const Host& host) {
+    if (host.root().isEmpty())
+        return true;
+    const QString own = QFileInfo(QStringLiteral("/usr/bin/du")).canonicalFilePath();
+    return !own.isEmpty() && QFileInfo(host.system(QStringLiteral("/usr/bin/du"))).canonicalFilePath() == own;
+}
+
+} // namespace
+
 qint64 calcDirSize(const QString& path, const Host& host) {
-    if (const std::optional<qint64> size = sizeWithoutTool(path))
-        return *size;
-    QProcess process;
-    startDiskUsage(process, path, host);
-    return finishDiskUsage(process);
+    return calcDirSizes({path}, host).value(0);
 }
 
 QList<qint64> calcDirSizes(const QStringList& paths, const Host& host) {
+    QList<qint64> sizes(paths.size(), 0);
+    QList<qsizetype> folders;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (const std::optional<qint64> size = sizeWithoutTool(paths[i]))
+            sizes[i] = *size;
+        else
+            folders.append(i);
+    }
+    if (measuredInProcess(host)) {
+        QStringList folderPaths;
+        for (qsizetype i : folders)
+            folderPaths.append(paths[i]);
+        const QList<std::optional<qint64>> measured = measureDiskUsage(folderPaths);
+        QList<qsizetype> unmeasured;
+        for (qsizetype k = 0; k < folders.size(); ++k) {
+            if (measured[k])
+                sizes[folders[k]] = *measured[k];
+            else
+                unmeasured.append(folders[k]); // du can go where the walk ran short
+        }
+        folders = unmeasured;
+    }
+
     // du spends most of its time starting up and waiting on the disk, so a few run side by
     // side; each one's output is a single short line, far below what a pipe holds.
     const int parallel = std::clamp(QThread::idealThreadCount(), 1, 8);
-    QList<qint64> sizes(paths.size(), 0);
     std::deque<std::pair<qsizetype, std::unique_ptr<QProcess>>> running;
     const auto finishOldest = [&] {
         sizes[running.front().first] = finishDiskUsage(*running.front().second);
         running.pop_front();
     };
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (const std::optional<qint64> size = sizeWithoutTool(paths[i])) {
-            sizes[i] = *size;
-            continue;
-        }
+    for (qsizetype i : folders) {
         if (static_cast<int>(running.size()) >= parallel)
             finishOldest();
         auto process = std::make_unique<QProcess>();
