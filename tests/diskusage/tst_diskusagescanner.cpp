@@ -3,6 +3,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -227,6 +229,34 @@ private Q_SLOTS:
         QTRY_VERIFY(!scanner.isScanning());
         QVERIFY(scanner.navigationStack().isEmpty());
         QCOMPARE(scanner.currentNode()->id, scanner.rootNode()->id);
+    }
+
+    // The command-line tool end to end: the tree in pre-order, then the summary.
+    void scanToolPrintsTheTree() {
+        QTemporaryDir dir;
+        writeFile(dir.path() + QStringLiteral("/top/big"), QByteArray(3000, 'b'));
+        writeFile(dir.path() + QStringLiteral("/top/sub/small"), QByteArray(20, 's'));
+        QProcess tool;
+        tool.start(QStringLiteral(SCAN_TOOL),
+                   {QStringLiteral("diskusage"), dir.path() + QStringLiteral("/top")});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        QCOMPARE(lines.size(), 5);
+        QStringList seen;
+        for (qsizetype i = 0; i < 4; ++i) {
+            const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
+            seen.append(QStringLiteral("%1 %2 %3")
+                            .arg(line.value(QStringLiteral("depth")).toInt())
+                            .arg(line.value(QStringLiteral("name")).toString())
+                            .arg(line.value(QStringLiteral("size")).toInteger()));
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("0 top 3020"), QStringLiteral("1 big 3000"),
+                                    QStringLiteral("1 sub 20"), QStringLiteral("2 small 20")}));
+        const QJsonObject summary = QJsonDocument::fromJson(lines.last()).object();
+        QCOMPARE(summary.value(QStringLiteral("statusText")).toString(), QStringLiteral("top \u2014 3 KB"));
+        QCOMPARE(summary.value(QStringLiteral("count")).toInt(), 4);
     }
 
     // A scanner dropped mid-scan (the tab switched away) neither crashes nor hangs.

@@ -22,7 +22,7 @@ constexpr TabEntry kTabs[] = {
     {"orphans", lintbrook::scantool::runOrphans},
     {"cleanup", nullptr},
     {"duplicates", nullptr},
-    {"diskusage", nullptr},
+    {"diskusage", lintbrook::scantool::runDiskUsage},
     {"security", lintbrook::scantool::runSecurity},
 };
 
