@@ -1,5 +1,6 @@
 // The one place that knows which view each tab shows.
 #include "app/ContentView.h"
+#include "diskusage/views/DiskUsageTabView.h"
 #include "orphans/views/OrphanTabView.h"
 #include "security/views/SecurityTabView.h"
 #include "ui/Style.h"
@@ -23,8 +24,9 @@ QWidget* createTabView(AppTab tab, QWidget* parent) {
         return new OrphanTabView(parent);
     case AppTab::cleanup:
     case AppTab::duplicates:
-    case AppTab::diskUsage:
         return placeholderView(tab, parent);
+    case AppTab::diskUsage:
+        return new DiskUsageTabView(parent);
     case AppTab::security:
         return new SecurityTabView(parent);
     }

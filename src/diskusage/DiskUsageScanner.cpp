@@ -134,7 +134,7 @@ void DiskUsageScanner::scanPath(const QString& path) {
     measure(path, true);
 }
 
-void DiskUsageScanner::drillInto(const DiskNode& node) {
+void DiskUsageScanner::drillInto(DiskNode node) {
     if (!node.isDirectory)
         return;
     if (!node.children.isEmpty()) {

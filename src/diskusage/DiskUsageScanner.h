@@ -32,7 +32,7 @@ public:
     void scanPath(const QString& path);
     // Shows the folder `node`: pushed as it is when it has children, measured afresh (two levels
     // deep) when it was folded. A file does nothing.
-    void drillInto(const DiskNode& node);
+    void drillInto(DiskNode node); // a copy: `node` may live in what this call replaces
     // Returns to the previous node; nothing at all when the stack is empty.
     void goBack();
     // Returns to the root.
