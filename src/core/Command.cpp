@@ -6,11 +6,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 
@@ -90,13 +92,27 @@ qint64 finishDiskUsage(QProcess& process) {
 
 namespace {
 
-// Whether the host's du is the platform's own, which the in-process measure stands in for. A
-// stand-in tool (a test's fake system) is run as it is.
+// Whether the host's du is the platform's own (the same file, or a copy of it), which the
+// in-process measure stands in for. A stand-in tool (a test's fake system) is run as it is.
 bool measuredInProcess(const Host& host) {
     if (host.root().isEmpty())
         return true;
+    const QString tool = QFileInfo(host.system(QStringLiteral("/usr/bin/du"))).canonicalFilePath();
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
+    const std::lock_guard lock(mutex);
+    if (const auto found = known.constFind(tool); found != known.constEnd())
+        return *found;
     const QString own = QFileInfo(QStringLiteral("/usr/bin/du")).canonicalFilePath();
-    return !own.isEmpty() && QFileInfo(host.system(QStringLiteral("/usr/bin/du"))).canonicalFilePath() == own;
+    bool same = !own.isEmpty() && !tool.isEmpty();
+    if (same && tool != own) {
+        QFile a(tool);
+        QFile b(own);
+        same = a.size() == b.size() && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
+               a.readAll() == b.readAll();
+    }
+    known.insert(tool, same);
+    return same;
 }
 
 } // namespace
