@@ -113,6 +113,10 @@ DiskUsageScanner::DiskUsageScanner(QObject* parent, Host host)
     setStatusText(QStringLiteral("Select a folder to scan"));
 }
 
+DiskUsageScanner::~DiskUsageScanner() {
+    m_stop.request_stop();
+}
+
 const DiskNode* DiskUsageScanner::currentNode() const {
     if (!m_navigationStack.isEmpty())
         return &m_navigationStack.last();
@@ -151,8 +155,11 @@ void DiskUsageScanner::drillInto(DiskNode node) {
 }
 
 void DiskUsageScanner::measure(const QString& path, bool asRoot) {
-    startJob(this, [path, asRoot, host = m_host](const ScanLink<DiskUsageScanner>& link) {
-        DiskNode node = buildTree(path, 0, 2, host);
+    startJob(this, [path, asRoot, host = m_host,
+                    stop = m_stop.get_token()](const ScanLink<DiskUsageScanner>& link) {
+        DiskNode node = buildTree(path, 0, 2, host, stop);
+        if (stop.stop_requested())
+            return;
         link.post([node = std::move(node), asRoot](DiskUsageScanner& self) {
             if (asRoot) {
                 self.m_rootNode = node;

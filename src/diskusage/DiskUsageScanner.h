@@ -21,6 +21,8 @@ class DiskUsageScanner : public Scanner {
 
 public:
     explicit DiskUsageScanner(QObject* parent = nullptr, Host host = Host());
+    // Stops a measurement still running: its result could no longer be shown.
+    ~DiskUsageScanner() override;
 
     [[nodiscard]] const std::optional<DiskNode>& rootNode() const { return m_rootNode; }
     // The folders drilled into, outermost first.
@@ -50,6 +52,7 @@ private:
     void showStatusOf(const DiskNode* node);
 
     Host m_host;
+    std::stop_source m_stop;
     std::optional<DiskNode> m_rootNode;
     QList<DiskNode> m_navigationStack;
 };

@@ -17,19 +17,6 @@ using namespace lintbrook::testing;
 
 namespace {
 
-// What the system's own du reports for `path`, in bytes; -1 when it printed nothing.
-qint64 realDu(const QString& path) {
-    QProcess du;
-    du.setStandardErrorFile(QProcess::nullDevice());
-    du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), path});
-    if (!du.waitForFinished(60000))
-        return -1;
-    const QByteArray out = du.readAllStandardOutput();
-    if (out.isEmpty())
-        return -1;
-    return out.split('\t').first().toLongLong() * 1024;
-}
-
 void sparseFile(const QString& path, qint64 length) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -128,7 +115,7 @@ private Q_SLOTS:
         const QList<std::optional<qint64>> together = measureDiskUsage(paths);
         QCOMPARE(together.size(), paths.size());
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            const qint64 expected = std::max<qint64>(realDu(paths[i]), 0);
+            const qint64 expected = std::max<qint64>(realDiskUsage(paths[i]), 0);
             QVERIFY2(together[i].has_value(), qPrintable(paths[i]));
             QCOMPARE(*together[i], expected);
             const QList<std::optional<qint64>> alone = measureDiskUsage({paths[i]});
@@ -162,10 +149,11 @@ private Q_SLOTS:
         }
         ::close(fd);
         QVERIFY(!measureDiskUsage({top}).first().has_value());
-        const qint64 expected = realDu(top);
+        const qint64 expected = realDiskUsage(top);
         QVERIFY(expected > 40 * 4096);
         QCOMPARE(calcDirSize(top, Host()), expected);
-        QCOMPARE(calcDirSizes({top, dir.path()}, Host()), (QList<qint64>{expected, realDu(dir.path())}));
+        QCOMPARE(calcDirSizes({top, dir.path()}, Host()),
+                 (QList<qint64>{expected, realDiskUsage(dir.path())}));
         // QTemporaryDir cannot remove paths this long; rm can.
         QProcess::execute(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), top});
     }

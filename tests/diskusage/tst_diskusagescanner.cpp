@@ -20,14 +20,6 @@ QString mkdir(const QString& path) {
     return path;
 }
 
-qint64 realDu(const QString& path) {
-    QProcess du;
-    du.setStandardErrorFile(QProcess::nullDevice());
-    du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), path});
-    du.waitForFinished(60000);
-    return du.readAllStandardOutput().split('\t').first().toLongLong() * 1024;
-}
-
 QStringList names(const QList<DiskNode>& nodes) {
     QStringList result;
     for (const DiskNode& n : nodes)
@@ -130,7 +122,7 @@ private Q_SLOTS:
             for (const DiskNode& grandchild : child.children) {
                 QVERIFY(grandchild.children.isEmpty());
                 if (grandchild.isDirectory) {
-                    QCOMPARE(grandchild.size, realDu(grandchild.path));
+                    QCOMPARE(grandchild.size, realDiskUsage(grandchild.path));
                     ++folded;
                 }
             }

@@ -45,6 +45,8 @@ private:
 bool writeFile(const QString& path, const QByteArray& content);
 // The bytes of `path`; empty when it cannot be read.
 QByteArray readFile(const QString& path);
+// What the system's own `du -sk` reports for `path`, in bytes; -1 when it printed nothing.
+qint64 realDiskUsage(const QString& path);
 
 // Points HOME at a temporary folder for the rest of the process, so that whatever a test moves
 // to the Trash lands in a throw-away Trash, never the user's own. Create it first thing in

@@ -87,13 +87,13 @@ QLabel* disc(const QColor& color, QWidget* parent) {
     return label;
 }
 
-QWidget* darkArea(QWidget* parent) {
-    auto* area = new QWidget(parent);
-    area->setAutoFillBackground(true);
-    QPalette palette = area->palette();
-    palette.setColor(QPalette::Window, kDarkBg);
-    area->setPalette(palette);
-    return area;
+// Fills `widget`'s background with `color`; returns `widget`.
+template <class Widget> Widget* filled(Widget* widget, const QColor& color) {
+    widget->setAutoFillBackground(true);
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, color);
+    widget->setPalette(palette);
+    return widget;
 }
 
 QToolButton* rowButton(const QString& symbol, const QString& tip, QWidget* parent) {
@@ -236,11 +236,7 @@ void DiskUsageTabView::build() {
     m_empty = new ui::EmptyState(QStringLiteral("circle.grid.cross"),
                                  QStringLiteral("Click Scan Home or Choose Folder"));
     m_empty->setObjectName(QStringLiteral("emptyState"));
-    m_empty->setAutoFillBackground(true);
-    QPalette dark = m_empty->palette();
-    dark.setColor(QPalette::Window, kDarkBg);
-    m_empty->setPalette(dark);
-    m_content->addWidget(m_empty);
+    m_content->addWidget(filled(m_empty, kDarkBg));
 
     auto* split = new QWidget(m_content);
     auto* splitLayout = new QHBoxLayout(split);
@@ -251,7 +247,7 @@ void DiskUsageTabView::build() {
     splitLayout->addWidget(buildPanel());
     m_content->addWidget(split);
 
-    m_blank = darkArea(m_content);
+    m_blank = filled(new QWidget(m_content), kDarkBg);
     m_blank->setObjectName(QStringLiteral("blank"));
     m_content->addWidget(m_blank);
     layout->addWidget(m_content, 1);
@@ -329,13 +325,9 @@ QWidget* DiskUsageTabView::buildCrumbBar() {
 }
 
 QWidget* DiskUsageTabView::buildPanel() {
-    auto* panel = new QWidget(this);
+    auto* panel = filled(new QWidget(this), ui::windowBackground());
     panel->setObjectName(QStringLiteral("listPanel"));
     panel->setFixedWidth(380);
-    panel->setAutoFillBackground(true);
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, ui::windowBackground());
-    panel->setPalette(palette);
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
