@@ -97,11 +97,12 @@ void finishTree(DiskNode& node, const QList<qint64>& sizes, qsizetype& next) {
 } // namespace
 
 DiskNode DiskUsageScanner::buildTree(const QString& path, int depth, int maxDepth, const Host& host,
-                                     std::stop_token stop) {
+                                     const ToolLimits& limits) {
+    const std::stop_token& stop = limits.stop;
     // All folded folders are measured in one batch, so they share the cores.
     QStringList folded;
     DiskNode node = listTree(path, depth, maxDepth, folded, stop);
-    const QList<qint64> sizes = stop.stop_requested() ? QList<qint64>() : calcDirSizes(folded, host);
+    const QList<qint64> sizes = stop.stop_requested() ? QList<qint64>() : calcDirSizes(folded, host, limits);
     qsizetype next = 0;
     finishTree(node, sizes, next);
     return node;
@@ -111,10 +112,6 @@ DiskUsageScanner::DiskUsageScanner(QObject* parent, Host host)
     : Scanner(parent)
     , m_host(std::move(host)) {
     setStatusText(QStringLiteral("Select a folder to scan"));
-}
-
-DiskUsageScanner::~DiskUsageScanner() {
-    m_stop.request_stop();
 }
 
 const DiskNode* DiskUsageScanner::currentNode() const {
@@ -155,10 +152,10 @@ void DiskUsageScanner::drillInto(DiskNode node) {
 }
 
 void DiskUsageScanner::measure(const QString& path, bool asRoot) {
-    startJob(this, [path, asRoot, host = m_host,
-                    stop = m_stop.get_token()](const ScanLink<DiskUsageScanner>& link) {
-        DiskNode node = buildTree(path, 0, 2, host, stop);
-        if (stop.stop_requested())
+    startJob(this, [path, asRoot, host = m_host](const ScanLink<DiskUsageScanner>& link) {
+        // A folded folder may be huge: du (where it is still needed) gets a long while.
+        DiskNode node = buildTree(path, 0, 2, host, link.limits(std::chrono::minutes(30)));
+        if (link.abandoned())
             return;
         link.post([node = std::move(node), asRoot](DiskUsageScanner& self) {
             if (asRoot) {

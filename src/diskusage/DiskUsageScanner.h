@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Command.h"
 #include "core/Host.h"
 #include "core/Scanner.h"
 #include "diskusage/DiskNode.h"
@@ -21,8 +22,6 @@ class DiskUsageScanner : public Scanner {
 
 public:
     explicit DiskUsageScanner(QObject* parent = nullptr, Host host = Host());
-    // Stops a measurement still running: its result could no longer be shown.
-    ~DiskUsageScanner() override;
 
     [[nodiscard]] const std::optional<DiskNode>& rootNode() const { return m_rootNode; }
     // The folders drilled into, outermost first.
@@ -43,16 +42,15 @@ public:
     // The size tree of `path`: folders above `maxDepth` listed (hidden entries, empty files and
     // empty or unreadable folders left out, children largest first), folders at `maxDepth`
     // measured whole, as `du -sk` measures them. A missing path gives a node of size 0. Blocks:
-    // call from a background thread. When `stop` is requested the sizes are meaningless.
+    // call from a background thread. Once `limits.stop` is requested the sizes are meaningless.
     [[nodiscard]] static DiskNode buildTree(const QString& path, int depth, int maxDepth,
-                                            const Host& host = Host(), std::stop_token stop = {});
+                                            const Host& host = Host(), const ToolLimits& limits = {});
 
 private:
     void measure(const QString& path, bool asRoot);
     void showStatusOf(const DiskNode* node);
 
     Host m_host;
-    std::stop_source m_stop;
     std::optional<DiskNode> m_rootNode;
     QList<DiskNode> m_navigationStack;
 };

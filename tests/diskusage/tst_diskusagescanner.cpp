@@ -86,8 +86,10 @@ private Q_SLOTS:
             QCOMPARE(node.children.first().path, dir.path() + QStringLiteral("/sub//five"));
         std::stop_source stopped; // the name is all this wants, not a measure of the whole disk
         stopped.request_stop();
-        QCOMPARE(DiskUsageScanner::buildTree(QStringLiteral("/"), 0, 0, Host(), stopped.get_token()).name,
-                 QStringLiteral("/"));
+        QCOMPARE(
+            DiskUsageScanner::buildTree(QStringLiteral("/"), 0, 0, Host(), ToolLimits{stopped.get_token()})
+                .name,
+            QStringLiteral("/"));
     }
 
     // "/" listed one level, its folders measured by a stand-in du that answers at once.
