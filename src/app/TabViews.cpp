@@ -1,6 +1,7 @@
 // The one place that knows which view each tab shows.
 #include "app/ContentView.h"
 #include "cleanup/views/CleanupTabView.h"
+#include "diskusage/views/DiskUsageTabView.h"
 #include "orphans/views/OrphanTabView.h"
 #include "security/views/SecurityTabView.h"
 #include "ui/Style.h"
@@ -25,8 +26,9 @@ QWidget* createTabView(AppTab tab, QWidget* parent) {
     case AppTab::cleanup:
         return new CleanupTabView(parent);
     case AppTab::duplicates:
-    case AppTab::diskUsage:
         return placeholderView(tab, parent);
+    case AppTab::diskUsage:
+        return new DiskUsageTabView(parent);
     case AppTab::security:
         return new SecurityTabView(parent);
     }

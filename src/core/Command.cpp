@@ -1,5 +1,6 @@
 #include "core/Command.h"
 
+#include "core/DiskSizer.h"
 #include "core/Host.h"
 
 #include <QDeadlineTimer>
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <deque>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -143,29 +146,72 @@ qint64 finishDiskUsage(ToolRun& run, const ToolLimits& limits) {
 
 } // namespace
 
+namespace {
+
+// Whether the host's du is the platform's own (the same file, or a copy of it), which the
+// in-process measure stands in for. A stand-in tool (a test's fake system) is run as it is.
+bool measuredInProcess(const Host& host) {
+    if (host.root().isEmpty())
+        return true;
+    const QString tool = QFileInfo(host.system(QStringLiteral("/usr/bin/du"))).canonicalFilePath();
+    static std::mutex mutex;
+    static QHash<QString, bool> known;
+    const std::lock_guard lock(mutex);
+    if (const auto found = known.constFind(tool); found != known.constEnd())
+        return *found;
+    const QString own = QFileInfo(QStringLiteral("/usr/bin/du")).canonicalFilePath();
+    bool same = !own.isEmpty() && !tool.isEmpty();
+    if (same && tool != own) {
+        QFile a(tool);
+        QFile b(own);
+        same = a.size() == b.size() && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
+               a.readAll() == b.readAll();
+    }
+    known.insert(tool, same);
+    return same;
+}
+
+} // namespace
+
 qint64 calcDirSize(const QString& path, const Host& host, const ToolLimits& limits) {
-    if (const std::optional<qint64> size = sizeWithoutTool(path))
-        return *size;
-    ToolRun run;
-    startDiskUsage(run, path, host, limits);
-    return finishDiskUsage(run, limits);
+    return calcDirSizes({path}, host, limits).value(0);
 }
 
 QList<qint64> calcDirSizes(const QStringList& paths, const Host& host, const ToolLimits& limits) {
+    QList<qint64> sizes(paths.size(), 0);
+    QList<qsizetype> folders;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        if (const std::optional<qint64> size = sizeWithoutTool(paths[i]))
+            sizes[i] = *size;
+        else
+            folders.append(i);
+    }
+    if (measuredInProcess(host)) {
+        QStringList folderPaths;
+        for (qsizetype i : folders)
+            folderPaths.append(paths[i]);
+        const QList<std::optional<qint64>> measured = measureDiskUsage(folderPaths, limits.stop);
+        QList<qsizetype> unmeasured;
+        for (qsizetype k = 0; k < folders.size(); ++k) {
+            if (measured[k])
+                sizes[folders[k]] = *measured[k];
+            else
+                unmeasured.append(folders[k]); // du can go where the walk ran short
+        }
+        folders = unmeasured;
+    }
+
     // du spends most of its time starting up and waiting on the disk, so a few run side by
     // side; each one's output is a single short line, far below what a pipe holds.
     const int parallel = std::clamp(QThread::idealThreadCount(), 1, 8);
-    QList<qint64> sizes(paths.size(), 0);
     std::deque<std::pair<qsizetype, std::unique_ptr<ToolRun>>> running;
     const auto finishOldest = [&] {
         sizes[running.front().first] = finishDiskUsage(*running.front().second, limits);
         running.pop_front();
     };
-    for (qsizetype i = 0; i < paths.size() && !limits.stop.stop_requested(); ++i) {
-        if (const std::optional<qint64> size = sizeWithoutTool(paths[i])) {
-            sizes[i] = *size;
-            continue;
-        }
+    for (qsizetype i : folders) {
+        if (limits.stop.stop_requested())
+            break;
         if (static_cast<int>(running.size()) >= parallel)
             finishOldest();
         auto run = std::make_unique<ToolRun>();

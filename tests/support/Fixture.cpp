@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -179,6 +180,18 @@ QString makeAppBundle(const QString& folder, const QString& name, const QString&
                   binary ? binaryPlist(body) : xmlPlist(body));
     }
     return bundle;
+}
+
+qint64 realDiskUsage(const QString& path) {
+    QProcess du;
+    du.setStandardErrorFile(QProcess::nullDevice());
+    du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), path});
+    if (!du.waitForFinished(60000))
+        return -1;
+    const QByteArray out = du.readAllStandardOutput();
+    if (out.isEmpty())
+        return -1;
+    return out.split('\t').first().toLongLong() * 1024;
 }
 
 } // namespace lintbrook::testing

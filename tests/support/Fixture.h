@@ -55,6 +55,8 @@ bool processHasEnded(qint64 pid);
 bool writeFile(const QString& path, const QByteArray& content);
 // The bytes of `path`; empty when it cannot be read.
 QByteArray readFile(const QString& path);
+// What the system's own `du -sk` reports for `path`, in bytes; -1 when it printed nothing.
+qint64 realDiskUsage(const QString& path);
 
 // Puts what a stranger might leave where a reader expects a regular file at `path`: `kind` is
 // "fifo" (a FIFO nobody writes to), "zero" (a link to /dev/zero) or "folder". Returns false on

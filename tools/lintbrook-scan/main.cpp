@@ -22,7 +22,7 @@ constexpr TabEntry kTabs[] = {
     {"orphans", lintbrook::scantool::runOrphans},
     {"cleanup", lintbrook::scantool::runCleanup},
     {"duplicates", nullptr},
-    {"diskusage", nullptr},
+    {"diskusage", lintbrook::scantool::runDiskUsage},
     {"security", lintbrook::scantool::runSecurity},
 };
 

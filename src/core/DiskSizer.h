@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <stop_token>
+
+namespace lintbrook {
+
+// Measures folders in this process the way `du -sk` does, so that sizing a folder costs no
+// child process: the allocated blocks of every entry (sparse holes are free, preallocated space
+// counts), the folder itself and every folder below it included, each hard-linked file counted
+// once per measured folder, links counted as themselves and never followed (a link given as
+// the path is measured as the link), other file systems entered. What cannot be listed or
+// examined is left out, as du leaves it out; the total is rounded up to whole kibibytes.
+//
+// The folders are measured side by side on the machine's cores, and the folders inside one
+// large folder as well.
+//
+// Returns one entry per path, in order: the size in bytes (a multiple of 1024; 0 when nothing
+// is at the path). nullopt where the walk ran out of something du does not need (file
+// descriptors, memory, path length) and so could not see all that du would: the caller asks du.
+// When `stop` is requested the walk ends at once and every entry is 0.
+[[nodiscard]] QList<std::optional<qint64>> measureDiskUsage(const QStringList& paths,
+                                                            std::stop_token stop = {});
+
+} // namespace lintbrook

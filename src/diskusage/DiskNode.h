@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QUuid>
+
+namespace lintbrook {
+
+// One entry of a measured folder tree. A value: copies are independent (the children are shared
+// until one copy changes them).
+struct DiskNode {
+    QUuid id = QUuid::createUuid();
+    QString name;             // the last component of `path`
+    QString path;             // as it was built from, not normalised
+    qint64 size = 0;          // bytes, never negative
+    QList<DiskNode> children; // kept entries of a listed folder, largest first
+    bool isDirectory = false; // a link to a folder counts as a folder
+
+    [[nodiscard]] QString formattedSize() const;
+};
+
+} // namespace lintbrook

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "diskusage/DiskNode.h"
+#include "ui/ScannableView.h"
+
+#include <QList>
+#include <QUuid>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QHBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace lintbrook {
+
+class DiskUsageScanner;
+class SunburstChart;
+
+namespace ui {
+class EmptyState;
+}
+
+// The Disk Usage tab: "Scan Home" and "Choose Folder"; the breadcrumb bar (Back, the root crumb,
+// the folders drilled into, "Reveal in Finder" for the hovered entry); the sunburst of the shown
+// folder beside a 380-point panel with its name and size, the details of the hovered entry and
+// its 20 largest entries. Owns its scanner and changes it only through scanPath, drillInto,
+// goBack and goToRoot.
+class DiskUsageTabView : public QWidget, public ui::ScannableView {
+    Q_OBJECT
+
+public:
+    explicit DiskUsageTabView(QWidget* parent = nullptr);
+    // With `scanner` (a test's); the view takes ownership.
+    explicit DiskUsageTabView(DiskUsageScanner* scanner, QWidget* parent = nullptr);
+
+    [[nodiscard]] Scanner* scanner() const override;
+    // What "Scan Home" does.
+    void startScan() override;
+    // What "Choose Folder" does: asks for a folder, scans it when one is chosen.
+    void pickFolder();
+    // Tests replace the folder chooser; it returns the chosen folder or "" when cancelled.
+    void setFolderChooser(std::function<QString(QWidget*)> chooser) { m_chooser = std::move(chooser); }
+
+    [[nodiscard]] DiskUsageScanner* diskScanner() const { return m_scanner; }
+    [[nodiscard]] const std::optional<DiskNode>& hoveredNode() const { return m_hoveredNode; }
+    void setHoveredNode(const DiskNode& node);
+
+    // The parts, for tests and tools.
+    [[nodiscard]] QPushButton* scanHomeButton() const { return m_scanHome; }
+    [[nodiscard]] QPushButton* chooseFolderButton() const { return m_chooseFolder; }
+    [[nodiscard]] QWidget* breadcrumbBar() const { return m_crumbBar; }
+    [[nodiscard]] QPushButton* backButton() const { return m_back; }
+    [[nodiscard]] QPushButton* homeCrumb() const { return m_homeCrumb; }
+    [[nodiscard]] bool homeCrumbHighlighted() const;
+    [[nodiscard]] QPushButton* revealHoveredButton() const { return m_revealHovered; }
+    [[nodiscard]] QStackedWidget* content() const { return m_content; }
+    [[nodiscard]] ui::EmptyState* emptyState() const { return m_empty; }
+    [[nodiscard]] SunburstChart* chart() const { return m_chart; }
+    [[nodiscard]] QWidget* detailsBox() const { return m_details; }
+    [[nodiscard]] QPushButton* detailsOpenButton() const { return m_detailsOpen; }
+    [[nodiscard]] QList<QWidget*> rows() const;
+
+private:
+    void build();
+    QWidget* buildToolbar();
+    QWidget* buildCrumbBar();
+    QWidget* buildPanel();
+    void refreshState();
+    void refreshTree();
+    void refreshDetails();
+    void rebuildRows();
+
+    DiskUsageScanner* m_scanner;
+    std::function<QString(QWidget*)> m_chooser;
+    std::optional<DiskNode> m_hoveredNode;
+    QUuid m_shownNode; // the node the panel and rows were built for
+
+    QPushButton* m_scanHome = nullptr;
+    QPushButton* m_chooseFolder = nullptr;
+    QProgressBar* m_busy = nullptr;
+    QLabel* m_scanning = nullptr;
+    QWidget* m_crumbBar = nullptr;
+    QWidget* m_crumbDivider = nullptr;
+    QPushButton* m_back = nullptr;
+    QPushButton* m_homeCrumb = nullptr;
+    QHBoxLayout* m_crumbs = nullptr;
+    QPushButton* m_revealHovered = nullptr;
+    QStackedWidget* m_content = nullptr;
+    ui::EmptyState* m_empty = nullptr;
+    QWidget* m_blank = nullptr;
+    SunburstChart* m_chart = nullptr;
+    QLabel* m_panelName = nullptr;
+    QLabel* m_panelSize = nullptr;
+    QWidget* m_details = nullptr;
+    QWidget* m_detailsDivider = nullptr;
+    QLabel* m_detailsIcon = nullptr;
+    QLabel* m_detailsName = nullptr;
+    QLabel* m_detailsSize = nullptr;
+    QPushButton* m_detailsOpen = nullptr;
+    QVBoxLayout* m_rows = nullptr;
+};
+
+} // namespace lintbrook

@@ -1,0 +1,273 @@
+#include "diskusage/DiskUsageScanner.h"
+#include "support/Fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTest>
+#include <unistd.h>
+
+using namespace lintbrook;
+using namespace lintbrook::testing;
+
+namespace {
+
+QString mkdir(const QString& path) {
+    QDir().mkpath(path);
+    return path;
+}
+
+QStringList names(const QList<DiskNode>& nodes) {
+    QStringList result;
+    for (const DiskNode& n : nodes)
+        result.append(n.name);
+    return result;
+}
+
+} // namespace
+
+class DiskUsageScannerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void hiddenEmptyAndOrder() {
+        QTemporaryDir dir;
+        const QString top = dir.path();
+        writeFile(top + QStringLiteral("/ten"), QByteArray(10, 'x'));
+        writeFile(top + QStringLiteral("/nine/x"), QByteArray(9, 'x'));
+        writeFile(top + QStringLiteral("/zero"), {});
+        mkdir(top + QStringLiteral("/empty"));
+        writeFile(top + QStringLiteral("/.hidden"), QByteArray(1000, 'h'));
+        writeFile(top + QStringLiteral("/nine/.hidden"), QByteArray(1000, 'h'));
+        const DiskNode root = DiskUsageScanner::buildTree(top, 0, 2);
+        QCOMPARE(names(root.children), (QStringList{QStringLiteral("ten"), QStringLiteral("nine")}));
+        QCOMPARE(root.size, 19);
+        QVERIFY(root.isDirectory);
+        QVERIFY(!root.children[0].isDirectory);
+        QVERIFY(root.children[1].isDirectory);
+        QCOMPARE(root.children[1].children.size(), 1);
+
+        QTemporaryDir hiddenOnly;
+        writeFile(hiddenOnly.path() + QStringLiteral("/.a"), QByteArray(100, 'a'));
+        writeFile(hiddenOnly.path() + QStringLiteral("/.b/c"), QByteArray(100, 'c'));
+        const DiskNode hidden = DiskUsageScanner::buildTree(hiddenOnly.path(), 0, 2);
+        QCOMPARE(hidden.size, 0);
+        QVERIFY(hidden.children.isEmpty());
+    }
+
+    void fileMissingAndNames_data() {
+        QTest::addColumn<QString>("relative");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("isDirectory");
+        QTest::newRow("regular file as root")
+            << QStringLiteral("/file.bin") << QStringLiteral("file.bin") << qint64(1234) << false;
+        QTest::newRow("missing") << QStringLiteral("/missing") << QStringLiteral("missing") << qint64(0)
+                                 << false;
+        QTest::newRow("trailing slash")
+            << QStringLiteral("/sub/") << QStringLiteral("sub") << qint64(5) << true;
+    }
+    void fileMissingAndNames() {
+        QFETCH(QString, relative);
+        QTemporaryDir dir;
+        writeFile(dir.path() + QStringLiteral("/file.bin"), QByteArray(1234, 'f'));
+        writeFile(dir.path() + QStringLiteral("/sub/five"), "12345");
+        const DiskNode node = DiskUsageScanner::buildTree(dir.path() + relative, 0, 2);
+        QTEST(node.name, "name");
+        QTEST(node.size, "size");
+        QTEST(node.isDirectory, "isDirectory");
+        QCOMPARE(node.path, dir.path() + relative);
+        if (!node.isDirectory)
+            QVERIFY(node.children.isEmpty());
+        else // a path ending in "/" gives child paths with a double slash
+            QCOMPARE(node.children.first().path, dir.path() + QStringLiteral("/sub//five"));
+        std::stop_source stopped; // the name is all this wants, not a measure of the whole disk
+        stopped.request_stop();
+        QCOMPARE(
+            DiskUsageScanner::buildTree(QStringLiteral("/"), 0, 0, Host(), ToolLimits{stopped.get_token()})
+                .name,
+            QStringLiteral("/"));
+    }
+
+    // "/" listed one level, its folders measured by a stand-in du that answers at once.
+    void rootChildrenStartWithTwoSlashes() {
+        FakeSystem system;
+        system.fakeTool(QStringLiteral("/usr/bin/du"), "printf '1\\t%s\\n' \"$2\"");
+        const DiskNode root = DiskUsageScanner::buildTree(QStringLiteral("/"), 0, 1, system.host());
+        QVERIFY(!root.children.isEmpty());
+        for (const DiskNode& child : root.children)
+            QVERIFY2(child.path.startsWith(QStringLiteral("//")), qPrintable(child.path));
+    }
+
+    // The folded folders two levels down carry du's own figure: hard links, holes, links and
+    // hidden entries below them included.
+    void foldedFoldersMatchDu() {
+        QTemporaryDir dir;
+        const QString top = dir.path();
+        writeFile(top + QStringLiteral("/a/deep/x/file"), QByteArray(70000, 'x'));
+        writeFile(top + QStringLiteral("/a/deep/.hidden/file"), QByteArray(9000, 'h'));
+        ::link(QFile::encodeName(top + QStringLiteral("/a/deep/x/file")).constData(),
+               QFile::encodeName(top + QStringLiteral("/a/deep/twin")).constData());
+        writeFile(top + QStringLiteral("/a/other/sparse"), {});
+        QFile sparse(top + QStringLiteral("/a/other/sparse"));
+        QVERIFY(sparse.open(QIODevice::ReadWrite) && sparse.resize(20'000'000));
+        sparse.close();
+        mkdir(top + QStringLiteral("/b/empty"));
+        QFile::link(top + QStringLiteral("/a/deep"), top + QStringLiteral("/b/link-to-folder"));
+        writeFile(top + QStringLiteral("/b/file"), QByteArray(3, 'b'));
+        const DiskNode root = DiskUsageScanner::buildTree(top, 0, 2);
+        int folded = 0;
+        for (const DiskNode& child : root.children) {
+            for (const DiskNode& grandchild : child.children) {
+                QVERIFY(grandchild.children.isEmpty());
+                if (grandchild.isDirectory) {
+                    QCOMPARE(grandchild.size, realDiskUsage(grandchild.path));
+                    ++folded;
+                }
+            }
+        }
+        QVERIFY(folded >= 3); // deep, other, empty (one block on ext4), link-to-folder (the link)
+    }
+
+    void navigation() {
+        QTemporaryDir dir;
+        const QString top = dir.path() + QStringLiteral("/top");
+        writeFile(top + QStringLiteral("/f"), QByteArray(5000, 'f'));
+        writeFile(top + QStringLiteral("/a/b/c/file"), QByteArray(300000, 'c'));
+        DiskUsageScanner scanner;
+        QCOMPARE(scanner.statusText(), QStringLiteral("Select a folder to scan"));
+        scanner.goToRoot();
+        QCOMPARE(scanner.statusText(), QStringLiteral("Select a folder to scan"));
+        QVERIFY(!scanner.currentNode());
+
+        scanner.scanPath(top);
+        QVERIFY(scanner.isScanning());
+        QCOMPARE(scanner.statusText(), QStringLiteral("Scanning..."));
+        scanner.scanPath(dir.path()); // one measurement at a time
+        QTRY_VERIFY(!scanner.isScanning());
+        QCOMPARE(scanner.rootNode()->path, top);
+        const DiskNode root = *scanner.rootNode();
+        QCOMPARE(scanner.statusText(), QStringLiteral("top \u2014 ") + root.formattedSize());
+        QCOMPARE(scanner.currentNode()->id, root.id);
+
+        // goBack with nothing to go back to changes nothing at all
+        QSignalSpy state(&scanner, &Scanner::stateChanged);
+        QSignalSpy items(&scanner, &Scanner::itemsChanged);
+        scanner.goBack();
+        QCOMPARE(state.count() + items.count(), 0);
+
+        // a file: nothing
+        const DiskNode file = root.children.last();
+        QCOMPARE(file.name, QStringLiteral("f"));
+        scanner.drillInto(file);
+        QVERIFY(scanner.navigationStack().isEmpty());
+        QCOMPARE(state.count(), 0);
+
+        // a folder with children: pushed, nothing measured
+        const DiskNode a = root.children.first();
+        scanner.drillInto(a);
+        QVERIFY(!scanner.isScanning());
+        QCOMPARE(scanner.navigationStack().size(), 1);
+        QCOMPARE(scanner.currentNode()->id, a.id);
+        QCOMPARE(scanner.statusText(), QStringLiteral("a \u2014 ") + a.formattedSize());
+
+        // a folded folder: measured two levels deep, then pushed
+        const DiskNode b = a.children.first();
+        QVERIFY(b.isDirectory && b.children.isEmpty());
+        scanner.drillInto(b);
+        QVERIFY(scanner.isScanning());
+        QCOMPARE(scanner.statusText(), QStringLiteral("Scanning b..."));
+        QCOMPARE(scanner.navigationStack().size(), 1);
+        QTRY_VERIFY(!scanner.isScanning());
+        QCOMPARE(scanner.navigationStack().size(), 2);
+        const DiskNode sub = *scanner.currentNode();
+        QCOMPARE(sub.path, b.path);
+        QCOMPARE(names(sub.children), QStringList{QStringLiteral("c")});
+        QCOMPARE(sub.children.first().children.size(), 1);
+        QCOMPARE(scanner.statusText(), QStringLiteral("b \u2014 ") + sub.formattedSize());
+
+        scanner.goBack();
+        QCOMPARE(scanner.currentNode()->id, a.id);
+        QCOMPARE(scanner.statusText(), QStringLiteral("a \u2014 ") + a.formattedSize());
+        scanner.drillInto(a.children.first()); // measured again, a new node
+        QTRY_VERIFY(!scanner.isScanning());
+        QVERIFY(scanner.currentNode()->id != sub.id);
+        scanner.goToRoot();
+        QVERIFY(scanner.navigationStack().isEmpty());
+        QCOMPARE(scanner.statusText(), QStringLiteral("top \u2014 ") + root.formattedSize());
+
+        // A new scan empties the stack at once and keeps the old root on screen meanwhile.
+        scanner.drillInto(a);
+        scanner.scanPath(dir.path() + QStringLiteral("/missing"));
+        QVERIFY(scanner.navigationStack().isEmpty());
+        QCOMPARE(scanner.rootNode()->id, root.id);
+        QTRY_VERIFY(!scanner.isScanning());
+        QCOMPARE(scanner.rootNode()->size, 0);
+        QCOMPARE(scanner.statusText(), QStringLiteral("missing \u2014 Zero KB"));
+    }
+
+    // Folders drilled into while a new scan runs belong to the old tree: the new root replaces them.
+    void newRootEmptiesTheStack() {
+        QTemporaryDir dir;
+        writeFile(dir.path() + QStringLiteral("/a/b/c"), QByteArray(100, 'c'));
+        DiskUsageScanner scanner;
+        scanner.scanPath(dir.path());
+        QTRY_VERIFY(!scanner.isScanning());
+        const DiskNode a = scanner.rootNode()->children.first();
+        scanner.scanPath(dir.path());
+        scanner.drillInto(a);
+        QCOMPARE(scanner.navigationStack().size(), 1);
+        QTRY_VERIFY(!scanner.isScanning());
+        QVERIFY(scanner.navigationStack().isEmpty());
+        QCOMPARE(scanner.currentNode()->id, scanner.rootNode()->id);
+    }
+
+    // The command-line tool end to end: the tree in pre-order, then the summary.
+    void scanToolPrintsTheTree() {
+        QTemporaryDir dir;
+        writeFile(dir.path() + QStringLiteral("/top/big"), QByteArray(3000, 'b'));
+        writeFile(dir.path() + QStringLiteral("/top/sub/small"), QByteArray(20, 's'));
+        QProcess tool;
+        tool.start(QStringLiteral(SCAN_TOOL),
+                   {QStringLiteral("diskusage"), dir.path() + QStringLiteral("/top")});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        QCOMPARE(lines.size(), 5);
+        QStringList seen;
+        for (qsizetype i = 0; i < 4; ++i) {
+            const QJsonObject line = QJsonDocument::fromJson(lines[i]).object();
+            seen.append(QStringLiteral("%1 %2 %3")
+                            .arg(line.value(QStringLiteral("depth")).toInt())
+                            .arg(line.value(QStringLiteral("name")).toString())
+                            .arg(line.value(QStringLiteral("size")).toInteger()));
+        }
+        QCOMPARE(seen, (QStringList{QStringLiteral("0 top 3020"), QStringLiteral("1 big 3000"),
+                                    QStringLiteral("1 sub 20"), QStringLiteral("2 small 20")}));
+        const QJsonObject summary = QJsonDocument::fromJson(lines.last()).object();
+        QCOMPARE(summary.value(QStringLiteral("statusText")).toString(), QStringLiteral("top \u2014 3 KB"));
+        QCOMPARE(summary.value(QStringLiteral("count")).toInt(), 4);
+    }
+
+    // A scanner dropped mid-scan (the tab switched away) neither crashes nor hangs.
+    void destroyedWhileScanning() {
+        QTemporaryDir dir;
+        for (int i = 0; i < 50; ++i)
+            writeFile(dir.path() + QStringLiteral("/d%1/e/f/g").arg(i), QByteArray(i + 1, 'g'));
+        for (int round = 0; round < 20; ++round) {
+            auto* scanner = new DiskUsageScanner;
+            scanner->scanPath(dir.path());
+            if (round % 2)
+                QCoreApplication::processEvents();
+            delete scanner;
+        }
+        QTest::qWait(100);
+    }
+};
+
+QTEST_GUILESS_MAIN(DiskUsageScannerTest)
+#include "tst_diskusagescanner.moc"

@@ -1,0 +1,213 @@
+#include "diskusage/DiskUsageScanner.h"
+#include "diskusage/views/DiskUsageTabView.h"
+#include "diskusage/views/SunburstChart.h"
+#include "support/Fixture.h"
+#include "ui/Reveal.h"
+#include "ui/Style.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <cmath>
+#include <numbers>
+
+using namespace lintbrook;
+using namespace lintbrook::testing;
+
+namespace {
+
+// 25 entries of distinct sizes: every third a folder of one file.
+QString makeTree(const QTemporaryDir& dir) {
+    const QString top = dir.path() + QStringLiteral("/top");
+    for (int i = 1; i <= 25; ++i) {
+        const QByteArray bytes(i * 1000, 'x');
+        if (i % 3 == 0)
+            writeFile(top + QStringLiteral("/folder%1/inner").arg(i), bytes);
+        else
+            writeFile(top + QStringLiteral("/file%1").arg(i), bytes);
+    }
+    return top;
+}
+
+// The middle of segment `index` on screen.
+QPoint middleOf(const SunburstChart* chart, int index) {
+    const RingGeometry g = chart->geometryNow();
+    const ArcSegment& s = chart->segments()[index];
+    const double t = (s.startAngle + s.endAngle) / 2 - std::numbers::pi / 2;
+    const double r = (g.innerRadius(s.depth) + g.outerRadius(s.depth)) / 2;
+    return (g.centre() + QPointF(r * std::cos(t), r * std::sin(t))).toPoint();
+}
+
+int indexOf(const SunburstChart* chart, const QString& name) {
+    for (int i = 0; i < chart->segments().size(); ++i)
+        if (chart->segments()[i].node.name == name)
+            return i;
+    return -1;
+}
+
+} // namespace
+
+class DiskUsageViewTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    QString m_top;
+
+    // A shown view that has scanned the tree through "Choose Folder".
+    std::unique_ptr<DiskUsageTabView> scannedView() {
+        auto view = std::make_unique<DiskUsageTabView>();
+        view->resize(1000, 700);
+        view->show();
+        view->setFolderChooser([this](QWidget*) { return m_top; });
+        view->chooseFolderButton()->click();
+        return view;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { m_top = makeTree(m_dir); }
+
+    void emptyStateAndCancelledChooser() {
+        DiskUsageTabView view;
+        view.resize(1000, 700);
+        view.show();
+        QCOMPARE(view.content()->currentWidget(), static_cast<QWidget*>(view.emptyState()));
+        QVERIFY(!view.breadcrumbBar()->isVisible());
+        bool asked = false;
+        view.setFolderChooser([&](QWidget*) {
+            asked = true;
+            return QString();
+        });
+        view.chooseFolderButton()->click();
+        QVERIFY(asked);
+        QVERIFY(!view.diskScanner()->isScanning());
+        QVERIFY(!view.diskScanner()->rootNode());
+        QCOMPARE(view.diskScanner()->statusText(), QStringLiteral("Select a folder to scan"));
+    }
+
+    void scanShowsChartAndTwentyRows() {
+        auto view = scannedView();
+        QVERIFY(view->diskScanner()->isScanning());
+        QVERIFY(!view->scanHomeButton()->isEnabled());
+        QVERIFY(!view->chooseFolderButton()->isEnabled());
+        QTRY_VERIFY(!view->diskScanner()->isScanning());
+        QVERIFY(view->scanHomeButton()->isEnabled() && view->chooseFolderButton()->isEnabled());
+        QCOMPARE(view->rows().size(), 20);
+        QCOMPARE(view->rows().first()->objectName(), QStringLiteral("row.file25"));
+        QCOMPARE(view->rows().last()->objectName(), QStringLiteral("row.folder6")); // the 20th largest
+        // the chart shows all 25 (and the files inside the 8 folders)
+        QCOMPARE(view->chart()->segments().size(), 25 + 8);
+        // Open only for folders, in the rows and in the details box
+        QVERIFY(view->rows()[0]->findChild<QToolButton*>(QStringLiteral("open")) == nullptr);
+        QVERIFY(view->rows()[1]->findChild<QToolButton*>(QStringLiteral("open")) != nullptr); // folder24
+        QVERIFY(view->rows()[1]->findChild<QToolButton*>(QStringLiteral("reveal")) != nullptr);
+        QVERIFY(!view->detailsBox()->isVisible());
+        view->setHoveredNode(view->diskScanner()->rootNode()->children[0]);
+        QVERIFY(view->detailsBox()->isVisible());
+        QVERIFY(!view->detailsOpenButton()->isVisible());
+        QVERIFY(view->revealHoveredButton()->isVisible());
+        view->setHoveredNode(view->diskScanner()->rootNode()->children[1]);
+        QVERIFY(view->detailsOpenButton()->isVisible());
+    }
+
+    void crumbsAndBack() {
+        auto view = scannedView();
+        QTRY_VERIFY(!view->diskScanner()->isScanning());
+        QVERIFY(view->breadcrumbBar()->isVisible());
+        QVERIFY(view->homeCrumbHighlighted());
+        QVERIFY(!view->backButton()->isVisible());
+        QCOMPARE(view->homeCrumb()->text(), QStringLiteral("top"));
+        view->rows()[1]->findChild<QToolButton*>(QStringLiteral("open"))->click(); // folder24
+        QCOMPARE(view->diskScanner()->navigationStack().size(), 1);
+        QVERIFY(view->backButton()->isVisible());
+        QVERIFY(!view->homeCrumbHighlighted());
+        QCOMPARE(view->rows().size(), 1);
+        view->backButton()->click();
+        QVERIFY(view->diskScanner()->navigationStack().isEmpty());
+        QVERIFY(!view->backButton()->isVisible());
+    }
+
+    // Pointer: hover highlights and holds across redraws, a file ignores double clicks, a
+    // folder opens, the centre disc goes back.
+    void pointerOnTheChart() {
+        auto view = scannedView();
+        QTRY_VERIFY(!view->diskScanner()->isScanning());
+        SunburstChart* chart = view->chart();
+        const int file = indexOf(chart, QStringLiteral("file25"));
+        const int folder = indexOf(chart, QStringLiteral("folder24"));
+        QTest::mouseMove(chart, middleOf(chart, file));
+        QTRY_COMPARE(chart->hoveredArc(), chart->segments()[file].id);
+        QCOMPARE(view->hoveredNode()->name, QStringLiteral("file25"));
+        const QUuid hovered = chart->hoveredArc();
+        Q_EMIT view->diskScanner()->stateChanged(); // a redraw of the same node
+        chart->repaint();
+        QCOMPARE(chart->segments()[file].id, hovered);
+        QCOMPARE(chart->hoveredArc(), hovered);
+
+        QTest::mouseDClick(chart, Qt::LeftButton, {}, middleOf(chart, file));
+        QVERIFY(view->diskScanner()->navigationStack().isEmpty());
+        QTest::mouseDClick(chart, Qt::LeftButton, {}, middleOf(chart, folder));
+        QCOMPARE(view->diskScanner()->navigationStack().size(), 1);
+        QTest::mouseClick(chart, Qt::LeftButton, {}, chart->geometryNow().centre().toPoint());
+        QVERIFY(view->diskScanner()->navigationStack().isEmpty());
+    }
+
+    void keyboardAndAccessibility() {
+        auto view = scannedView();
+        QTRY_VERIFY(!view->diskScanner()->isScanning());
+        SunburstChart* chart = view->chart();
+        chart->setFocus();
+        QTest::keyClick(chart, Qt::Key_Right);
+        QCOMPARE(chart->currentIndex(), 0);
+        QCOMPARE(view->hoveredNode()->name, QStringLiteral("file25"));
+        QTest::keyClick(chart, Qt::Key_Return); // a file: nothing
+        QVERIFY(view->diskScanner()->navigationStack().isEmpty());
+        QTest::keyClick(chart, Qt::Key_Right);
+        QCOMPARE(view->hoveredNode()->name, QStringLiteral("folder24"));
+        QTest::keyClick(chart, Qt::Key_Return);
+        QCOMPARE(view->diskScanner()->navigationStack().size(), 1);
+        QTest::keyClick(chart, Qt::Key_Backspace);
+        QVERIFY(view->diskScanner()->navigationStack().isEmpty());
+
+        QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(chart);
+        QVERIFY(a11y);
+        QCOMPARE(a11y->role(), QAccessible::Chart);
+        QCOMPARE(a11y->childCount(), chart->segments().size());
+        QAccessibleInterface* second = a11y->child(1);
+        QCOMPARE(second->text(QAccessible::Name), QStringLiteral("folder24, 24 KB"));
+        QCOMPARE(a11y->indexOfChild(second), 1);
+        QVERIFY(second->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(!a11y->child(0)->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
+        second->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(view->diskScanner()->navigationStack().size(), 1);
+
+        // The rows are reached with Tab and open with Enter.
+        view->backButton()->click();
+        QWidget* row = view->rows()[1];
+        row->setFocus();
+        QCOMPARE(view->hoveredNode()->name, QStringLiteral("folder24"));
+        QCOMPARE(row->accessibleName(), QStringLiteral("folder24, 24 KB"));
+        QTest::keyClick(row, Qt::Key_Return);
+        QCOMPARE(view->diskScanner()->navigationStack().size(), 1);
+    }
+
+    void revealButtons() {
+        QStringList revealed;
+        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
+        auto view = scannedView();
+        QTRY_VERIFY(!view->diskScanner()->isScanning());
+        view->rows()[0]->findChild<QToolButton*>(QStringLiteral("reveal"))->click();
+        view->setHoveredNode(view->diskScanner()->rootNode()->children[1]);
+        view->revealHoveredButton()->click();
+        ui::setRevealHandlerForTesting({});
+        QCOMPARE(revealed,
+                 (QStringList{m_top + QStringLiteral("/file25"), m_top + QStringLiteral("/folder24")}));
+    }
+};
+
+QTEST_MAIN(DiskUsageViewTest)
+#include "tst_diskusageview.moc"

@@ -1,0 +1,170 @@
+#include "diskusage/Sunburst.h"
+
+#include <QTest>
+#include <cmath>
+#include <numbers>
+
+using namespace lintbrook;
+
+namespace {
+
+constexpr double kTau = 2 * std::numbers::pi;
+
+DiskNode node(const QString& name, qint64 size, QList<DiskNode> children = {}) {
+    DiskNode n;
+    n.name = name;
+    n.path = QStringLiteral("/t/") + name;
+    n.size = size;
+    n.isDirectory = !children.isEmpty();
+    n.children = std::move(children);
+    return n;
+}
+
+// A folder of `children` whose size is their sum.
+DiskNode folder(const QString& name, QList<DiskNode> children) {
+    qint64 total = 0;
+    for (const DiskNode& c : children)
+        total += c.size;
+    return node(name, total, std::move(children));
+}
+
+} // namespace
+
+class SunburstTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyNodeHasNoSegments() {
+        QVERIFY(buildArcs(node(QStringLiteral("zero"), 0, {node(QStringLiteral("a"), 0)}), 3).isEmpty());
+        QVERIFY(buildArcs(node(QStringLiteral("file"), 10), 3).isEmpty());
+    }
+
+    void singleChildIsAFullCircleWithItsChildrenBelow() {
+        const DiskNode only = folder(QStringLiteral("only"),
+                                     {node(QStringLiteral("big"), 3), node(QStringLiteral("small"), 1)});
+        const QList<ArcSegment> arcs = buildArcs(folder(QStringLiteral("root"), {only}), 3);
+        QCOMPARE(arcs.size(), 3);
+        QCOMPARE(arcs[0].node.name, QStringLiteral("only"));
+        QCOMPARE(arcs[0].depth, 0);
+        QCOMPARE(arcs[0].startAngle, 0.0);
+        QCOMPARE(arcs[0].endAngle, kTau);
+        // pre-order, largest first, proportional to the parent's span
+        QCOMPARE(arcs[1].node.name, QStringLiteral("big"));
+        QCOMPARE(arcs[1].depth, 1);
+        QCOMPARE(arcs[1].endAngle, 0.75 * kTau);
+        QCOMPARE(arcs[2].startAngle, 0.75 * kTau);
+        QCOMPARE(arcs[2].endAngle, kTau);
+    }
+
+    void tinySliceIsSkippedButKeepsItsAngle() {
+        const DiskNode root = node(QStringLiteral("root"), 10000,
+                                   {node(QStringLiteral("one byte"), 1), node(QStringLiteral("rest"), 9999)});
+        const QList<ArcSegment> arcs = buildArcs(root, 3);
+        QCOMPARE(arcs.size(), 1);
+        QCOMPARE(arcs[0].node.name, QStringLiteral("rest"));
+        QCOMPARE(arcs[0].startAngle, 1.0 / 10000 * kTau);
+        QVERIFY(std::abs(arcs[0].startAngle - 0.00063) < 0.00001);
+        QCOMPARE(arcs[0].colorIndex, 1);
+    }
+
+    void narrowSliceHidesItsWholeSubtree() {
+        const qint64 total = 1'000'000'000;
+        const qint64 narrow = static_cast<qint64>(0.004 / kTau * total); // about 0.004 rad
+        const DiskNode hidden = folder(QStringLiteral("narrow"), {node(QStringLiteral("inner"), narrow)});
+        const DiskNode root =
+            node(QStringLiteral("root"), total, {node(QStringLiteral("rest"), total - narrow), hidden});
+        const QList<ArcSegment> arcs = buildArcs(root, 3);
+        QCOMPARE(arcs.size(), 1);
+        QCOMPARE(arcs[0].node.name, QStringLiteral("rest"));
+    }
+
+    void descendantsShareTheirTopColourAndTheEleventhWraps() {
+        QList<DiskNode> children;
+        for (int i = 0; i < 11; ++i)
+            children.append(
+                folder(QStringLiteral("c%1").arg(i), {node(QStringLiteral("leaf%1").arg(i), 10)}));
+        const QList<ArcSegment> arcs = buildArcs(folder(QStringLiteral("root"), children), 3);
+        QCOMPARE(arcs.size(), 22);
+        for (const ArcSegment& arc : arcs) {
+            const int index = arc.node.name.mid(arc.depth == 0 ? 1 : 4).toInt();
+            QCOMPARE(arc.colorIndex, index);
+        }
+        QCOMPARE(arcs[20].colorIndex, 10);
+        QCOMPARE(&sunColor(arcs[20].colorIndex), &sunColors[0]);
+        QCOMPARE(sunColors[0].green, 0.85);
+    }
+
+    void nothingDeeperThanMaxDepth() {
+        DiskNode chain = node(QStringLiteral("d5"), 7);
+        for (int level = 4; level >= 0; --level)
+            chain = folder(QStringLiteral("d%1").arg(level), {chain});
+        const DiskNode root = folder(QStringLiteral("root"), {chain});
+        for (int maxDepth : {0, 1, 3}) {
+            const QList<ArcSegment> arcs = buildArcs(root, maxDepth);
+            QCOMPARE(arcs.size(), maxDepth + 1);
+            QCOMPARE(arcs.last().depth, maxDepth);
+        }
+    }
+
+    void segmentsGetFreshIdentities() {
+        const DiskNode root = folder(QStringLiteral("root"), {node(QStringLiteral("a"), 1)});
+        QVERIFY(buildArcs(root, 3).first().id != buildArcs(root, 3).first().id);
+    }
+
+    void ringGeometry() {
+        const RingGeometry g = RingGeometry::forArea(QRectF(0, 0, 800, 600));
+        QCOMPARE(g.side, 600.0);
+        QCOMPARE(g.centre(), QPointF(400, 300));
+        QCOMPARE(g.holeRadius, 72.0);
+        QCOMPARE(g.innerRadius(0), 73.5);
+        QCOMPARE(g.outerRadius(0), 154.5);
+        QCOMPARE(g.outerRadius(0, true), 158.5);
+        QCOMPARE(g.innerRadius(1), 157.5);
+        QCOMPARE(g.outerRadius(1), 0.40 * 600 - 1.5);
+        QCOMPARE(g.discRadius(), 70.0);
+        QCOMPARE(RingGeometry::fillOpacity(1), 0.85);
+    }
+
+    // Angle 0 is 12 o'clock and angles run clockwise; the outline is the outer arc forward, the
+    // inner arc back, closed.
+    void shapeOutline() {
+        const QRectF rect(0, 0, 200, 200);
+        const ArcShape quarter{0, std::numbers::pi / 2, 50, 100};
+        const QList<QPointF> points = quarter.path(rect);
+        const auto near = [](QPointF a, QPointF b) {
+            return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-9;
+        };
+        QVERIFY(near(points.first(), QPointF(100, 0))); // outer, 12 o'clock
+        QVERIFY(
+            std::any_of(points.begin(), points.end(), [&](QPointF p) { return near(p, QPointF(200, 100)); }));
+        QVERIFY(near(points.last(), points.first()));
+        for (const QPointF& p : points) {
+            const double r = std::hypot(p.x() - 100, p.y() - 100);
+            QVERIFY(std::abs(r - 100) < 1e-9 || std::abs(r - 50) < 1e-9);
+            QVERIFY(p.x() >= 100 - 1e-9 && p.y() <= 100 + 1e-9); // upper right quarter only
+        }
+        QVERIFY(quarter.contains(rect, QPointF(160, 40)));
+        QVERIFY(!quarter.contains(rect, QPointF(40, 40)));   // upper left: other side of 12 o'clock
+        QVERIFY(!quarter.contains(rect, QPointF(110, 110))); // lower right: past 3 o'clock
+        QVERIFY(!quarter.contains(rect, QPointF(110, 80)));  // inside the hole
+    }
+
+    // The hovered segment reaches 4 points further out, and later segments win where they overlap.
+    void hitTesting() {
+        const DiskNode root =
+            folder(QStringLiteral("root"), {folder(QStringLiteral("a"), {node(QStringLiteral("b"), 1)})});
+        const QList<ArcSegment> arcs = buildArcs(root, 3);
+        const RingGeometry g = RingGeometry::forArea(QRectF(0, 0, 600, 600));
+        const QPointF centre = g.centre();
+        QCOMPARE(g.segmentAt(arcs, centre + QPointF(0, -100)), 0);
+        QCOMPARE(g.segmentAt(arcs, centre + QPointF(0, 200)), 1);
+        QCOMPARE(g.segmentAt(arcs, centre + QPointF(0, -g.outerRadius(1) - 2)), -1);
+        QCOMPARE(g.segmentAt(arcs, centre + QPointF(0, -g.outerRadius(1) - 2), arcs[1].id), 1);
+        QCOMPARE(g.segmentAt(arcs, centre), -1);
+        QVERIFY(g.inDisc(centre + QPointF(60, 0)));
+        QVERIFY(!g.inDisc(centre + QPointF(71, 0)));
+    }
+};
+
+QTEST_GUILESS_MAIN(SunburstTest)
+#include "tst_sunburst.moc"
