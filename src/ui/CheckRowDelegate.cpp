@@ -1,5 +1,6 @@
 #include "ui/CheckRowDelegate.h"
 
+#include "ui/Colors.h"
 #include "ui/RecordListModel.h"
 #include "ui/Reveal.h"
 #include "ui/Symbols.h"
@@ -43,6 +44,12 @@ void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->save();
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(option.rect, QColor(0, 0, 0, 10));
+    if (option.state & QStyle::State_HasFocus) {
+        // The keyboard's current row (Space ticks it, Enter reveals it).
+        painter->setPen(QPen(withOpacity(color(NamedColor::accent), 0.8), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(option.rect.adjusted(1, 0, -2, -1));
+    }
 
     QStyleOptionButton box;
     const QStyle* style = option.widget ? option.widget->style() : QApplication::style();

@@ -10,6 +10,9 @@ namespace lintbrook::ui {
 enum RecordRole {
     PathRole = Qt::UserRole + 1, // the record's path (QString), what the reveal button shows
     SourceRowRole,               // the row in the scanner's list (int)
+    IsHeaderRole,                // a grouped list's group header row (bool)
+    GroupKeyRole,                // the key of the row's group in a grouped list (QString)
+    FirstCustomRole,             // where a tab's own roles start
 };
 
 // A list model straight over a ListScanner's records (which must have `name`, `path` and
@@ -51,6 +54,7 @@ public:
         case Qt::CheckStateRole:
             return item.selected ? Qt::Checked : Qt::Unchecked;
         case Qt::ToolTipRole:
+        case Qt::AccessibleDescriptionRole:
         case PathRole:
             return item.path;
         case SourceRowRole:

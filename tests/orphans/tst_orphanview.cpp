@@ -5,9 +5,10 @@
 #include "orphans/OrphanScanner.h"
 #include "orphans/views/CategoryHeader.h"
 #include "orphans/views/OrphanListModel.h"
-#include "orphans/views/OrphanListView.h"
 #include "orphans/views/OrphanRow.h"
 #include "orphans/views/OrphanTabView.h"
+#include "ui/GroupedListView.h"
+#include "ui/PillGroup.h"
 #include "ui/Reveal.h"
 #include "ui/ScanHeader.h"
 #include "ui/Style.h"
@@ -75,7 +76,7 @@ struct Tab {
     }
 
     OrphanListModel* model() const { return view.model(); }
-    OrphanListView* list() const { return view.listView(); }
+    ui::GroupedListView* list() const { return view.listView(); }
 
     // Names of the item rows shown, in order.
     QStringList shownNames() const {
@@ -87,8 +88,8 @@ struct Tab {
     }
     QStringList shownGroups() const {
         QStringList ids;
-        for (const OrphanListModel::Group& group : model()->groups())
-            ids.append(Category::all()[group.category].id);
+        for (const ui::GroupedListModel::Group& group : model()->groups())
+            ids.append(group.key);
         return ids;
     }
     int rowOf(const QString& name) const {
@@ -117,7 +118,7 @@ struct Tab {
 
 // Passes everything to the list's own delegate and counts what the view asks of it.
 struct CountingDelegate : QStyledItemDelegate {
-    explicit CountingDelegate(OrphanListDelegate* real)
+    explicit CountingDelegate(QAbstractItemDelegate* real)
         : m_real(real) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
@@ -136,7 +137,7 @@ struct CountingDelegate : QStyledItemDelegate {
     mutable int sizeHints = 0;
 
 private:
-    OrphanListDelegate* m_real;
+    QAbstractItemDelegate* m_real;
 };
 
 QString accessibleName(QObject* object) {
@@ -401,7 +402,7 @@ private Q_SLOTS:
         tab.scan();
         const int rows = tab.model()->rowCount();
         QVERIFY(rows > 400);
-        CountingDelegate counting(tab.list()->orphanDelegate());
+        CountingDelegate counting(tab.list()->groupedDelegate());
         tab.list()->setItemDelegate(&counting);
         tab.list()->viewport()->repaint();
         QCoreApplication::processEvents();
@@ -416,7 +417,7 @@ private Q_SLOTS:
         QCOMPARE(tab.view.selectedCount(), 2);
         QVERIFY(counting.paints > 0);
         QVERIFY2(counting.sizeHints < rows / 4, qPrintable(QString::number(counting.sizeHints)));
-        tab.list()->setItemDelegate(tab.list()->orphanDelegate());
+        tab.list()->setItemDelegate(tab.list()->groupedDelegate());
     }
 
     void markSafeRemovesTheRows() {
@@ -439,14 +440,14 @@ private Q_SLOTS:
         QStringList revealed;
         ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
         const QRect rect = tab.rectOf(QStringLiteral("com.gone.sandbox"));
-        const QRect button = tab.list()->orphanDelegate()->row().revealRect(rect);
+        const QRect button = tab.view.rowDelegate()->revealRect(rect);
         QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, button.center());
         QCOMPARE(revealed,
                  QStringList{home.system.home() + QStringLiteral("/Library/Containers/com.gone.sandbox")});
         QCOMPARE(tab.view.selectedCount(), 0);
 
         // The tick box and the rest of the row do toggle.
-        const QRect box = tab.list()->orphanDelegate()->row().checkboxRect(rect);
+        const QRect box = tab.view.rowDelegate()->checkboxRect(rect);
         QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, box.center());
         QCOMPARE(tab.view.selectedCount(), 1);
         QCOMPARE(revealed.size(), 1);
@@ -457,11 +458,11 @@ private Q_SLOTS:
         Tab tab(home);
         tab.scan();
         const QRect rect = tab.rectOf(QStringLiteral("com.gone.beta.plist"));
-        const QPoint dot = tab.list()->orphanDelegate()->row().dotRect(rect).center();
+        const QPoint dot = tab.view.rowDelegate()->dotRect(rect).center();
         QHelpEvent help(QEvent::ToolTip, dot, tab.list()->viewport()->mapToGlobal(dot));
         QCoreApplication::sendEvent(tab.list()->viewport(), &help);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Config from deleted app. Low risk."));
-        QCOMPARE(tab.list()->orphanDelegate()->row().dotRect(rect).size(), QSize(8, 8));
+        QCOMPARE(tab.view.rowDelegate()->dotRect(rect).size(), QSize(8, 8));
     }
 
     void controlsAreNamedByTheirText() {

@@ -6,6 +6,8 @@
 #include "security/views/SecurityRowDelegate.h"
 #include "security/views/SecurityTabView.h"
 #include "support/Fixture.h"
+#include "ui/PillGroup.h"
+#include "ui/ResultListView.h"
 #include "ui/Reveal.h"
 #include "ui/ScanHeader.h"
 #include "ui/Style.h"
@@ -113,11 +115,11 @@ private Q_SLOTS:
 
     void beforeTheFirstScan() {
         auto view = viewWith({}, false);
-        QCOMPARE(view->header()->scanButton()->text(), QStringLiteral("Security Scan"));
-        QCOMPARE(view->header()->statusLabel()->text(), QStringLiteral("Ready to scan"));
+        QCOMPARE(view->scanHeader()->scanButton()->text(), QStringLiteral("Security Scan"));
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Ready to scan"));
         QVERIFY(view->emptyState()->isVisible());
         QCOMPARE(view->emptyState()->text(), QStringLiteral("Click Security Scan to check for threats"));
-        QVERIFY(!view->filterRow()->isVisible());
+        QVERIFY(!view->filterBar()->isVisible());
         QVERIFY(!view->summaryCount(ThreatLevel::clean)->isVisible());
         QVERIFY(!view->selectionLabel()->isVisible());
         for (QPushButton* button : {view->selectThreatsButton(), view->markSafeButton(),
@@ -154,16 +156,16 @@ private Q_SLOTS:
         SecurityTabView view(new SecurityScanner(Host(), *m_safeList, checks));
         view.show();
         view.startScan();
-        QTRY_COMPARE(view.header()->statusLabel()->text(), QStringLiteral("Held..."));
-        QVERIFY(view.header()->progressBar()->isVisible());
-        QVERIFY(!view.header()->scanButton()->isEnabled());
+        QTRY_COMPARE(view.scanHeader()->statusLabel()->text(), QStringLiteral("Held..."));
+        QVERIFY(view.scanHeader()->progressBar()->isVisible());
+        QVERIFY(!view.scanHeader()->scanButton()->isEnabled());
         QVERIFY(view.listView()->isVisible()); // the empty list, not the empty state
-        QVERIFY(!view.filterRow()->isVisible());
+        QVERIFY(!view.filterBar()->isVisible());
         release->release();
         waitUntilIdle(*view.scanner());
-        QVERIFY(view.filterRow()->isVisible());
-        QVERIFY(view.header()->scanButton()->isEnabled());
-        QVERIFY(!view.header()->progressBar()->isVisible());
+        QVERIFY(view.filterBar()->isVisible());
+        QVERIFY(view.scanHeader()->scanButton()->isEnabled());
+        QVERIFY(!view.scanHeader()->progressBar()->isVisible());
     }
 
     void hiddenSelectedFindingsAreCountedAndMoved() {
@@ -188,15 +190,15 @@ private Q_SLOTS:
 
         // Cancel first: nothing happens.
         view->trashButton()->click();
-        QPointer<QMessageBox> box = view->confirmDialog();
+        QPointer<QMessageBox> box = view->confirmation();
         QVERIFY(box);
         QVERIFY(boxButton(box, QStringLiteral("Cancel")));
         boxButton(box, QStringLiteral("Cancel"))->click();
-        QTRY_VERIFY(!view->confirmDialog());
+        QTRY_VERIFY(!view->confirmation());
         QVERIFY(QFile::exists(warningA));
 
         view->trashButton()->click();
-        box = view->confirmDialog();
+        box = view->confirmation();
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Move 2 items to Trash?"));
         QCOMPARE(

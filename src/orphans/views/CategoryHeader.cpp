@@ -17,9 +17,11 @@ namespace {
 constexpr int kIconSize = 16;
 }
 
-CategoryHeader::CategoryHeader(const Category& category, QWidget* parent)
-    : QWidget(parent)
-    , m_category(category) {
+CategoryHeader::CategoryHeader(const Category& category, std::function<qint64(const QList<int>&)> totalSize,
+                               QWidget* parent)
+    : ui::GroupHeader(parent)
+    , m_category(category)
+    , m_totalSize(std::move(totalSize)) {
     setObjectName(QStringLiteral("categoryHeader.") + category.id);
     setAccessibleName(category.name);
     // It lives on the list's viewport, whose roles (Base, Text) children would otherwise inherit.
@@ -77,9 +79,14 @@ CategoryHeader::CategoryHeader(const Category& category, QWidget* parent)
     row->addWidget(m_none);
 
     connect(m_toggle, &QToolButton::clicked, this, &CategoryHeader::toggleRequested);
-    connect(m_all, &QPushButton::clicked, this, &CategoryHeader::selectAllRequested);
-    connect(m_none, &QPushButton::clicked, this, &CategoryHeader::deselectAllRequested);
+    connect(m_all, &QPushButton::clicked, this, [this] { Q_EMIT actionRequested(m_all->text()); });
+    connect(m_none, &QPushButton::clicked, this, [this] { Q_EMIT actionRequested(m_none->text()); });
     setItems(0, 0);
+}
+
+void CategoryHeader::showGroup(const ui::GroupedListModel::Group& group, bool expanded) {
+    setItems(group.sourceRows.size(), m_totalSize(group.sourceRows));
+    setExpanded(expanded);
 }
 
 void CategoryHeader::setItems(qsizetype count, qint64 totalSize) {

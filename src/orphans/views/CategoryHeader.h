@@ -1,8 +1,9 @@
 #pragma once
 
 #include "orphans/OrphanItem.h"
+#include "ui/GroupedListView.h"
 
-#include <QWidget>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -18,16 +19,19 @@ class Badge;
 // the group, the category's symbol, name, rating badge and description, the number and total
 // size of the group's visible items, and "All" / "None" buttons that act on the whole location.
 // Drawn on the window background, so rows scrolling under it while it is pinned stay hidden.
-class CategoryHeader : public QWidget {
+class CategoryHeader : public ui::GroupHeader {
     Q_OBJECT
 
 public:
-    explicit CategoryHeader(const Category& category, QWidget* parent = nullptr);
+    // `totalSize` sums the sizes of the given rows of the scanner's list.
+    CategoryHeader(const Category& category, std::function<qint64(const QList<int>&)> totalSize,
+                   QWidget* parent = nullptr);
 
     [[nodiscard]] const Category& category() const { return m_category; }
     // The safety rating of the whole location (the badge).
     [[nodiscard]] SafetyRating safety() const { return safetyRatingForLocation(m_category.id); }
 
+    void showGroup(const ui::GroupedListModel::Group& group, bool expanded) override;
     // The group's visible items: how many and their total size.
     void setItems(qsizetype count, qint64 totalSize);
     void setExpanded(bool expanded);
@@ -40,13 +44,9 @@ public:
     [[nodiscard]] QLabel* sizeLabel() const { return m_size; }
     [[nodiscard]] ui::Badge* badge() const { return m_badge; }
 
-Q_SIGNALS:
-    void toggleRequested();
-    void selectAllRequested();
-    void deselectAllRequested();
-
 private:
     Category m_category;
+    std::function<qint64(const QList<int>&)> m_totalSize;
     bool m_expanded = true;
     QToolButton* m_toggle;
     ui::Badge* m_badge;

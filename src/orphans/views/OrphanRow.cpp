@@ -1,8 +1,9 @@
 #include "orphans/views/OrphanRow.h"
 
 #include "orphans/OrphanItem.h"
-#include "orphans/views/OrphanListModel.h"
+#include "orphans/OrphanScanner.h"
 #include "ui/Colors.h"
+#include "ui/RecordListModel.h"
 #include "ui/Style.h"
 
 #include <QAbstractItemView>
@@ -28,14 +29,11 @@ ui::CheckRowDelegate::Metrics rowMetrics() {
     return metrics;
 }
 
-bool isHeader(const QModelIndex& index) {
-    return index.data(OrphanListModel::IsHeaderRole).toBool();
-}
-
 } // namespace
 
-OrphanRow::OrphanRow(QObject* parent)
-    : ui::CheckRowDelegate(rowMetrics(), parent) {}
+OrphanRow::OrphanRow(const OrphanScanner* scanner, QObject* parent)
+    : ui::CheckRowDelegate(rowMetrics(), parent)
+    , m_scanner(scanner) {}
 
 QRect OrphanRow::dotRect(const QRect& row) const {
     const QRect content = contentRect(row);
@@ -44,7 +42,8 @@ QRect OrphanRow::dotRect(const QRect& row) const {
 
 void OrphanRow::paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QRect& content,
                              const QModelIndex& index) const {
-    const auto rating = static_cast<SafetyRating>(index.data(OrphanListModel::SafetyRole).toInt());
+    const OrphanItem& item = m_scanner->items().at(index.data(ui::SourceRowRole).toInt());
+    const SafetyRating rating = item.safety;
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
     painter->setBrush(ui::color(color(rating)));
@@ -54,8 +53,7 @@ void OrphanRow::paintContent(QPainter* painter, const QStyleOptionViewItem& opti
     const QRect size(body.right() - kSizeWidth + 1, body.top(), kSizeWidth, body.height());
     painter->setFont(ui::captionFont());
     painter->setPen(ui::secondaryText());
-    painter->drawText(size, Qt::AlignRight | Qt::AlignVCenter,
-                      index.data(OrphanListModel::SizeTextRole).toString());
+    painter->drawText(size, Qt::AlignRight | Qt::AlignVCenter, item.formattedSize());
 
     const int textLeft = body.left() + kDot + kDotGap;
     const int textWidth = std::max(0, size.left() - 8 - textLeft);
@@ -65,52 +63,29 @@ void OrphanRow::paintContent(QPainter* painter, const QStyleOptionViewItem& opti
     const int top = body.top() + (body.height() - block) / 2;
     painter->setFont(ui::bodyFont());
     painter->setPen(option.palette.color(QPalette::Text));
-    painter->drawText(
-        QRect(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        nameMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight, textWidth));
+    painter->drawText(QRect(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                      nameMetrics.elidedText(item.name, Qt::ElideRight, textWidth));
     painter->setFont(ui::smallCaptionFont());
     painter->setPen(ui::secondaryText());
-    painter->drawText(
-        QRect(textLeft, top + nameMetrics.height() + 1, textWidth, pathMetrics.height()),
-        Qt::AlignLeft | Qt::AlignVCenter,
-        pathMetrics.elidedText(index.data(ui::PathRole).toString(), Qt::ElideMiddle, textWidth));
+    painter->drawText(QRect(textLeft, top + nameMetrics.height() + 1, textWidth, pathMetrics.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      pathMetrics.elidedText(item.path, Qt::ElideMiddle, textWidth));
 
     painter->setPen(QColor(0, 0, 0, 30));
     const int y = option.rect.bottom();
     painter->drawLine(option.rect.left() + kDividerIndent, y, option.rect.right(), y);
 }
 
-OrphanListDelegate::OrphanListDelegate(QObject* parent)
-    : QStyledItemDelegate(parent)
-    , m_row(new OrphanRow(this)) {}
-
-void OrphanListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const {
-    if (!isHeader(index))
-        m_row->paint(painter, option, index);
-}
-
-QSize OrphanListDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    if (isHeader(index))
-        return {option.rect.width(), m_headerHeight};
-    return m_row->sizeHint(option, index);
-}
-
-bool OrphanListDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
-                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
-    return !isHeader(index) && m_row->editorEvent(event, model, option, index);
-}
-
-bool OrphanListDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                   const QStyleOptionViewItem& option, const QModelIndex& index) {
-    if (event->type() != QEvent::ToolTip || isHeader(index))
+bool OrphanRow::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) {
+    if (event->type() != QEvent::ToolTip)
         return false;
     // The dot is small: accept a few pixels around it.
-    if (!m_row->dotRect(option.rect).adjusted(-3, -3, 3, 3).contains(event->pos())) {
+    if (!dotRect(option.rect).adjusted(-3, -3, 3, 3).contains(event->pos())) {
         QToolTip::hideText();
         return false;
     }
-    const auto rating = static_cast<SafetyRating>(index.data(OrphanListModel::SafetyRole).toInt());
+    const SafetyRating rating = m_scanner->items().at(index.data(ui::SourceRowRole).toInt()).safety;
     QToolTip::showText(event->globalPos(), explanation(rating), view->viewport());
     return true;
 }

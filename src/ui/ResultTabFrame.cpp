@@ -1,0 +1,149 @@
+#include "ui/ResultTabFrame.h"
+
+#include "ui/ConfirmTrash.h"
+#include "ui/PillGroup.h"
+#include "ui/ScanHeader.h"
+#include "ui/Style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace lintbrook::ui {
+
+ResultTabFrame::ResultTabFrame(Scanner* scanner, Counts counts, const Texts& texts, QWidget* parent)
+    : QWidget(parent)
+    , m_scanner(scanner)
+    , m_counts(std::move(counts)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_header = new ScanHeader(scanner, texts.scanTitle, texts.scanSymbol, this);
+    m_header->setObjectName(QStringLiteral("scanHeader"));
+    m_header->scanButton()->setObjectName(QStringLiteral("scanButton"));
+    m_header->scanButton()->setAccessibleName(texts.scanTitle);
+    connect(m_header, &ScanHeader::scanRequested, this, &ResultTabFrame::scanRequested);
+    layout->addWidget(m_header);
+
+    m_filterBar = new QWidget(this);
+    m_filterBar->setObjectName(QStringLiteral("filterBar"));
+    m_filterLayout = new QHBoxLayout(m_filterBar);
+    m_filterLayout->setContentsMargins(12, 0, 12, 8);
+    m_filterLayout->setSpacing(8);
+    m_pills = new PillGroup(m_filterBar);
+    m_filterLayout->addWidget(m_pills);
+    m_filterLayout->addStretch(1);
+    layout->addWidget(m_filterBar);
+
+    layout->addWidget(divider(this));
+
+    m_body = new QStackedWidget(this);
+    m_empty = new EmptyState(texts.emptySymbol, texts.emptyText, m_body);
+    m_empty->setObjectName(QStringLiteral("emptyState"));
+    m_body->addWidget(m_empty);
+    layout->addWidget(m_body, 1);
+
+    layout->addWidget(divider(this));
+
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("selectionBar"));
+    m_barLayout = new QHBoxLayout(bar);
+    m_barLayout->setContentsMargins(12, 12, 12, 12);
+    if (texts.selectionBarSpacing >= 0)
+        m_barLayout->setSpacing(texts.selectionBarSpacing);
+    m_selection = secondaryCaption(QString(), bar);
+    m_selection->setObjectName(QStringLiteral("selectionText"));
+    m_barLayout->addWidget(m_selection);
+    m_barLayout->addStretch(1);
+    m_markSafe = borderedButton(QStringLiteral("Mark Safe"), captionFont(), bar);
+    m_markSafe->setObjectName(QStringLiteral("markSafe"));
+    m_deselect = plainButton(texts.deselect, bar);
+    m_deselect->setObjectName(QStringLiteral("deselect"));
+    m_trash = prominentButton(texts.trash, QStringLiteral("trash"), NamedColor::red, bar);
+    m_trash->setObjectName(QStringLiteral("moveToTrash"));
+    for (QPushButton* button : {m_markSafe, m_deselect, m_trash}) {
+        button->setAccessibleName(button->text());
+        m_barLayout->addWidget(button);
+    }
+    layout->addWidget(bar);
+    connect(m_markSafe, &QPushButton::clicked, this, &ResultTabFrame::markSafeRequested);
+    connect(m_deselect, &QPushButton::clicked, this, &ResultTabFrame::deselectRequested);
+    connect(m_trash, &QPushButton::clicked, this, &ResultTabFrame::confirmTrash);
+
+    connect(scanner, &Scanner::stateChanged, this, &ResultTabFrame::refresh);
+    connect(scanner, &Scanner::itemsChanged, this, &ResultTabFrame::refresh);
+    connect(scanner, &Scanner::selectionChanged, this, &ResultTabFrame::refresh);
+    refresh();
+}
+
+void ResultTabFrame::setList(QWidget* list) {
+    if (m_list)
+        m_body->removeWidget(m_list);
+    m_list = list;
+    m_body->addWidget(list);
+    refresh();
+}
+
+void ResultTabFrame::setSelectionText(std::function<QString(int)> text) {
+    m_selectionText = std::move(text);
+    refresh();
+}
+
+void ResultTabFrame::setConfirmationTexts(std::function<QString()> title, std::function<QString()> message) {
+    m_confirmTitle = std::move(title);
+    m_confirmMessage = std::move(message);
+}
+
+QPushButton* ResultTabFrame::addSelectionAction(const QString& text) {
+    auto* button = borderedButton(text, captionFont(), m_markSafe->parentWidget());
+    button->setAccessibleName(text);
+    m_barLayout->insertWidget(m_barLayout->indexOf(m_markSafe), button);
+    m_actions.append(button);
+    refresh();
+    return button;
+}
+
+void ResultTabFrame::addSelectionLeading(QWidget* widget) {
+    widget->setParent(m_markSafe->parentWidget());
+    m_barLayout->insertWidget(m_leadingCount++, widget);
+}
+
+void ResultTabFrame::addFilterTrailing(QWidget* widget) {
+    widget->setParent(m_filterBar);
+    m_filterLayout->addWidget(widget);
+}
+
+QMessageBox* ResultTabFrame::confirmTrash() {
+    const QString title = m_confirmTitle ? m_confirmTitle() : QString();
+    const QString message = m_confirmMessage ? m_confirmMessage() : QString();
+    m_confirmation = ui::confirmTrash(this, title, message, [self = QPointer<ResultTabFrame>(this)] {
+        if (self)
+            Q_EMIT self->trashConfirmed();
+    });
+    return m_confirmation;
+}
+
+void ResultTabFrame::refresh() {
+    const bool hasItems = m_counts.items() > 0;
+    const int selected = m_counts.selected();
+    m_filterBar->setVisible(hasItems);
+    if (m_list)
+        m_body->setCurrentWidget(!hasItems && !m_scanner->isScanning() ? static_cast<QWidget*>(m_empty)
+                                                                       : m_list);
+    m_selection->setVisible(selected > 0);
+    if (selected > 0 && m_selectionText) {
+        m_selection->setText(m_selectionText(selected));
+        m_selection->setAccessibleName(m_selection->text());
+    }
+    for (QPushButton* action : m_actions)
+        action->setEnabled(hasItems);
+    m_markSafe->setEnabled(selected > 0);
+    m_deselect->setEnabled(hasItems);
+    m_trash->setEnabled(selected > 0);
+}
+
+} // namespace lintbrook::ui
