@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <sys/stat.h>
@@ -28,6 +29,9 @@ constexpr qint64 kPrefixBytes = 16384;
 // reads them whole: files that share a header but not a tail are then told apart cheaply.
 constexpr qint64 kTailCheckAbove = 4 * kPrefixBytes;
 constexpr std::size_t kChunkBytes = 256 * 1024;
+// What opening a file costs, in bytes read, for the progress bar: for many small files the opens
+// are most of the work.
+constexpr qint64 kCostPerFile = 16384;
 // How often the progress callback may run.
 constexpr qint64 kProgressIntervalMs = 200;
 
@@ -100,30 +104,28 @@ struct Candidates {
     Digest key{};                     // what they agreed on last
 };
 
-// One thread's tools for reading: a digest, a buffer and its share of the figures.
+// One thread's tools for reading: a digest, a buffer, the folder it reads in and its share of the
+// figures.
 struct Reader {
     Sha256 sha;
     std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kChunkBytes);
+    // Files are opened relative to their open folder: the kernel then looks up one name, not
+    // every folder of a long path, for each of a hundred thousand files.
+    int folderFd = -1;
+    std::uint32_t folder = std::numeric_limits<std::uint32_t>::max();
     qint64 opened = 0;
     qint64 bytes = 0;
     qint64 fileStart = 0;       // `bytes` when the current file was opened
     std::function<void()> tick; // runs between chunks (the calling thread's reader only)
-};
 
-// Opens `path` if it is still a regular file of exactly `size` bytes; -1 otherwise. Never blocks
-// on a FIFO or device that took a file's place.
-int openExpected(const std::string& path, qint64 size, Reader& reader) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    ++reader.opened;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != size) {
-        ::close(fd);
-        return -1;
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        if (folderFd >= 0)
+            ::close(folderFd);
     }
-    return fd;
-}
+};
 
 // Adds the `length` bytes at `offset` to reader.sha. False when they cannot all be read.
 bool hashRange(int fd, qint64 offset, qint64 length, Reader& reader, const std::stop_token& stop) {
@@ -169,6 +171,8 @@ struct DuplicateFinder::State {
         path.append(names, file.nameStart, file.nameLength);
         return path;
     }
+
+    [[nodiscard]] int openExpected(const IndexedFile& file, Reader& reader) const;
 
     [[nodiscard]] bool isSkipped(const std::string& name) const {
         return std::find(skippedNames.begin(), skippedNames.end(), name) != skippedNames.end();
@@ -221,13 +225,38 @@ void DuplicateFinder::State::walk(const std::string& root) {
             files.push_back(IndexedFile{entry.size, entry.id, names.size(),
                                         static_cast<std::uint32_t>(entry.name.size()), top.folder});
             names += entry.name;
+            names += '\0'; // so that the name can be handed to the system as it is
         }
     }
 }
 
+// Opens `file` if it is still a regular file of the size it was indexed with; -1 otherwise. Never
+// blocks on a FIFO or device that took a file's place.
+int DuplicateFinder::State::openExpected(const IndexedFile& file, Reader& reader) const {
+    if (reader.folder != file.folder) {
+        if (reader.folderFd >= 0)
+            ::close(reader.folderFd);
+        reader.folder = file.folder;
+        reader.folderFd = ::open(folders[file.folder].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (reader.folderFd < 0)
+        return -1;
+    const int fd = ::openat(reader.folderFd, names.data() + file.nameStart,
+                            O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    ++reader.opened;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.size) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // Digests what `stage` compares of `file` into reader.sha's result; false when it cannot be read.
 bool DuplicateFinder::State::digest(const IndexedFile& file, Stage stage, Reader& reader) const {
-    const int fd = openExpected(pathOf(file), file.size, reader);
+    const int fd = openExpected(file, reader);
     if (fd < 0)
         return false;
     reader.sha.reset();
@@ -259,19 +288,27 @@ std::vector<Candidates> DuplicateFinder::State::refine(const std::vector<Candida
         std::uint32_t group;
     };
     std::vector<Task> tasks;
-    qint64 totalBytes = 0;
+    qint64 totalCost = 0;
     for (std::uint32_t g = 0; g < groups.size(); ++g) {
         for (std::uint32_t file : groups[g].files) {
             tasks.push_back(Task{file, g});
             const qint64 size = files[file].size;
-            totalBytes += stage == Stage::whole ? size : std::min(size, kPrefixBytes);
+            totalCost += kCostPerFile + (stage == Stage::whole ? size : std::min(size, kPrefixBytes));
         }
     }
-    // Largest first, so that one big file does not start last and keep one thread busy alone.
-    if (stage == Stage::whole)
+    if (stage == Stage::whole) {
+        // Largest first, so that one big file does not start last and keep one thread busy alone.
         std::stable_sort(tasks.begin(), tasks.end(), [&](const Task& a, const Task& b) {
             return files[a.file].size > files[b.file].size;
         });
+    } else {
+        // In walk order: the files of one folder come together, read with one open folder, and
+        // near each other on the disk.
+        std::sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.file < b.file; });
+    }
+    // Small reads are handed out in runs, so that threads rarely meet on the counter and each
+    // keeps to one folder for a while.
+    const std::size_t run = stage == Stage::whole ? 1 : 32;
 
     struct Result {
         Digest digest{};
@@ -279,34 +316,36 @@ std::vector<Candidates> DuplicateFinder::State::refine(const std::vector<Candida
     };
     std::vector<Result> results(tasks.size());
     std::atomic<std::size_t> next{0};
-    std::atomic<qint64> bytesDone{0};
+    std::atomic<qint64> costDone{0};
 
     QElapsedTimer sinceReport;
     sinceReport.start();
-    auto report = [&](qint64 ownBytes) {
+    auto report = [&](qint64 ownCost) {
         if (!progress || sinceReport.elapsed() < kProgressIntervalMs)
             return;
         sinceReport.restart();
-        const qint64 done = bytesDone.load(std::memory_order_relaxed) + ownBytes;
-        progress(totalBytes > 0
-                     ? std::clamp(static_cast<double>(done) / static_cast<double>(totalBytes), 0.0, 1.0)
-                     : 1.0);
+        const qint64 done = costDone.load(std::memory_order_relaxed) + ownCost;
+        progress(std::clamp(static_cast<double>(done) / static_cast<double>(std::max<qint64>(totalCost, 1)),
+                            0.0, 1.0));
     };
 
     auto work = [&](Reader& reader, bool reports) {
         for (;;) {
             if (stop.stop_requested())
                 break;
-            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= tasks.size())
+            const std::size_t first = next.fetch_add(run, std::memory_order_relaxed);
+            if (first >= tasks.size())
                 break;
-            reader.fileStart = reader.bytes;
-            if (digest(files[tasks[i].file], stage, reader))
-                results[i] = Result{reader.sha.finish(), true};
-            bytesDone.fetch_add(reader.bytes - reader.fileStart, std::memory_order_relaxed);
-            reader.fileStart = reader.bytes;
-            if (reports)
-                report(0);
+            const std::size_t last = std::min(first + run, tasks.size());
+            for (std::size_t i = first; i < last && !stop.stop_requested(); ++i) {
+                reader.fileStart = reader.bytes;
+                if (digest(files[tasks[i].file], stage, reader))
+                    results[i] = Result{reader.sha.finish(), true};
+                costDone.fetch_add(kCostPerFile + reader.bytes - reader.fileStart, std::memory_order_relaxed);
+                reader.fileStart = reader.bytes;
+                if (reports)
+                    report(0);
+            }
         }
         opened.fetch_add(reader.opened, std::memory_order_relaxed);
         bytesRead.fetch_add(reader.bytes, std::memory_order_relaxed);
