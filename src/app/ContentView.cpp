@@ -5,6 +5,7 @@
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -70,8 +71,11 @@ ContentView::ContentView(QWidget* parent)
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(12, 6, 12, 6);
     barLayout->setSpacing(0);
+    int number = 1;
     for (AppTab tab : kAllTabs) {
         auto* button = new TabButton(tab, bar);
+        // Ctrl+1 … Ctrl+5, in tab-bar order (Cmd on macOS).
+        button->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + number++)));
         connect(button, &QAbstractButton::clicked, this, [this, tab] { setSelectedTab(tab); });
         barLayout->addWidget(button);
         m_buttons.append(button);

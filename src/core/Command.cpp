@@ -2,48 +2,93 @@
 
 #include "core/Host.h"
 
+#include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
+#include <csignal>
 #include <deque>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace lintbrook {
 
 namespace {
 
+// How often a waiting run looks at its stop signal and its clock.
+constexpr std::chrono::milliseconds kSlice{50};
+
+// One tool run under ToolLimits. The tool gets a process group of its own, so that ending the
+// group also ends whatever it started itself (a script's `sleep`, a helper holding the pipe).
+struct ToolRun {
+    QProcess process;
+    QDeadlineTimer deadline;
+};
+
 // Starts the tool at the absolute path `executable` (a relative one is never started, so no
-// PATH search can happen) with stdin on the null device.
-void startTool(QProcess& process, const QString& executable, const QStringList& arguments) {
-    process.setProgram(executable);
-    process.setArguments(arguments);
-    process.setStandardInputFile(QProcess::nullDevice());
-    if (QDir::isAbsolutePath(executable))
-        process.start(QIODevice::ReadOnly);
+// PATH search can happen) with stdin on the null device, in a process group of its own.
+void startTool(ToolRun& run, const QString& executable, const QStringList& arguments,
+               const ToolLimits& limits) {
+    run.process.setProgram(executable);
+    run.process.setArguments(arguments);
+    run.process.setStandardInputFile(QProcess::nullDevice());
+    run.process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    run.deadline = QDeadlineTimer(limits.bound);
+    if (QDir::isAbsolutePath(executable) && !limits.stop.stop_requested())
+        run.process.start(QIODevice::ReadOnly);
 }
 
-// Waits for a tool started by startTool and returns all it wrote; empty if it never started.
-// QProcess buffers everything the child writes, so a tool that prints more than a pipe holds
-// never stalls; waitForFinished(-1) returns once it has exited and the pipes are drained.
-QByteArray collectOutput(QProcess& process) {
-    if (!process.waitForStarted(-1))
-        return {};
-    process.waitForFinished(-1);
+// Kills the tool's whole process group at once and reaps the tool.
+void killTool(ToolRun& run) {
+    const qint64 pid = run.process.processId();
+    if (pid > 0)
+        ::kill(-static_cast<pid_t>(pid), SIGKILL);
+    run.process.kill();
+    run.process.waitForFinished(-1);
+}
+
+// Waits for a tool started by startTool and returns all it wrote; nullopt if it never started,
+// was stopped, or ran out of time (then one warning line names it). QProcess buffers everything
+// the child writes, so a tool that prints more than a pipe holds never stalls. The wait is cut
+// into short slices so that a stop request is seen within one slice.
+std::optional<QByteArray> collectOutput(ToolRun& run, const ToolLimits& limits) {
+    QProcess& process = run.process;
+    if (process.state() == QProcess::NotRunning || !process.waitForStarted(-1))
+        return std::nullopt;
+    for (;;) {
+        const auto slice =
+            std::min<qint64>(kSlice.count(), std::max<qint64>(run.deadline.remainingTime(), 0));
+        if (process.waitForFinished(static_cast<int>(slice)) || process.state() == QProcess::NotRunning)
+            break;
+        if (limits.stop.stop_requested()) {
+            killTool(run);
+            return std::nullopt;
+        }
+        if (run.deadline.hasExpired()) {
+            qWarning().noquote().nospace()
+                << "lintbrook: " << process.program() << " did not finish within "
+                << QString::number(static_cast<double>(limits.bound.count()) / 1000.0)
+                << " s and was stopped";
+            killTool(run);
+            return std::nullopt;
+        }
+    }
     return process.readAll();
 }
 
 } // namespace
 
-QString runCommand(const QString& executable, const QStringList& arguments) {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    startTool(process, executable, arguments);
-    return QString::fromUtf8(collectOutput(process));
+QString runCommand(const QString& executable, const QStringList& arguments, const ToolLimits& limits) {
+    ToolRun run;
+    run.process.setProcessChannelMode(QProcess::MergedChannels);
+    startTool(run, executable, arguments, limits);
+    return QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray()));
 }
 
 qint64 parseDiskUsageOutput(const QString& output) {
@@ -75,47 +120,48 @@ std::optional<qint64> sizeWithoutTool(const QString& path) {
 }
 
 // Starts `du -sk path`; its messages (unreadable subfolders) are discarded.
-void startDiskUsage(QProcess& process, const QString& path, const Host& host) {
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.setStandardErrorFile(QProcess::nullDevice());
-    startTool(process, host.system(QStringLiteral("/usr/bin/du")), {QStringLiteral("-sk"), path});
+void startDiskUsage(ToolRun& run, const QString& path, const Host& host, const ToolLimits& limits) {
+    run.process.setProcessChannelMode(QProcess::SeparateChannels);
+    run.process.setStandardErrorFile(QProcess::nullDevice());
+    startTool(run, host.system(QStringLiteral("/usr/bin/du")), {QStringLiteral("-sk"), path}, limits);
 }
 
-qint64 finishDiskUsage(QProcess& process) {
-    return parseDiskUsageOutput(QString::fromUtf8(collectOutput(process)));
+qint64 finishDiskUsage(ToolRun& run, const ToolLimits& limits) {
+    return parseDiskUsageOutput(QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray())));
 }
 
 } // namespace
 
-qint64 calcDirSize(const QString& path, const Host& host) {
+qint64 calcDirSize(const QString& path, const Host& host, const ToolLimits& limits) {
     if (const std::optional<qint64> size = sizeWithoutTool(path))
         return *size;
-    QProcess process;
-    startDiskUsage(process, path, host);
-    return finishDiskUsage(process);
+    ToolRun run;
+    startDiskUsage(run, path, host, limits);
+    return finishDiskUsage(run, limits);
 }
 
-QList<qint64> calcDirSizes(const QStringList& paths, const Host& host) {
+QList<qint64> calcDirSizes(const QStringList& paths, const Host& host, const ToolLimits& limits) {
     // du spends most of its time starting up and waiting on the disk, so a few run side by
     // side; each one's output is a single short line, far below what a pipe holds.
     const int parallel = std::clamp(QThread::idealThreadCount(), 1, 8);
     QList<qint64> sizes(paths.size(), 0);
-    std::deque<std::pair<qsizetype, std::unique_ptr<QProcess>>> running;
+    std::deque<std::pair<qsizetype, std::unique_ptr<ToolRun>>> running;
     const auto finishOldest = [&] {
-        sizes[running.front().first] = finishDiskUsage(*running.front().second);
+        sizes[running.front().first] = finishDiskUsage(*running.front().second, limits);
         running.pop_front();
     };
-    for (qsizetype i = 0; i < paths.size(); ++i) {
+    for (qsizetype i = 0; i < paths.size() && !limits.stop.stop_requested(); ++i) {
         if (const std::optional<qint64> size = sizeWithoutTool(paths[i])) {
             sizes[i] = *size;
             continue;
         }
         if (static_cast<int>(running.size()) >= parallel)
             finishOldest();
-        auto process = std::make_unique<QProcess>();
-        startDiskUsage(*process, paths[i], host);
-        running.emplace_back(i, std::move(process));
+        auto run = std::make_unique<ToolRun>();
+        startDiskUsage(*run, paths[i], host, limits);
+        running.emplace_back(i, std::move(run));
     }
+    // After a stop, the first wait kills its run and every later one is killed without waiting.
     while (!running.empty())
         finishOldest();
     return sizes;

@@ -3,27 +3,44 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <stop_token>
 
 namespace lintbrook {
 
 class Host;
 
+// How long a tool may run and when to give up on it. The child and its whole process group are
+// killed at once when `stop` is requested or `bound` passes; the call then returns what a failed
+// tool returns ("" / 0), and a tool that hit its bound writes one warning line naming the tool.
+// A tool stuck on a dead network mount or an unreachable share would otherwise hold its scan,
+// and the pool thread running it, forever.
+struct ToolLimits {
+    std::stop_token stop;                                      // the scan's stop signal
+    std::chrono::milliseconds bound = std::chrono::minutes(5); // generous; set per call site
+};
+
 // Runs the tool at the absolute path `executable` with `arguments` (no shell, no PATH search),
 // waits for it to exit and returns what it wrote to stdout and stderr, interleaved as written.
 // Returns "" when the tool cannot be started (missing, not executable, relative path). Output
-// that is not valid UTF-8 is decoded with replacement characters rather than dropped. Blocks:
-// call from a background thread only.
-[[nodiscard]] QString runCommand(const QString& executable, const QStringList& arguments);
+// that is not valid UTF-8 is decoded with replacement characters rather than dropped. Returns ""
+// as well when `limits` ended the run (stopped, or out of time). Blocks: call from a background
+// thread only.
+[[nodiscard]] QString runCommand(const QString& executable, const QStringList& arguments,
+                                 const ToolLimits& limits = {});
 
 // Size in bytes of the file or directory tree at `path`: a file's size from its own attributes (a
 // link to a file counts as the link); a directory (a link to one included) measured by `du -sk`
 // (the host's /usr/bin/du), times 1024.
-// Returns 0 when nothing is at `path`, the tool cannot run or its output does not parse.
-[[nodiscard]] qint64 calcDirSize(const QString& path, const Host& host);
+// Returns 0 when nothing is at `path`, the tool cannot run, `limits` ended it or its output does
+// not parse.
+[[nodiscard]] qint64 calcDirSize(const QString& path, const Host& host, const ToolLimits& limits = {});
 
 // calcDirSize of every path, in the same order, with several `du` runs side by side; the figures
-// are exactly those calcDirSize gives one at a time.
-[[nodiscard]] QList<qint64> calcDirSizes(const QStringList& paths, const Host& host);
+// are exactly those calcDirSize gives one at a time. `limits.bound` applies to each run; once
+// `limits.stop` is requested every run still going is killed and the remaining paths count 0.
+[[nodiscard]] QList<qint64> calcDirSizes(const QStringList& paths, const Host& host,
+                                         const ToolLimits& limits = {});
 
 // The kibibyte figure `du -sk` printed ("128\t/some/path\n"), times 1024; 0 if it does not parse.
 [[nodiscard]] qint64 parseDiskUsageOutput(const QString& output);

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QRunnable>
 #include <QThreadPool>
+#include <atomic>
 #include <deque>
 #include <mutex>
 
@@ -105,7 +106,7 @@ Scanner::Scanner(QObject* parent)
 }
 
 Scanner::~Scanner() {
-    m_alive->store(false, std::memory_order_release);
+    m_stop.request_stop();
 }
 
 void Scanner::setScanning(bool scanning) {

@@ -1,13 +1,17 @@
 #pragma once
 
+#include "core/Command.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <atomic>
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <utility>
 
 namespace lintbrook {
@@ -26,7 +30,8 @@ void runInBackground(std::function<void()> job);
 // below. A scan's work runs as one job on the global thread pool; the job never touches the
 // scanner object. It posts each step and its result through a ScanLink, whose lambdas run on the
 // main thread and are dropped there if the scanner has been destroyed meanwhile (a tab switched
-// away mid-scan).
+// away mid-scan). Destroying the scanner also requests its stop: every tool the job runs with
+// the link's limits is killed at once, so the pool thread is free again within one wait slice.
 class Scanner : public QObject {
     Q_OBJECT
 
@@ -36,6 +41,11 @@ public:
     [[nodiscard]] bool isScanning() const { return m_isScanning; }
     [[nodiscard]] double progress() const { return m_progress; }
     [[nodiscard]] const QString& statusText() const { return m_statusText; }
+
+    // Caps the bound of every tool this scanner's jobs run (each call site has its own, in
+    // minutes for sizing a huge folder). Tests use a short cap to see a stuck tool end; the
+    // program never sets one.
+    void setToolBoundCap(std::chrono::milliseconds cap) { m_toolBoundCap = cap; }
 
 Q_SIGNALS:
     // isScanning, progress or statusText changed.
@@ -60,7 +70,8 @@ protected:
     template <class Self, class Job> void startJob(Self* self, Job job);
 
 private:
-    std::shared_ptr<std::atomic<bool>> m_alive = std::make_shared<std::atomic<bool>>(true);
+    std::stop_source m_stop;
+    std::chrono::milliseconds m_toolBoundCap = std::chrono::milliseconds::max();
     bool m_isScanning = false;
     double m_progress = 0;
     QString m_statusText = QStringLiteral("Ready to scan");
@@ -69,12 +80,22 @@ private:
 // A background job's only way back to its scanner. Copyable, usable from any thread.
 template <class Self> class Scanner::ScanLink {
 public:
-    ScanLink(Self* scanner, std::shared_ptr<std::atomic<bool>> alive)
+    ScanLink(Self* scanner, std::stop_token stop, std::chrono::milliseconds boundCap)
         : m_scanner(scanner)
-        , m_alive(std::move(alive)) {}
+        , m_stop(std::move(stop))
+        , m_boundCap(boundCap) {}
 
+    // Requested once the scanner is gone. Pass it to every tool run and check it per entry of a
+    // long walk: nothing the job posts afterwards will be shown.
+    [[nodiscard]] std::stop_token stopToken() const { return m_stop; }
     // True once the scanner is gone; a job may stop early, as nothing it posts will be shown.
-    [[nodiscard]] bool abandoned() const { return !m_alive->load(std::memory_order_acquire); }
+    [[nodiscard]] bool abandoned() const { return m_stop.stop_requested(); }
+
+    // The limits for one tool run of this job: its stop signal, and `bound` (the call site's
+    // own, generous) unless the scanner caps it lower.
+    [[nodiscard]] ToolLimits limits(std::chrono::milliseconds bound) const {
+        return {m_stop, std::min(bound, m_boundCap)};
+    }
 
     // Runs `apply(Self&)` on the main thread, later, if the scanner still exists then.
     template <class Apply> void post(Apply apply) const {
@@ -91,11 +112,12 @@ public:
 
 private:
     QPointer<Self> m_scanner;
-    std::shared_ptr<std::atomic<bool>> m_alive;
+    std::stop_token m_stop;
+    std::chrono::milliseconds m_boundCap;
 };
 
 template <class Self, class Job> void Scanner::startJob(Self* self, Job job) {
-    ScanLink<Self> link(self, m_alive);
+    ScanLink<Self> link(self, m_stop.get_token(), m_toolBoundCap);
     detail::runInBackground([link = std::move(link), job = std::move(job)]() mutable {
         if (link.abandoned())
             return;

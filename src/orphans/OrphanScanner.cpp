@@ -202,7 +202,7 @@ bool OrphanScanner::isLikelyDaemon(const QString& name) {
 
 QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& location,
                                          const SafeList& safeList, const AppInventory& inventory,
-                                         const Host& host) {
+                                         const Host& host, const ToolLimits& limits) {
     const QStringList names = QDir(path).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
     const bool daemonRuleApplies =
@@ -237,7 +237,7 @@ QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& loc
     paths.reserve(items.size());
     for (const OrphanItem& item : items)
         paths.append(item.path);
-    const QList<qint64> sizes = calcDirSizes(paths, host);
+    const QList<qint64> sizes = calcDirSizes(paths, host, limits);
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i].size = sizes[i];
     return items;
@@ -261,7 +261,8 @@ void OrphanScanner::scan() {
             const Location& location = all[i];
             link.status(QStringLiteral("Scanning ") + location.label + QStringLiteral("..."),
                         static_cast<double>(i) / static_cast<double>(all.size()));
-            found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host));
+            found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host,
+                                 link.limits(kSizingBound)));
         }
 
         std::stable_sort(found.begin(), found.end(),

@@ -61,11 +61,16 @@ public:
     [[nodiscard]] static bool isLikelyDaemon(const QString& name);
 
     // The orphans of one Library folder, in listing order: every entry that no skip rule claims,
-    // sized with calcDirSize. A folder that cannot be listed yields nothing. The program's own
-    // data folder (which holds the safe list) is never offered.
+    // sized with calcDirSize under `limits` (a size the tool could not give is 0). A folder that
+    // cannot be listed yields nothing. The program's own data folder (which holds the safe list)
+    // is never offered.
     [[nodiscard]] static QList<OrphanItem> scanDir(const QString& path, const QString& location,
                                                    const SafeList& safeList, const AppInventory& inventory,
-                                                   const Host& host);
+                                                   const Host& host, const ToolLimits& limits = {});
+
+    // How long one folder's size may take: a huge tree on a slow disk takes minutes, a dead
+    // network mount forever.
+    static constexpr std::chrono::minutes kSizingBound{10};
 
 private:
     [[nodiscard]] SafeList& safeList() const;

@@ -6,27 +6,27 @@
 
 namespace lintbrook::security {
 
-Findings scanMalwarePaths(const Host&) {
+Findings scanMalwarePaths(const Host&, std::stop_token) {
     return {};
 }
 
-Findings scanUnsignedBinaries(const Host&) {
+Findings scanUnsignedBinaries(const Host&, std::stop_token) {
     return {};
 }
 
-Findings scanOpenPorts(const Host&) {
+Findings scanOpenPorts(const Host&, std::stop_token) {
     return {};
 }
 
-Findings scanSSHKeys(const Host&) {
+Findings scanSSHKeys(const Host&, std::stop_token) {
     return {};
 }
 
-Findings scanBrowserExtensions(const Host&) {
+Findings scanBrowserExtensions(const Host&, std::stop_token) {
     return {};
 }
 
-Findings scanPrivacyPermissions(const Host&) {
+Findings scanPrivacyPermissions(const Host&, std::stop_token) {
     return {};
 }
 

@@ -45,6 +45,9 @@ const std::array<QLatin1StringView, 3> kPeriodicFolders{
     QLatin1StringView("/etc/periodic/monthly"),
 };
 
+// `crontab -l` prints a short file at once; it waits only when something is badly wrong.
+constexpr std::chrono::seconds kListingBound{30};
+
 const QString kLaunchCategory = QStringLiteral("LaunchAgents");
 const QString kCronCategory = QStringLiteral("Cron Jobs");
 
@@ -99,12 +102,13 @@ SecurityFinding launchItem(const QString& folder, const QString& entry, bool dae
         if (isTrue(*plist, QStringLiteral("KeepAlive")))
             detail += QStringLiteral(" [keeps alive]");
     }
-    return SecurityFinding(entry, path, kLaunchCategory, detail, threat);
+    return SecurityFinding{
+        .name = entry, .path = path, .category = kLaunchCategory, .detail = detail, .threat = threat};
 }
 
 } // namespace
 
-Findings scanLaunchItems(const Host& host) {
+Findings scanLaunchItems(const Host& host, std::stop_token stop) {
     struct LaunchFolder {
         QString path;
         bool daemon;
@@ -115,24 +119,33 @@ Findings scanLaunchItems(const Host& host) {
         {host.system(QStringLiteral("/Library/LaunchDaemons")), true},
     }};
     Findings findings;
-    for (const LaunchFolder& folder : folders)
-        for (const QString& entry : listFolder(folder.path))
+    for (const LaunchFolder& folder : folders) {
+        for (const QString& entry : listFolder(folder.path)) {
+            if (stop.stop_requested())
+                return findings;
             if (entry.endsWith(QLatin1String(".plist")))
                 findings.append(launchItem(folder.path, entry, folder.daemon));
+        }
+    }
     return findings;
 }
 
-Findings scanLoginItems(const Host& host) {
+Findings scanLoginItems(const Host& host, std::stop_token) {
     const QString path = host.inHome(QStringLiteral("/Library/Preferences/com.apple.loginitems.plist"));
     if (!QFileInfo::exists(path))
         return {};
-    return {SecurityFinding(QStringLiteral("Legacy Login Items"), path, QStringLiteral("Login Items"),
-                            QStringLiteral("Check System Settings > Login Items"), ThreatLevel::suspicious)};
+    return {SecurityFinding{.name = QStringLiteral("Legacy Login Items"),
+                            .path = path,
+                            .category = QStringLiteral("Login Items"),
+                            .detail = QStringLiteral("Check System Settings > Login Items"),
+                            .threat = ThreatLevel::suspicious}};
 }
 
-Findings scanShellProfiles(const Host& host) {
+Findings scanShellProfiles(const Host& host, std::stop_token stop) {
     Findings findings;
     for (QLatin1StringView name : kShellProfiles) {
+        if (stop.stop_requested())
+            return findings;
         const QString path = host.inHome(QLatin1Char('/') + name);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
@@ -151,38 +164,52 @@ Findings scanShellProfiles(const Host& host) {
         }
 
         if (matches.isEmpty())
-            findings.append(SecurityFinding(name, path, QStringLiteral("Shell Profiles"),
-                                            QStringLiteral("%1 lines — looks clean").arg(lines.size()),
-                                            ThreatLevel::clean));
+            findings.append(
+                SecurityFinding{.name = name,
+                                .path = path,
+                                .category = QStringLiteral("Shell Profiles"),
+                                .detail = QStringLiteral("%1 lines — looks clean").arg(lines.size()),
+                                .threat = ThreatLevel::clean});
         else
-            findings.append(SecurityFinding(name, path, QStringLiteral("Shell Profiles"),
-                                            QStringLiteral("Suspicious patterns: ") +
-                                                matches.mid(0, 3).join(QStringLiteral("; ")),
-                                            ThreatLevel::suspicious));
+            findings.append(SecurityFinding{.name = name,
+                                            .path = path,
+                                            .category = QStringLiteral("Shell Profiles"),
+                                            .detail = QStringLiteral("Suspicious patterns: ") +
+                                                      matches.mid(0, 3).join(QStringLiteral("; ")),
+                                            .threat = ThreatLevel::suspicious});
     }
     return findings;
 }
 
-Findings scanCronJobs(const Host& host) {
+Findings scanCronJobs(const Host& host, std::stop_token stop) {
     Findings findings;
-    const QString output =
-        runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")});
+    const QString output = runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")},
+                                      {stop, kListingBound});
     if (!output.isEmpty() && !output.contains(QLatin1String("no crontab"))) {
         for (const QString& line : output.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
             // The comment test looks at the line as written: an indented "#" is not a comment to
             // this rule, and such a line is reported.
             if (line.startsWith(QLatin1Char('#')) || trimSpacesAndTabs(line).isEmpty())
                 continue;
-            findings.append(SecurityFinding(QStringLiteral("Cron Job"), QStringLiteral("crontab"),
-                                            kCronCategory, line, ThreatLevel::suspicious));
+            findings.append(SecurityFinding{.name = QStringLiteral("Cron Job"),
+                                            .path = QStringLiteral("crontab"),
+                                            .category = kCronCategory,
+                                            .detail = line,
+                                            .threat = ThreatLevel::suspicious});
         }
     }
     for (QLatin1StringView periodic : kPeriodicFolders) {
         const QString folder = host.system(periodic);
         const QString detail = QStringLiteral("Periodic task in ") + QFileInfo(QString(periodic)).fileName();
-        for (const QString& entry : listFolder(folder))
-            findings.append(SecurityFinding(entry, folder + QLatin1Char('/') + entry, kCronCategory, detail,
-                                            ThreatLevel::clean));
+        for (const QString& entry : listFolder(folder)) {
+            if (stop.stop_requested())
+                return findings;
+            findings.append(SecurityFinding{.name = entry,
+                                            .path = folder + QLatin1Char('/') + entry,
+                                            .category = kCronCategory,
+                                            .detail = detail,
+                                            .threat = ThreatLevel::clean});
+        }
     }
     return findings;
 }

@@ -99,7 +99,7 @@ void SecurityScanner::scan() {
             if (link.abandoned())
                 return;
             link.status(check.statusText, check.progress);
-            found.append(check.run(host));
+            found.append(check.run(host, link.stopToken()));
         }
         found.removeIf([safeList](const SecurityFinding& finding) { return safeList->isSafe(finding.path); });
         link.post([found, summary = summaryText(found)](SecurityScanner& self) {

@@ -9,14 +9,17 @@
 #include <QSet>
 #include <QString>
 #include <functional>
+#include <stop_token>
 
 namespace lintbrook {
 
-// One step of the audit: the status text and progress shown before it runs, and the check.
+// One step of the audit: the status text and progress shown before it runs, and the check. The
+// check gets the scan's stop signal: it passes it to every tool it runs (with a bound of its own)
+// and checks it per entry of a walk, returning at once when it is requested.
 struct SecurityCheck {
     QString statusText;
     double progress = 0;
-    std::function<QList<SecurityFinding>(const Host&)> run;
+    std::function<QList<SecurityFinding>(const Host&, std::stop_token)> run;
 };
 
 // The Security tab's scanner: runs the ten checks one after another on one background job,

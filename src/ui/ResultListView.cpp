@@ -61,7 +61,12 @@ public:
         return QRect(m_view->viewport()->mapToGlobal(local.topLeft()), local.size());
     }
     [[nodiscard]] QAccessible::Role role() const override {
-        return isHeader() ? QAccessible::Heading : QAccessible::ListItem;
+        if (isHeader())
+            return QAccessible::Heading;
+        // A row with a tick is a check box: Qt 6.4's AT-SPI bridge passes the checked state on
+        // but drops "checkable", so a list item would not tell a screen reader that it can be
+        // ticked while it is not.
+        return index().flags() & Qt::ItemIsUserCheckable ? QAccessible::CheckBox : QAccessible::ListItem;
     }
     [[nodiscard]] QAccessible::State state() const override {
         QAccessible::State state;

@@ -1,10 +1,24 @@
 #include "core/Command.h"
 #include "support/Fixture.h"
 
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTest>
+#include <thread>
 
 using namespace lintbrook;
 using lintbrook::testing::FakeSystem;
+using lintbrook::testing::processHasEnded;
+using lintbrook::testing::toolProcessIds;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool allEnded(const QList<qint64>& pids) {
+    return std::all_of(pids.begin(), pids.end(), processHasEnded);
+}
+
+} // namespace
 
 class CommandTest : public QObject {
     Q_OBJECT
@@ -100,8 +114,7 @@ private Q_SLOTS:
     }
 
     // Many folders measured side by side still get each its own figure, in order.
-    void calcDirSizesMatchesOneAtATime()
-    {
+    void calcDirSizesMatchesOneAtATime() {
         FakeSystem system;
         // Reports a size that depends on the folder, after a pause that shuffles finishing order.
         system.fakeTool(QStringLiteral("/usr/bin/du"),
@@ -124,6 +137,60 @@ private Q_SLOTS:
         QCOMPARE(calcDirSizes({noDu.homeDir(QStringLiteral("d")), noDu.homeFile(QStringLiteral("f"), "abc")},
                               noDu.host()),
                  (QList<qint64>{0, 3}));
+    }
+
+    // A tool that never exits ends at its bound, with its children, and counts as a failed tool.
+    void toolThatNeverExitsEndsAtItsBound() {
+        FakeSystem system;
+        const QString tool = system.hangingTool(QStringLiteral("/usr/bin/stuck"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^lintbrook: ") +
+                                                              QRegularExpression::escape(tool) +
+                                                              QStringLiteral(" did not finish")));
+        QCOMPARE(runCommand(tool, {}, {{}, 300ms}), QString());
+        const QList<qint64> pids = toolProcessIds(tool);
+        QCOMPARE(pids.size(), 2);
+        QTRY_VERIFY(allEnded(pids)); // the tool's own child is gone as well
+    }
+
+    // A stop requested from another thread (the scanner going away) kills the tool well before
+    // its bound; a stop requested before the call starts nothing.
+    void stopRequestKillsTheTool() {
+        FakeSystem system;
+        const QString tool = system.hangingTool(QStringLiteral("/usr/bin/stuck"));
+        std::stop_source source;
+        std::thread stopper([&] {
+            while (toolProcessIds(tool).size() < 2)
+                std::this_thread::sleep_for(10ms);
+            source.request_stop();
+        });
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(runCommand(tool, {}, {source.get_token(), 10min}), QString());
+        stopper.join();
+        qInfo("tool stopped %lld ms after it started", static_cast<long long>(timer.elapsed()));
+        QTRY_VERIFY(allEnded(toolProcessIds(tool)));
+
+        QFile::remove(tool + QStringLiteral(".pids"));
+        QCOMPARE(runCommand(tool, {}, {source.get_token(), 10min}), QString());
+        QCOMPARE(calcDirSize(system.homeDir(QStringLiteral("d")), system.host(), {source.get_token(), 10min}),
+                 0);
+        QVERIFY(!QFile::exists(tool + QStringLiteral(".pids")));
+    }
+
+    // One stuck du costs its own folder's figure, not the others'.
+    void stuckDiskUsageCountsZero() {
+        FakeSystem system;
+        system.fakeTool(QStringLiteral("/usr/bin/du"),
+                        "case \"$2\" in *stuck) sleep 100000 & echo $! > \"$0.pid\"; wait;; esac\n"
+                        "printf '2\\t%s\\n' \"$2\"\n");
+        const QStringList paths{system.homeDir(QStringLiteral("a")), system.homeDir(QStringLiteral("stuck")),
+                                system.homeDir(QStringLiteral("b"))};
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("/usr/bin/du did not finish")));
+        QCOMPARE(calcDirSizes(paths, system.host(), {{}, 500ms}), (QList<qint64>{2048, 0, 2048}));
+        const qint64 sleeper =
+            testing::readFile(system.root() + QStringLiteral("/usr/bin/du.pid")).toLongLong();
+        QVERIFY(sleeper > 0);
+        QTRY_VERIFY(processHasEnded(sleeper));
     }
 
     void calcDirSizeWithRealDu() {

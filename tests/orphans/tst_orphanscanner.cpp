@@ -2,6 +2,7 @@
 #include "core/SafeList.h"
 #include "orphans/OrphanScanner.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -13,6 +14,7 @@
 
 using namespace lintbrook;
 using namespace lintbrook::testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -242,6 +244,39 @@ private Q_SLOTS:
         }
         QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
         QCoreApplication::processEvents();
+    }
+
+    // A du that never exits (a dead network mount) costs each folder its size, not the scan:
+    // every run ends at its bound and the scan reaches its usual summary.
+    void stuckToolEndsAtItsBound() {
+        Fixture fixture;
+        const QString du = fixture.system.hangingTool(QStringLiteral("/usr/bin/du"));
+        OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
+        scanner.setToolBoundCap(300ms);
+        const QStringList statuses = scanToEnd(scanner);
+        QCOMPARE(keys(scanner.items()), kFixtureOrphans);
+        QCOMPARE(statuses.last(), QStringLiteral("Found 9 orphans (331 bytes)")); // the two files only
+        const QList<qint64> pids = toolProcessIds(du);
+        QVERIFY(!pids.isEmpty());
+        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
+    }
+
+    // The tab is switched away while du hangs: the scanner's end kills the tool and its children
+    // at once, and the pool thread is free again.
+    void destroyedScannerKillsItsTool() {
+        Fixture fixture;
+        const QString du = fixture.system.hangingTool(QStringLiteral("/usr/bin/du"));
+        auto* scanner = new OrphanScanner(fixture.system.host(), &fixture.safeList);
+        scanner->scan();
+        QTRY_VERIFY_WITH_TIMEOUT(toolProcessIds(du).size() >= 2, 30000);
+        QElapsedTimer timer;
+        timer.start();
+        delete scanner;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000)); // far below the 10-minute bound
+        const QList<qint64> pids = toolProcessIds(du);
+        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
+        qInfo("pool free and %lld tool processes gone %lld ms after the scanner",
+              static_cast<long long>(pids.size()), static_cast<long long>(timer.elapsed()));
     }
 
     void scanThatFindsNothing() {

@@ -14,6 +14,7 @@
 #include "ui/Style.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QFileInfo>
 #include <QHelpEvent>
@@ -487,6 +488,91 @@ private Q_SLOTS:
         const QModelIndex row = tab.model()->index(tab.rowOf(QStringLiteral("com.gone.sandbox")));
         QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), QStringLiteral("com.gone.sandbox"));
         QVERIFY(row.flags() & Qt::ItemIsUserCheckable);
+    }
+
+    // What assistive technology sees and does: rows are check boxes whose "Toggle"
+    // ticks them, and a group header offers its group's "All" and "None" as actions.
+    void rowsAndHeadersThroughAccessibility() {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(tab.list());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->childCount(), tab.model()->rowCount());
+
+        const int sandbox = tab.rowOf(QStringLiteral("com.gone.sandbox"));
+        QAccessibleInterface* row = list->child(sandbox);
+        QVERIFY(row);
+        QCOMPARE(list->indexOfChild(row), sandbox);
+        QCOMPARE(row->role(), QAccessible::CheckBox);
+        QCOMPARE(row->text(QAccessible::Name), QStringLiteral("com.gone.sandbox"));
+        QVERIFY(row->state().checkable);
+        QVERIFY(!row->state().checked);
+        QAccessibleActionInterface* actions = row->actionInterface();
+        QVERIFY(actions);
+        QCOMPARE(actions->actionNames(),
+                 (QStringList{QAccessibleActionInterface::toggleAction(), QStringLiteral("Reveal")}));
+        actions->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(tab.view.selectedCount(), 1);
+        QVERIFY(tab.model()->item(sandbox)->selected);
+        QVERIFY(row->state().checked);
+
+        QStringList revealed;
+        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
+        actions->doAction(QStringLiteral("Reveal"));
+        QCOMPARE(revealed,
+                 QStringList{home.system.home() + QStringLiteral("/Library/Containers/com.gone.sandbox")});
+        QCOMPARE(tab.view.selectedCount(), 1);
+
+        // The Preferences header: its group's actions, and opening or closing it.
+        const int header = tab.model()->groupFor(QStringLiteral("Preferences"))->headerRow;
+        QAccessibleInterface* heading = list->child(header);
+        QCOMPARE(heading->text(QAccessible::Name), QStringLiteral("Preferences"));
+        QVERIFY(heading->state().expanded);
+        QCOMPARE(heading->actionInterface()->actionNames(),
+                 (QStringList{QStringLiteral("All"), QStringLiteral("None"), QStringLiteral("Collapse")}));
+        heading->actionInterface()->doAction(QStringLiteral("All"));
+        QCOMPARE(tab.view.selectedCount(), 3);
+        QCOMPARE(tab.view.selectionLabel()->text(),
+                 QStringLiteral("3 selected (") + formatByteCount(20 * 1024 + 1000) + QLatin1Char(')'));
+        heading->actionInterface()->doAction(QStringLiteral("None"));
+        QCOMPARE(tab.view.selectedCount(), 1);
+        heading->actionInterface()->doAction(QStringLiteral("Collapse"));
+        QVERIFY(!tab.view.expandedCategories().contains(QStringLiteral("Preferences")));
+        QCOMPARE(tab.rowOf(QStringLiteral("com.gone.alpha.plist")), -1);
+    }
+
+    // Space ticks the current row, Enter reveals it; on a group header both open or close it.
+    void keyboardTicksAndReveals() {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        QStringList revealed;
+        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
+        tab.list()->setFocus();
+        const int alpha = tab.rowOf(QStringLiteral("com.gone.alpha.plist"));
+        tab.list()->setCurrentIndex(tab.model()->index(alpha));
+        QTest::keyClick(tab.list(), Qt::Key_Space);
+        QCOMPARE(tab.view.selectedCount(), 1);
+        QVERIFY(tab.model()->item(alpha)->selected);
+        QTest::keyClick(tab.list(), Qt::Key_Return);
+        QCOMPARE(revealed, QStringList{home.system.home() +
+                                       QStringLiteral("/Library/Preferences/com.gone.alpha.plist")});
+        QTest::keyClick(tab.list(), Qt::Key_Space);
+        QCOMPARE(tab.view.selectedCount(), 0);
+
+        // Down from the last Preferences row reaches the next group's header.
+        tab.list()->setCurrentIndex(tab.model()->index(alpha + 1));
+        QTest::keyClick(tab.list(), Qt::Key_Down);
+        const QString launchAgents = QStringLiteral("LaunchAgents");
+        QCOMPARE(tab.list()->currentIndex().row(), tab.model()->groupFor(launchAgents)->headerRow);
+        QTest::keyClick(tab.list(), Qt::Key_Space);
+        QVERIFY(!tab.view.expandedCategories().contains(launchAgents));
+        QCOMPARE(tab.view.selectedCount(), 0);
+        QTest::keyClick(tab.list(), Qt::Key_Return);
+        QVERIFY(tab.view.expandedCategories().contains(launchAgents));
+        QCOMPARE(revealed.size(), 1);
     }
 };
 

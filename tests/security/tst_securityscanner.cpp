@@ -37,13 +37,17 @@ ThreatLevel threatFromLetter(QChar letter) {
 }
 
 SecurityFinding finding(const QString& path, ThreatLevel threat) {
-    return SecurityFinding(QFileInfo(path).fileName(), path, QStringLiteral("Fixture"),
-                           QStringLiteral("detail"), threat);
+    return SecurityFinding{.name = QFileInfo(path).fileName(),
+                           .path = path,
+                           .category = QStringLiteral("Fixture"),
+                           .detail = QStringLiteral("detail"),
+                           .threat = threat};
 }
 
 // A step that yields `findings` as they are.
 SecurityCheck fixedStep(const QList<SecurityFinding>& findings) {
-    return {QStringLiteral("Fixture step..."), 0.5, [findings](const Host&) { return findings; }};
+    return {QStringLiteral("Fixture step..."), 0.5,
+            [findings](const Host&, std::stop_token) { return findings; }};
 }
 
 void runToEnd(SecurityScanner& scanner) {
@@ -317,7 +321,7 @@ private Q_SLOTS:
     // memory.
     void destroyedMidScan() {
         SafeList safeList(m_safeDir.path() + QStringLiteral("/destroyed"));
-        QList<SecurityCheck> checks{{QStringLiteral("Slow..."), 0.5, [](const Host&) {
+        QList<SecurityCheck> checks{{QStringLiteral("Slow..."), 0.5, [](const Host&, std::stop_token) {
                                          QThread::msleep(50);
                                          return QList<SecurityFinding>{
                                              finding(QStringLiteral("/x"), ThreatLevel::danger)};
@@ -327,6 +331,20 @@ private Q_SLOTS:
         delete scanner;
         QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
         QCoreApplication::processEvents();
+    }
+
+    // A crontab that never answers: the scanner's end kills it, and the pool thread is free again.
+    void destroyedScannerKillsItsTool() {
+        FakeSystem system;
+        const QString crontab = system.hangingTool(QStringLiteral("/usr/bin/crontab"));
+        SafeList safeList(m_safeDir.path() + QStringLiteral("/stuck"));
+        auto* scanner = new SecurityScanner(system.host(), safeList);
+        scanner->scan();
+        QTRY_VERIFY_WITH_TIMEOUT(testing::toolProcessIds(crontab).size() == 2, 30000);
+        delete scanner;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000)); // far below the tool's bound
+        const QList<qint64> pids = testing::toolProcessIds(crontab);
+        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
     }
 
     void headlessToolPrintsOneLinePerFinding() {

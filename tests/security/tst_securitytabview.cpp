@@ -33,8 +33,11 @@ namespace {
 
 SecurityFinding finding(const QString& path, ThreatLevel threat,
                         const QString& category = QStringLiteral("Fixture")) {
-    return SecurityFinding(QFileInfo(path).fileName(), path, category, QStringLiteral("detail of ") + path,
-                           threat);
+    return SecurityFinding{.name = QFileInfo(path).fileName(),
+                           .path = path,
+                           .category = category,
+                           .detail = QStringLiteral("detail of ") + path,
+                           .threat = threat};
 }
 
 void waitUntilIdle(const Scanner& scanner) {
@@ -73,6 +76,28 @@ QStringList shownCounts(const SecurityTabView& view) {
     return shown;
 }
 
+// Passes everything to the list's own delegate and counts how many rows the view measures.
+struct CountingDelegate : QStyledItemDelegate {
+    explicit CountingDelegate(QAbstractItemDelegate* real)
+        : m_real(real) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        m_real->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        ++sizeHints;
+        return m_real->sizeHint(option, index);
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        return m_real->editorEvent(event, model, option, index);
+    }
+    mutable int sizeHints = 0;
+
+private:
+    QAbstractItemDelegate* m_real;
+};
+
 } // namespace
 
 class SecurityTabViewTest : public QObject {
@@ -89,8 +114,8 @@ private:
 
     // A shown view whose scanner yields `findings` in one step; scanned once when `scan` is set.
     std::unique_ptr<SecurityTabView> viewWith(const QList<SecurityFinding>& findings, bool scan = true) {
-        QList<SecurityCheck> checks{
-            {QStringLiteral("Fixture step..."), 0.5, [findings](const Host&) { return findings; }}};
+        QList<SecurityCheck> checks{{QStringLiteral("Fixture step..."), 0.5,
+                                     [findings](const Host&, std::stop_token) { return findings; }}};
         auto view = std::make_unique<SecurityTabView>(new SecurityScanner(Host(), *m_safeList, checks));
         view->resize(1000, 650);
         view->show();
@@ -148,7 +173,7 @@ private Q_SLOTS:
 
     void whileScanning() {
         auto release = std::make_shared<QSemaphore>();
-        QList<SecurityCheck> checks{{QStringLiteral("Held..."), 0.5, [release](const Host&) {
+        QList<SecurityCheck> checks{{QStringLiteral("Held..."), 0.5, [release](const Host&, std::stop_token) {
                                          release->acquire();
                                          return QList<SecurityFinding>{
                                              finding(QStringLiteral("/a"), ThreatLevel::clean)};
@@ -337,9 +362,11 @@ private Q_SLOTS:
     void rowsAreTallEnoughForTheirText() {
         const QString longDetail = QString(QStringLiteral("word ")).repeated(200);
         QList<SecurityFinding> findings{finding(QStringLiteral("/short"), ThreatLevel::clean),
-                                        SecurityFinding(QStringLiteral("long"), QStringLiteral("/long"),
-                                                        QStringLiteral("Fixture"), longDetail,
-                                                        ThreatLevel::clean)};
+                                        SecurityFinding{.name = QStringLiteral("long"),
+                                                        .path = QStringLiteral("/long"),
+                                                        .category = QStringLiteral("Fixture"),
+                                                        .detail = longDetail,
+                                                        .threat = ThreatLevel::clean}};
         auto view = viewWith(findings);
         QListView* list = view->listView();
         const int shortRow = list->visualRect(list->model()->index(0, 0)).height();
@@ -347,6 +374,36 @@ private Q_SLOTS:
         const int line = QFontMetrics(ui::captionFont()).height();
         QCOMPARE(longRow - shortRow, line); // the detail wraps to two lines, never more
         QVERIFY(list->visualRect(list->model()->index(0, 0)).width() >= list->viewport()->width() - 1);
+    }
+
+    // Rows are as tall as their detail, so laying the list out measures every row: a tick must
+    // not do that again. With 50,000 findings only the rows on screen are measured (to paint).
+    void aTickRepaintsOneRow() {
+        constexpr int kFindings = 50000;
+        QList<SecurityFinding> findings;
+        findings.reserve(kFindings);
+        for (int i = 0; i < kFindings; ++i)
+            findings.append(finding(QStringLiteral("/finding/%1").arg(i),
+                                    i % 3 ? ThreatLevel::clean : ThreatLevel::warning));
+        findings[7].detail = QString(QStringLiteral("a detail long enough to wrap ")).repeated(10);
+        auto view = viewWith(findings);
+        ui::ResultListView* list = view->listView();
+        CountingDelegate counting(view->rowDelegate());
+        list->setItemDelegate(&counting);
+        list->doItemsLayout();
+        QVERIFY2(counting.sizeHints >= kFindings,
+                 qPrintable(QString::number(counting.sizeHints))); // a new delegate: one full layout
+
+        counting.sizeHints = 0;
+        const QRect row = list->visualRect(list->model()->index(3, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          view->rowDelegate()->contentRect(row).center());
+        list->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(view->securityScanner()->selectedCount(), 1);
+        qInfo("size hints for one tick on %d rows: %d", kFindings, counting.sizeHints);
+        QVERIFY2(counting.sizeHints < 100, qPrintable(QString::number(counting.sizeHints)));
+        list->setItemDelegate(view->rowDelegate());
     }
 
     void theSecurityTabShowsThisView() {

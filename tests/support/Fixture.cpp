@@ -69,6 +69,27 @@ QString FakeSystem::realTool(const QString& absolute) const {
     return path;
 }
 
+QString FakeSystem::hangingTool(const QString& absolute) const {
+    return fakeTool(absolute, "sleep 100000 & echo $! >> \"$0.pids\"; echo $$ >> \"$0.pids\"; wait\n");
+}
+
+QList<qint64> toolProcessIds(const QString& toolPath) {
+    QList<qint64> pids;
+    for (const QByteArray& line : readFile(toolPath + QStringLiteral(".pids")).split('\n'))
+        if (!line.isEmpty())
+            pids.append(line.toLongLong());
+    return pids;
+}
+
+bool processHasEnded(qint64 pid) {
+    const QByteArray stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.isEmpty())
+        return true;
+    // "pid (name) S ...": the state follows the closing parenthesis of the name.
+    const qsizetype close = stat.lastIndexOf(')');
+    return close >= 0 && stat.mid(close + 2, 1) == "Z";
+}
+
 QString FakeSystem::loggingTool(const QString& absolute, int exitStatus) const {
     return fakeTool(
         absolute,

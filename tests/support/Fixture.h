@@ -3,6 +3,7 @@
 #include "core/Host.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -33,6 +34,9 @@ public:
     QString fakeTool(const QString& absolute, const QByteArray& script) const;
     // Makes the real tool at `absolute` reachable under the root (a symbolic link).
     QString realTool(const QString& absolute) const;
+    // A fake tool that never ends: it starts a child of its own, appends both process ids to
+    // "<tool path>.pids" and waits. Returns its real path.
+    QString hangingTool(const QString& absolute) const;
     // A fake tool that appends "call" and then each of its arguments, one per line, to
     // "<tool path>.log" and exits with `exitStatus`; returns its real path.
     QString loggingTool(const QString& absolute, int exitStatus) const;
@@ -40,6 +44,11 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The process ids a hangingTool wrote so far.
+QList<qint64> toolProcessIds(const QString& toolPath);
+// Whether process `pid` has ended (a zombie waiting for its parent counts as ended).
+bool processHasEnded(qint64 pid);
 
 // Writes `content` to `path`, creating folders. Returns false on failure.
 bool writeFile(const QString& path, const QByteArray& content);

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Drives the real window through the desktop's accessibility bus, as a screen-reader user would:
-finds the tab buttons by their visible names, presses "Security", and expects that tab's own
-controls ("Security Scan", the "Ready to scan" status) to appear. Run by a11y_smoke.sh inside a
-private X server and session bus."""
+finds the tab buttons by their visible names; scans the fake home a11y_smoke.sh made, ticks a row,
+presses a group's "All", reads the selection text back, moves the selection to the Trash through
+the confirmation; then presses "Security" and expects that tab's own controls to appear. Run by
+a11y_smoke.sh inside a private X server and session bus."""
+import os
 import subprocess
 import sys
 import time
@@ -43,13 +45,80 @@ def find(app, role, name, timeout=10):
     return None
 
 
-def press(node):
+def find_where(app, matches, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        for node in nodes(app):
+            try:
+                if matches(node):
+                    return node
+            except Exception:
+                pass
+        time.sleep(0.2)
+    return None
+
+
+def do(node, *names):
     action = node.queryAction()
     for i in range(action.nActions):
-        if action.getName(i) in ("Press", "press", "click"):
+        if action.getName(i) in names:
             action.doAction(i)
             return
-    raise AssertionError(f"{node.name!r} offers no press action")
+    offered = [action.getName(i) for i in range(action.nActions)]
+    raise AssertionError(f"{node.name!r} offers none of {names}, only {offered}")
+
+
+def press(node):
+    do(node, "Press", "press", "click")
+
+
+def has_state(node, state):
+    return node.getState().contains(state)
+
+
+def wait_for(condition, what, timeout=10):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if condition():
+            return
+        time.sleep(0.2)
+    raise AssertionError(what)
+
+
+def orphans_round_trip(app):
+    """Scan, tick a row, press a group's All, read the selection, move it to the Trash."""
+    press(find(app, "push button", "Scan"))
+    status = find_where(app, lambda n: n.getRoleName() == "label" and n.name.startswith("Found 4 orphans"), 60)
+    assert status is not None, "the scan never reported its four orphans"
+
+    row = find(app, "check box", "com.gone.alpha.plist")
+    assert row is not None, "no row for com.gone.alpha.plist (a check box in the list)"
+    assert row.parent.getRoleName() == "list", "the row is not in a list"
+    assert not has_state(row, pyatspi.STATE_CHECKED), "a row starts ticked"
+    do(row, "Toggle")
+    wait_for(lambda: has_state(row, pyatspi.STATE_CHECKED), "Toggle did not tick the row")
+
+    caches = find(app, "heading", "Caches")
+    assert caches is not None, "no header for the Caches group"
+    do(caches, "All")
+    selection = find_where(app, lambda n: n.getRoleName() == "label" and n.name.startswith("3 selected ("))
+    assert selection is not None, "the selection text does not read '3 selected (...)'"
+
+    trash_buttons = lambda: [n for n in nodes(app) if n.getRoleName() == "push button" and n.name == "Move to Trash"]
+    press(trash_buttons()[0])
+    wait_for(lambda: len(trash_buttons()) == 2, "pressing Move to Trash asked nothing")
+    question = find_where(app, lambda n: n.name == "Move 3 items to Trash?")
+    assert question is not None, "the confirmation does not ask to move 3 items"
+    alert = question
+    while alert is not None and alert.getRoleName() not in ("alert", "dialog"):
+        alert = alert.parent
+    assert alert is not None, "the question is not in an alert"
+    press(find(alert, "push button", "Move to Trash"))
+    moved = find(app, "label", "Moved 3 items to Trash", 30)
+    assert moved is not None, "the status never read 'Moved 3 items to Trash'"
+    home = os.environ["HOME"]
+    assert not os.path.exists(f"{home}/Library/Caches/com.gone.one"), "a ticked cache is still in place"
+    assert os.path.exists(f"{home}/Library/Preferences/com.gone.beta.plist"), "an unticked row went too"
 
 
 def main():
@@ -61,6 +130,7 @@ def main():
             assert find(app, "push button", title) is not None, f"no tab button {title!r}"
         assert find(app, "push button", "Scan") is not None, "the Orphans tab shows no Scan button"
         assert find(app, "label", "Ready to scan") is not None, "the status line does not read 'Ready to scan'"
+        orphans_round_trip(app)
 
         press(find(app, "push button", "Security"))
         assert find(app, "push button", "Security Scan") is not None, "pressing Security did not show its tab"

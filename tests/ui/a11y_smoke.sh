@@ -8,6 +8,13 @@ home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# Orphans for the Orphans tab to find: two caches and two preferences of apps that are gone.
+lib="$home/Library"
+mkdir -p "$lib/Caches/com.gone.one" "$lib/Caches/com.gone.two" "$lib/Preferences"
+head -c 4096 /dev/zero > "$lib/Caches/com.gone.one/blob"
+head -c 2048 /dev/zero > "$lib/Caches/com.gone.two/blob"
+head -c 700 /dev/zero > "$lib/Preferences/com.gone.alpha.plist"
+head -c 300 /dev/zero > "$lib/Preferences/com.gone.beta.plist"
 exec xvfb-run -a dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately & launcher=$!
   trap "kill $launcher 2>/dev/null" EXIT

@@ -1,11 +1,15 @@
 #include "app/AppTab.h"
 #include "app/ContentView.h"
 #include "app/LintbrookApp.h"
+#include "orphans/OrphanItem.h"
+#include "security/ThreatLevel.h"
 #include "support/Fixture.h"
 #include "ui/Symbols.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
 #include <QPointer>
 #include <QTest>
 
@@ -78,6 +82,75 @@ private Q_SLOTS:
             button->click();
         QCoreApplication::processEvents();
         QCOMPARE(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    }
+
+    // Ctrl+1 … Ctrl+5 pick the tabs in tab-bar order.
+    void shortcutsSwitchTabs() {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        const Qt::Key digits[] = {Qt::Key_5, Qt::Key_2, Qt::Key_3, Qt::Key_4, Qt::Key_1};
+        const AppTab expected[] = {AppTab::security, AppTab::cleanup, AppTab::duplicates, AppTab::diskUsage,
+                                   AppTab::orphans};
+        for (int i = 0; i < 5; ++i) {
+            QTest::keySequence(&window, QKeySequence(Qt::CTRL | digits[i]));
+            QTRY_COMPARE(window.contentView()->selectedTab(), expected[i]); // a shortcut clicks after a flash
+        }
+    }
+
+    // One picture per meaning: every symbol the program names exists, and two names draw the
+    // same picture only where symbols.txt says so.
+    void oneSymbolPerMeaning() {
+        QStringList used{QStringLiteral("magnifyingglass"),
+                         QStringLiteral("trash"),
+                         QStringLiteral("trash.fill"),
+                         QStringLiteral("folder"),
+                         QStringLiteral("chevron.down"),
+                         QStringLiteral("chevron.right"),
+                         QStringLiteral("folder.badge.questionmark"),
+                         QStringLiteral("shield.lefthalf.filled"),
+                         QStringLiteral("paintbrush"),
+                         QStringLiteral("doc.on.doc"),
+                         QStringLiteral("doc.on.doc.fill"),
+                         QStringLiteral("checkmark.circle.fill")};
+        for (AppTab tab : kAllTabs)
+            used.append(icon(tab));
+        for (SafetyRating rating : kAllSafetyRatings)
+            used.append(icon(rating));
+        for (ThreatLevel level : kAllThreatLevels)
+            used.append(icon(level));
+        for (const Category& category : Category::all())
+            used.append(category.icon);
+        for (const QString& name : used)
+            QVERIFY2(ui::hasSymbol(name), qPrintable(name));
+
+        // "name  picture  = other" marks a name drawn like `other` on purpose.
+        QFile table(QStringLiteral(LINTBROOK_SYMBOLS_TABLE));
+        QVERIFY(table.open(QIODevice::ReadOnly | QIODevice::Text));
+        QHash<QString, QString> sameAs;
+        while (!table.atEnd()) {
+            const QStringList fields =
+                QString::fromUtf8(table.readLine()).simplified().split(QLatin1Char(' '));
+            if (fields.size() == 4 && fields[2] == QLatin1String("="))
+                sameAs.insert(fields[0], fields[3]);
+        }
+        const auto meaning = [&](const QString& name) { return sameAs.value(name, name); };
+
+        const QStringList names = ui::knownSymbols();
+        QHash<QString, QString> drawnBy; // the picture's pixels → the first name drawing it
+        for (const QString& name : names) {
+            const QImage image = ui::symbolPixmap(name, 22).toImage();
+            const QByteArray pixels(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
+            const QString key = QString::fromLatin1(pixels.toBase64());
+            if (const auto other = drawnBy.constFind(key); other != drawnBy.cend())
+                QVERIFY2(meaning(*other) == meaning(name),
+                         qPrintable(name + QStringLiteral(" draws the same picture as ") + *other));
+            else
+                drawnBy.insert(key, name);
+        }
+        // The marks name real symbols.
+        for (auto it = sameAs.cbegin(); it != sameAs.cend(); ++it)
+            QVERIFY2(names.contains(it.value()), qPrintable(it.value()));
     }
 
     void rawValues_data() {
