@@ -1,5 +1,6 @@
 // The one place that knows which view each tab shows.
 #include "app/ContentView.h"
+#include "cleanup/views/CleanupTabView.h"
 #include "orphans/views/OrphanTabView.h"
 #include "security/views/SecurityTabView.h"
 #include "ui/Style.h"
@@ -22,6 +23,7 @@ QWidget* createTabView(AppTab tab, QWidget* parent) {
     case AppTab::orphans:
         return new OrphanTabView(parent);
     case AppTab::cleanup:
+        return new CleanupTabView(parent);
     case AppTab::duplicates:
     case AppTab::diskUsage:
         return placeholderView(tab, parent);

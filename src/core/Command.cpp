@@ -91,6 +91,14 @@ QString runCommand(const QString& executable, const QStringList& arguments, cons
     return QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray()));
 }
 
+QString runCommandStandardOutput(const QString& executable, const QStringList& arguments) {
+    QProcess process;
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setStandardErrorFile(QProcess::nullDevice());
+    startTool(process, executable, arguments);
+    return QString::fromUtf8(collectOutput(process));
+}
+
 qint64 parseDiskUsageOutput(const QString& output) {
     const QStringList pieces = output.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
     if (pieces.isEmpty())

@@ -29,6 +29,10 @@ struct ToolLimits {
 [[nodiscard]] QString runCommand(const QString& executable, const QStringList& arguments,
                                  const ToolLimits& limits = {});
 
+// Like runCommand, but returns only what the tool wrote to stdout; its stderr (messages about
+// unreadable folders, say) is discarded. Returns "" when the tool cannot be started.
+[[nodiscard]] QString runCommandStandardOutput(const QString& executable, const QStringList& arguments);
+
 // Size in bytes of the file or directory tree at `path`: a file's size from its own attributes (a
 // link to a file counts as the link); a directory (a link to one included) measured by `du -sk`
 // (the host's /usr/bin/du), times 1024.

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Runs a11y_smoke.py against the app binary $1 with a throw-away home, a private X server and a
-# private session bus carrying the accessibility bus.
+# Runs a11y_smoke.py (or the script given as $2) against the app binary $1 with a throw-away
+# home, a private X server and a private session bus carrying the accessibility bus.
 set -euo pipefail
 app="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
+script="${2:-$here/a11y_smoke.py}"
 home="$(mktemp -d)"
 trap 'rm -rf "$home"' EXIT
 export HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
@@ -18,4 +19,4 @@ head -c 300 /dev/zero > "$lib/Preferences/com.gone.beta.plist"
 exec xvfb-run -a dbus-run-session -- bash -c '
   /usr/libexec/at-spi-bus-launcher --launch-immediately & launcher=$!
   trap "kill $launcher 2>/dev/null" EXIT
-  /usr/bin/python3 "$0" "$1"' "$here/a11y_smoke.py" "$app"
+  /usr/bin/python3 "$0" "$1"' "$script" "$app"

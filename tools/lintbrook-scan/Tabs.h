@@ -12,6 +12,7 @@ struct Request {
 // One function per tab: runs that tab's scanner to the end, prints its list and the summary
 // line, returns the exit code. Each lives in the tab's own source file here.
 int runOrphans(const Request&);
+int runCleanup(const Request&);
 int runSecurity(const Request&);
 
 } // namespace lintbrook::scantool

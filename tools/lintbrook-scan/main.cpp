@@ -20,7 +20,7 @@ struct TabEntry {
 
 constexpr TabEntry kTabs[] = {
     {"orphans", lintbrook::scantool::runOrphans},
-    {"cleanup", nullptr},
+    {"cleanup", lintbrook::scantool::runCleanup},
     {"duplicates", nullptr},
     {"diskusage", nullptr},
     {"security", lintbrook::scantool::runSecurity},

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "cleanup/CleanupItem.h"
+#include "core/Host.h"
+#include "core/Scanner.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <stop_token>
+
+namespace lintbrook {
+
+class SafeList;
+
+// One step of the cleanup scan: the status text and progress shown before it runs, and the
+// detector.
+struct CleanupStep {
+    QString statusText;
+    double progress = 0;
+    std::function<QList<CleanupItem>(const Host&, std::stop_token)> run;
+};
+
+// The model behind the Cleanup tab: runs the four detectors one after another on one
+// background job, drops what the safe list holds, lists the rest largest first, and offers the
+// selection, mark-safe and Trash actions (main thread).
+class CleanupScanner : public ListScanner<CleanupItem> {
+public:
+    // The process's home, system root and shared safe list (first touched by a scan or an
+    // action, so opening the tab writes nothing).
+    explicit CleanupScanner(QObject* parent = nullptr);
+    // For tests and tools: `safeList` (nullptr: the shared one) must outlive every scan started.
+    CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep> steps = standardSteps(),
+                   QObject* parent = nullptr);
+
+    // The four detectors in the order they run.
+    [[nodiscard]] static QList<CleanupStep> standardSteps();
+
+    // Starts a scan and returns at once; does nothing while one runs.
+    void scan();
+    // Moves the selected items to the Trash and drops them all from the list, moved or not; the
+    // status counts only the moves that succeeded and sizes what is left.
+    void trashSelected();
+    // Adds the selected items' paths to the safe list and drops them from the list.
+    void markSelectedSafe();
+    // Unticks every item; nothing else changes.
+    void deselectAll();
+
+    // The total size of the ticked items, hidden (filtered-out) ones included.
+    [[nodiscard]] qint64 selectedSize() const;
+
+private:
+    [[nodiscard]] SafeList& safeList() const;
+
+    Host m_host;
+    SafeList* m_safeList = nullptr; // nullptr: the shared list
+    QList<CleanupStep> m_steps;
+};
+
+} // namespace lintbrook

@@ -1,0 +1,115 @@
+#include "cleanup/views/CleanupTabView.h"
+
+#include "cleanup/CleanupScanner.h"
+#include "cleanup/views/CleanupFilterModel.h"
+#include "cleanup/views/CleanupRowDelegate.h"
+#include "core/ByteCount.h"
+#include "ui/PillGroup.h"
+#include "ui/RecordListModel.h"
+#include "ui/ResultListView.h"
+
+namespace lintbrook {
+
+namespace {
+
+const ui::ResultTabFrame::Texts kTexts{
+    .scanTitle = QStringLiteral("Cleanup Scan"),
+    .scanSymbol = QStringLiteral("paintbrush"),
+    .emptySymbol = QStringLiteral("paintbrush"),
+    .emptyText = QStringLiteral("Click Cleanup Scan to find reclaimable space"),
+    .selectionBarSpacing = 8,
+};
+
+QVariant pillValue(const std::optional<QString>& category) {
+    return category ? QVariant(*category) : QVariant();
+}
+
+} // namespace
+
+CleanupTabView::CleanupTabView(QWidget* parent)
+    : CleanupTabView(new CleanupScanner, parent) {}
+
+CleanupTabView::CleanupTabView(CleanupScanner* scanner, QWidget* parent)
+    : ui::ResultTabFrame(scanner, kTexts, parent)
+    , m_scanner(scanner)
+    , m_model(new ui::RecordListModel<CleanupItem>(scanner, this))
+    , m_filter(new CleanupFilterModel(m_model, this))
+    , m_delegate(new CleanupRowDelegate(m_model, this)) {
+    m_scanner->setParent(this);
+    setObjectName(QStringLiteral("cleanupTab"));
+    connect(this, &ResultTabFrame::scanRequested, this, &CleanupTabView::startScan);
+
+    connect(pillGroup(), &ui::PillGroup::chosen, this, [this](const QVariant& value) {
+        setCategoryFilter(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
+    });
+
+    m_list = new ui::ResultListView;
+    m_list->setObjectName(QStringLiteral("items"));
+    m_list->setAccessibleName(QStringLiteral("Items"));
+    m_list->setModel(m_filter);
+    m_list->setItemDelegate(m_delegate);
+    m_list->setUniformItemSizes(true); // every row is as tall as the next
+    setList(m_list);
+
+    setSelectionText([this](int count) {
+        return QString::number(count) + QStringLiteral(" selected (") +
+               formatByteCount(m_scanner->selectedSize()) + QLatin1Char(')');
+    });
+    setConfirmationTexts(
+        [this] {
+            return QStringLiteral("Move ") + QString::number(m_scanner->selectedCount()) +
+                   QStringLiteral(" items to Trash?");
+        },
+        [this] {
+            return formatByteCount(m_scanner->selectedSize()) + QStringLiteral(" will be moved to Trash.");
+        });
+    connect(this, &ResultTabFrame::markSafeRequested, this, [this] { m_scanner->markSelectedSafe(); });
+    connect(this, &ResultTabFrame::deselectRequested, this, [this] { m_scanner->deselectAll(); });
+    connect(this, &ResultTabFrame::trashConfirmed, this, [this] { m_scanner->trashSelected(); });
+
+    connect(m_scanner, &Scanner::itemsChanged, this, &CleanupTabView::rebuildPills);
+    rebuildPills();
+}
+
+CleanupTabView::~CleanupTabView() = default;
+
+Scanner* CleanupTabView::scanner() const {
+    return m_scanner;
+}
+
+void CleanupTabView::startScan() {
+    m_scanner->scan();
+}
+
+const std::optional<QString>& CleanupTabView::categoryFilter() const {
+    return m_filter->categoryFilter();
+}
+
+void CleanupTabView::setCategoryFilter(const std::optional<QString>& category) {
+    m_filter->setCategoryFilter(category);
+    pillGroup()->setCurrent(pillValue(category));
+}
+
+QStringList CleanupTabView::categories() const {
+    QStringList list;
+    for (const CleanupItem& item : m_scanner->items())
+        if (!list.contains(item.category))
+            list.append(item.category);
+    list.sort(Qt::CaseSensitive);
+    return list;
+}
+
+ui::FilterPill* CleanupTabView::pill(const std::optional<QString>& category) const {
+    return pillGroup()->pill(pillValue(category));
+}
+
+void CleanupTabView::rebuildPills() {
+    // A chosen category that the new list lacks stays the filter (the list shows nothing) and no
+    // pill is active, until the user picks another.
+    QList<ui::PillGroup::Pill> pills{{QStringLiteral("All"), QVariant()}};
+    for (const QString& category : categories())
+        pills.append({category, QVariant(category)});
+    pillGroup()->setPills(pills);
+}
+
+} // namespace lintbrook

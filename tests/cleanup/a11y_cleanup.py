@@ -1,0 +1,100 @@
+#!/usr/bin/env python3
+"""The Cleanup tab driven through the accessibility bus, as a screen-reader user would: a large
+file in the (throw-away) home's Downloads, "Cleanup Scan", tick its row, "Move to Trash", confirm;
+then the user's Trash, read by trash-list, holds the file. Run by a11y_smoke.sh inside a private X
+server and session bus."""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
+from a11y_smoke import find, find_app, nodes, press  # noqa: E402
+
+
+def wait_for(what, check, timeout=30):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        result = check()
+        if result:
+            return result
+        time.sleep(0.2)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def do_action(node, name):
+    action = node.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == name:
+            action.doAction(i)
+            return
+    raise AssertionError(f"{node.name!r} offers no {name!r} action")
+
+
+def is_checked(node):
+    import pyatspi
+    return node.getState().contains(pyatspi.STATE_CHECKED)
+
+
+def label_starting(app, prefix):
+    for node in nodes(app):
+        try:
+            if node.getRoleName() == "label" and node.name.startswith(prefix):
+                return node.name
+        except Exception:
+            pass
+    return None
+
+
+def row_named(app, name):
+    """A row of a result list: a list's child carrying the item's name, ticked or not."""
+    for node in nodes(app):
+        try:
+            if node.name == name and node.parent.getRoleName() == "list":
+                return node
+        except Exception:
+            pass
+    return None
+
+
+def main():
+    home = os.environ["HOME"]
+    big = os.path.join(home, "Downloads", "big-installer.iso")
+    os.makedirs(os.path.dirname(big))
+    with open(big, "wb") as f:
+        f.truncate(200 * 1024 * 1024)  # sparse: large to find, nothing on disk
+
+    app_process = subprocess.Popen([sys.argv[1]])
+    try:
+        app = find_app("Lintbrook")
+        assert app is not None, "the app never appeared on the accessibility bus"
+        press(find(app, "push button", "Cleanup"))
+        press(find(app, "push button", "Cleanup Scan"))
+        status = wait_for("the scan's summary", lambda: label_starting(app, "Found "))
+        assert status == "Found 1 items (209.7 MB reclaimable)", status
+
+        row = wait_for("the large file's row", lambda: row_named(app, "big-installer.iso"), timeout=10)
+        assert not is_checked(row), "the row is ticked before anyone ticked it"
+        do_action(row, "Toggle")
+        wait_for("the tick", lambda: is_checked(row), timeout=10)
+        assert find(app, "label", "1 selected (209.7 MB)") is not None, "the selection text is missing"
+
+        press(find(app, "push button", "Move to Trash"))
+        alert = wait_for("the confirmation", lambda: find(app, "alert", "Move 1 items to Trash?", timeout=1))
+        confirm = find(alert, "push button", "Move to Trash")
+        assert confirm is not None, "the confirmation has no Move to Trash button"
+        press(confirm)
+        moved = wait_for("the move's status", lambda: label_starting(app, "Moved "))
+        assert moved == "Moved 1 items to Trash \u2014 Zero KB remaining", moved
+
+        assert not os.path.exists(big), "the file is still in Downloads"
+        listing = subprocess.run(["trash-list"], capture_output=True, text=True, check=True).stdout
+        assert big in listing, f"trash-list does not list the file: {listing!r}"
+        print("accessibility test of the Cleanup tab passed")
+    finally:
+        app_process.terminate()
+        app_process.wait(timeout=10)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,408 @@
+#include "CleanupFixture.h"
+#include "cleanup/CleanupDetectors.h"
+#include "orphans/OrphanFixture.h"
+
+#include <QProcess>
+#include <QTest>
+
+using namespace lintbrook;
+using namespace lintbrook::testing;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+const CleanupItem* findItem(const QList<CleanupItem>& items, const QString& name) {
+    for (const CleanupItem& item : items)
+        if (item.name == name)
+            return &item;
+    return nullptr;
+}
+
+QStringList names(const QList<CleanupItem>& items) {
+    QStringList list;
+    for (const CleanupItem& item : items)
+        list.append(item.name);
+    return list;
+}
+
+// Every item a detector makes is unticked and carries no duplicate-group fields.
+void checkDefaults(const QList<CleanupItem>& items) {
+    for (const CleanupItem& item : items) {
+        QVERIFY(!item.selected);
+        QVERIFY(!item.groupID);
+        QVERIFY(!item.originalPath);
+        QVERIFY(!item.id.isNull());
+    }
+}
+
+// A fake brew at the root-relative `absolute` that records each run in "<tool>.log" and prints
+// `output`.
+QString fakeBrew(const FakeSystem& system, const QString& absolute, const QByteArray& output) {
+    return system.fakeTool(absolute,
+                           "echo run >> \"$0.log\"; for a in \"$@\"; do echo \"$a\" >> \"$0.log\"; done\n"
+                           "printf '" +
+                               output + "'\n");
+}
+
+} // namespace
+
+class CleanupDetectorsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The real find over a fake home: what it selects, and the detail each file gets.
+    void largeFiles() {
+        FakeSystem system;
+        QVERIFY(!copiedTool(system, QStringLiteral("/usr/bin/find")).isEmpty());
+        const QString home = system.home();
+        QVERIFY(!sparseFile(home + QStringLiteral("/Movies/Movie.MKV"), 2000 * 1000 * 1000).isEmpty());
+        sparseFile(home + QStringLiteral("/Downloads/backup.tar.gz"), 200 * 1000 * 1000);
+        sparseFile(home + QStringLiteral("/Downloads/Tool.app"), 200 * 1000 * 1000);
+        sparseFile(home + QStringLiteral("/Downloads/Setup.DMG"), 300 * kMiB);
+        sparseFile(home + QStringLiteral("/Desktop/rawdump"), 150 * kMiB);
+        sparseFile(home + QStringLiteral("/Pictures/.hidden.iso"), 101 * kMiB);
+        sparseFile(home + QStringLiteral("/Music/small.mp3"), 5 * kMiB);
+        sparseFile(home + QStringLiteral("/Music/exactly100.bin"), 100 * kMiB);  // not over 100 MiB
+        sparseFile(home + QStringLiteral("/Music/over100.bin"), 100 * kMiB + 1); // is, to find
+        sparseFile(home + QStringLiteral("/Documents/1/2/3/4/depth5.bin"), 120 * kMiB);
+        sparseFile(home + QStringLiteral("/Documents/1/2/3/4/5/depth6.bin"), 120 * kMiB);
+        sparseFile(home + QStringLiteral("/Videos/clip.mp4"), 400 * kMiB);   // not a scanned folder
+        QDir().mkpath(home + QStringLiteral("/Downloads/Big.app/Contents")); // a bundle is a folder
+        sparseFile(home + QStringLiteral("/Downloads/Big.app/Contents/payload"), 110 * kMiB);
+
+        const QList<CleanupItem> items = cleanup::scanLargeFiles(system.host());
+        checkDefaults(items);
+        QStringList found = names(items);
+        found.sort();
+        QCOMPARE(found, (QStringList{QStringLiteral(".hidden.iso"), QStringLiteral("Movie.MKV"),
+                                     QStringLiteral("Setup.DMG"), QStringLiteral("Tool.app"),
+                                     QStringLiteral("backup.tar.gz"), QStringLiteral("depth5.bin"),
+                                     QStringLiteral("over100.bin"), QStringLiteral("payload"),
+                                     QStringLiteral("rawdump")}));
+
+        const auto detailOf = [&](const QString& name) { return findItem(items, name)->detail; };
+        QCOMPARE(detailOf(QStringLiteral("Movie.MKV")), QStringLiteral("Video file"));
+        QCOMPARE(detailOf(QStringLiteral("backup.tar.gz")), QStringLiteral("Archive"));
+        QCOMPARE(detailOf(QStringLiteral("Tool.app")), QStringLiteral("Application in ~/Downloads"));
+        QCOMPARE(detailOf(QStringLiteral("Setup.DMG")),
+                 QString::fromUtf8("Installer \xE2\x80\x94 probably safe to remove"));
+        QCOMPARE(detailOf(QStringLiteral("rawdump")), QStringLiteral("Large file in ~/Desktop"));
+        QCOMPARE(detailOf(QStringLiteral("depth5.bin")), QStringLiteral("Large file in ~/Documents"));
+        QCOMPARE(detailOf(QStringLiteral("payload")), QStringLiteral("Large file in ~/Downloads"));
+
+        const CleanupItem* movie = findItem(items, QStringLiteral("Movie.MKV"));
+        QCOMPARE(movie->path, home + QStringLiteral("/Movies/Movie.MKV"));
+        QCOMPARE(movie->category, QStringLiteral("Large Files"));
+        QCOMPARE(movie->size, 2000LL * 1000 * 1000); // the file's size, not its (sparse) disk use
+
+        // Folder by folder in the fixed order.
+        QStringList folders;
+        for (const CleanupItem& item : items) {
+            const QString folder = item.path.mid(home.size() + 1).section(QLatin1Char('/'), 0, 0);
+            if (folders.isEmpty() || folders.last() != folder)
+                folders.append(folder);
+        }
+        QCOMPARE(folders, (QStringList{QStringLiteral("Downloads"), QStringLiteral("Documents"),
+                                       QStringLiteral("Desktop"), QStringLiteral("Movies"),
+                                       QStringLiteral("Music"), QStringLiteral("Pictures")}));
+    }
+
+    void largeFileDetail_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("detail");
+        const QString installer = QString::fromUtf8("Installer \xE2\x80\x94 probably safe to remove");
+        QTest::newRow("pkg") << "a.pkg" << installer;
+        QTest::newRow("iso upper") << "disc.ISO" << installer;
+        QTest::newRow("zip") << "x.zip"
+                             << "Archive";
+        QTest::newRow("7z") << "x.7z"
+                            << "Archive";
+        QTest::newRow("bz2 after tar") << "x.tar.bz2"
+                                       << "Archive";
+        QTest::newRow("rar") << "x.Rar"
+                             << "Archive";
+        QTest::newRow("m4v") << "film.m4v"
+                             << "Video file";
+        QTest::newRow("avi") << "film.AVI"
+                             << "Video file";
+        QTest::newRow("only the last extension counts") << "movie.mkv.part"
+                                                        << "Large file in ~/Music";
+        QTest::newRow("trailing dot") << "weird."
+                                      << "Large file in ~/Music";
+        QTest::newRow("dot name without extension") << ".zip"
+                                                    << "Large file in ~/Music";
+        QTest::newRow("app") << "Thing.APP"
+                             << "Application in ~/Music";
+    }
+    void largeFileDetail() {
+        QFETCH(QString, name);
+        QFETCH(QString, detail);
+        QCOMPARE(cleanup::largeFileDetail(QStringLiteral("/h/Music/") + name, QStringLiteral("Music")),
+                 detail);
+    }
+
+    // find's exact command line; its complaints on stderr never become paths, and a path that
+    // a line break in a folder name split off (here: /etc/passwd) is not taken.
+    void largeFilesReadsOnlyFindsOutput() {
+        FakeSystem system;
+        const QString home = system.home();
+        const QString big = sparseFile(home + QStringLiteral("/Downloads/big.bin"), 200 * kMiB);
+        QDir().mkpath(home + QStringLiteral("/Documents"));
+        system.fakeTool(QStringLiteral("/usr/bin/find"),
+                        "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; done\n"
+                        "echo \"find: '$1/locked': Permission denied\" >&2\n"
+                        "[ -f \"$1/big.bin\" ] && echo \"$1/big.bin\"\n"
+                        "printf '%s/a\\n/etc/passwd\\n' \"$1\"\n"
+                        "printf '\\n\\n%s/missing.bin\\n' \"$1\"\n");
+        const QList<CleanupItem> items = cleanup::scanLargeFiles(system.host());
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().path, big);
+        QCOMPARE(items.first().size, 200 * kMiB);
+
+        // One run per existing folder, each with exactly these arguments.
+        const QStringList log =
+            QString::fromUtf8(readFile(system.root() + QStringLiteral("/usr/bin/find.log")))
+                .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList args{QStringLiteral("-maxdepth"), QStringLiteral("5"),     QStringLiteral("-size"),
+                               QStringLiteral("+100M"),     QStringLiteral("-type"), QStringLiteral("f")};
+        QCOMPARE(log, QStringList{home + QStringLiteral("/Downloads")} + args +
+                          QStringList{home + QStringLiteral("/Documents")} + args);
+    }
+
+    void largeFilesWithoutFind() {
+        FakeSystem system;
+        sparseFile(system.home() + QStringLiteral("/Downloads/big.bin"), 200 * kMiB);
+        QVERIFY(cleanup::scanLargeFiles(system.host()).isEmpty()); // no find under the root
+        system.rootFile(QStringLiteral("/usr/bin/find"), "not executable");
+        QVERIFY(cleanup::scanLargeFiles(system.host()).isEmpty());
+    }
+
+    void oldDownloads() {
+        FakeSystem system;
+        QVERIFY(!copiedTool(system, QStringLiteral("/usr/bin/du")).isEmpty());
+        const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC);
+        const QString dl = system.homeDir(QStringLiteral("Downloads"));
+        const auto aged = [&](const QString& path, qint64 secondsAgo) {
+            QVERIFY(setModified(path, now.addSecs(-secondsAgo)));
+        };
+        constexpr qint64 day = 86400;
+        aged(system.homeFile(QStringLiteral("Downloads/.DS_Store"), "x"), 400 * day);
+        aged(system.homeFile(QStringLiteral("Downloads/.hidden-old"), "x"), 400 * day);
+        aged(system.homeFile(QStringLiteral("Downloads/exactly30"), "x"), 30 * day);
+        aged(system.homeFile(QStringLiteral("Downloads/justover30"), "12345"), 30 * day + 1);
+        aged(system.homeFile(QStringLiteral("Downloads/recent"), "x"), 2 * day);
+        aged(system.homeFile(QStringLiteral("Downloads/future"), "x"), -5 * day);
+        aged(system.homeFile(QStringLiteral("Downloads/year old.pdf"), QByteArray(3000, 'p')), 365 * day + 7);
+        const QString empty = system.homeDir(QStringLiteral("Downloads/empty folder"));
+        aged(empty, 90 * day - 1);
+        const QString folder = system.homeDir(QStringLiteral("Downloads/project"));
+        system.homeFile(QStringLiteral("Downloads/project/data.bin"), QByteArray(10000, 'd'));
+        aged(folder, 61 * day);
+
+        const QList<CleanupItem> items = cleanup::scanOldDownloads(system.host(), now);
+        checkDefaults(items);
+        QStringList found = names(items);
+        found.sort();
+        QCOMPARE(found, (QStringList{QStringLiteral("empty folder"), QStringLiteral("justover30"),
+                                     QStringLiteral("project"), QStringLiteral("year old.pdf")}));
+
+        const CleanupItem* over = findItem(items, QStringLiteral("justover30"));
+        QCOMPARE(over->detail, QStringLiteral("30 days old"));
+        QCOMPARE(over->category, QStringLiteral("Old Downloads"));
+        QCOMPARE(over->path, dl + QStringLiteral("/justover30"));
+        QCOMPARE(over->size, 5);
+        QCOMPARE(findItem(items, QStringLiteral("year old.pdf"))->detail, QStringLiteral("365 days old"));
+        QCOMPARE(findItem(items, QStringLiteral("empty folder"))->detail, QStringLiteral("89 days old"));
+
+        // Folders are measured by du, so an empty one shows du's block, not 0.
+        const auto duOf = [](const QString& path) {
+            QProcess du;
+            du.start(QStringLiteral("/usr/bin/du"), {QStringLiteral("-sk"), path});
+            du.waitForFinished();
+            return du.readAllStandardOutput().split('\t').first().toLongLong() * 1024;
+        };
+        QCOMPARE(findItem(items, QStringLiteral("empty folder"))->size, duOf(empty));
+        QVERIFY(findItem(items, QStringLiteral("empty folder"))->size > 0);
+        QCOMPARE(findItem(items, QStringLiteral("project"))->size, duOf(folder));
+    }
+
+    void oldDownloadsWithoutTheFolder() {
+        FakeSystem system;
+        QVERIFY(cleanup::scanOldDownloads(system.host()).isEmpty());
+        system.homeFile(QStringLiteral("Downloads"), "a file, not a folder");
+        QVERIFY(cleanup::scanOldDownloads(system.host()).isEmpty());
+    }
+
+    // A link in Downloads is judged by its own date, not its target's, and never followed
+    // into: an old link to a fresh file is old, a fresh link to an old file is not.
+    void oldDownloadsJudgesLinksThemselves() {
+        FakeSystem system;
+        fakeDiskUsage(system);
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        const QString target = system.homeFile(QStringLiteral("elsewhere/target"), "x");
+        const QString dl = system.homeDir(QStringLiteral("Downloads"));
+        QVERIFY(QFile::link(target, dl + QStringLiteral("/old link")));
+        QVERIFY(setModified(dl + QStringLiteral("/old link"), now.addDays(-40)));
+        const QString oldTarget = system.homeFile(QStringLiteral("elsewhere/old"), "x");
+        QVERIFY(setModified(oldTarget, now.addDays(-40)));
+        QVERIFY(QFile::link(oldTarget, dl + QStringLiteral("/fresh link")));
+        QCOMPARE(names(cleanup::scanOldDownloads(system.host(), now)),
+                 QStringList{QStringLiteral("old link")});
+    }
+
+    void devCacheThreshold_data() {
+        QTest::addColumn<bool>("asFolder");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("folder of exactly 50 MiB") << true << 52'428'800LL << false;
+        QTest::newRow("folder of 50 MiB and one block") << true << 52'429'824LL << true;
+        QTest::newRow("file of exactly 50 MiB") << false << 52'428'800LL << false;
+        QTest::newRow("file of 50 MiB and one byte") << false << 52'428'801LL << true;
+    }
+    // du measures folders in whole KiB, so the smallest folder over the line is one KiB over;
+    // a cache that is a plain file is measured to the byte.
+    void devCacheThreshold() {
+        QFETCH(bool, asFolder);
+        QFETCH(qint64, bytes);
+        QFETCH(bool, listed);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        const QString relative = QStringLiteral("Library/Developer/Xcode/DerivedData");
+        if (asFolder)
+            sizedFolder(system, relative, static_cast<int>(bytes / 1024));
+        else
+            QVERIFY(!sparseFile(system.home() + QLatin1Char('/') + relative, bytes).isEmpty());
+
+        const QList<CleanupItem> items = cleanup::scanDevCaches(system.host());
+        QCOMPARE(items.size(), listed ? 1 : 0);
+        if (listed) {
+            QCOMPARE(items.first().name, QStringLiteral("DerivedData"));
+            QCOMPARE(items.first().path, system.home() + QLatin1Char('/') + relative);
+            QCOMPARE(items.first().size, bytes);
+            QCOMPARE(items.first().category, QStringLiteral("Dev Caches"));
+            QCOMPARE(items.first().detail, QString::fromUtf8("Xcode DerivedData \xE2\x80\x94 rebuild cache"));
+        }
+    }
+
+    void everyDevCacheInTableOrder() {
+        FakeSystem system;
+        fakeDiskUsage(system);
+        const QStringList relatives{
+            QStringLiteral("Library/Developer/Xcode/DerivedData"),
+            QStringLiteral("Library/Developer/Xcode/Archives"),
+            QStringLiteral("Library/Developer/Xcode/iOS DeviceSupport"),
+            QStringLiteral("Library/Developer/CoreSimulator/Devices"),
+            QStringLiteral("Library/Caches/CocoaPods"),
+            QStringLiteral(".gradle/caches"),
+            QStringLiteral(".cargo/registry"),
+            QStringLiteral(".npm/_cacache"),
+            QStringLiteral("Library/Caches/Yarn"),
+            QStringLiteral(".cache/pip"),
+            QStringLiteral("Library/Caches/com.apple.dt.Xcode"),
+        };
+        // Listed in reverse so that creation order cannot pass for table order.
+        for (qsizetype i = relatives.size() - 1; i >= 0; --i)
+            sizedFolder(system, relatives[i], 60 * 1024 + static_cast<int>(i));
+        QVERIFY(QFile::link(system.home() + QStringLiteral("/nowhere"),
+                            system.home() + QStringLiteral("/.cache/dangling"))); // not a row anyway
+
+        const QList<CleanupItem> items = cleanup::scanDevCaches(system.host());
+        checkDefaults(items);
+        QCOMPARE(names(items),
+                 (QStringList{QStringLiteral("DerivedData"), QStringLiteral("Archives"),
+                              QStringLiteral("iOS DeviceSupport"), QStringLiteral("Devices"),
+                              QStringLiteral("CocoaPods"), QStringLiteral("caches"),
+                              QStringLiteral("registry"), QStringLiteral("_cacache"), QStringLiteral("Yarn"),
+                              QStringLiteral("pip"), QStringLiteral("com.apple.dt.Xcode")}));
+        QStringList details;
+        for (const CleanupItem& item : items)
+            details.append(item.detail);
+        const QString dash = QString::fromUtf8(" \xE2\x80\x94 ");
+        QCOMPARE(details,
+                 (QStringList{QStringLiteral("Xcode DerivedData") + dash + QStringLiteral("rebuild cache"),
+                              QStringLiteral("Xcode Archives") + dash + QStringLiteral("old app builds"),
+                              QStringLiteral("Xcode iOS Device Support") + dash +
+                                  QStringLiteral("old device symbols"),
+                              QStringLiteral("iOS Simulators"), QStringLiteral("CocoaPods cache"),
+                              QStringLiteral("Gradle cache"), QStringLiteral("Rust cargo registry cache"),
+                              QStringLiteral("npm cache"), QStringLiteral("Yarn cache"),
+                              QStringLiteral("pip cache"), QStringLiteral("Xcode cache")}));
+        QCOMPARE(items[5].path, system.home() + QStringLiteral("/.gradle/caches"));
+        QCOMPARE(items[5].size, (60 * 1024 + 5) * 1024LL);
+
+        // A row whose path is a dangling link names nothing: skipped.
+        QVERIFY(QDir(system.home() + QStringLiteral("/.cache/pip")).removeRecursively());
+        QVERIFY(QFile::link(system.home() + QStringLiteral("/nowhere"),
+                            system.home() + QStringLiteral("/.cache/pip")));
+        QCOMPARE(cleanup::scanDevCaches(system.host()).size(), 10);
+    }
+
+    void homebrew_data() {
+        QTest::addColumn<bool>("atOpt");
+        QTest::addColumn<bool>("atLocal");
+        QTest::addColumn<QByteArray>("output"); // printf format of the dry run
+        QTest::addColumn<int>("count");         // -1: no item
+        QTest::addColumn<QString>("ran");       // which brew ran
+        QTest::newRow("three lines and a trailing newline")
+            << true << false << QByteArray("Would remove: a\\nWould remove: b\\nWould remove: c\\n") << 3
+            << "/opt/homebrew/bin/brew";
+        QTest::newRow("both present: only the first runs")
+            << true << true << QByteArray("one\\ntwo\\n") << 2 << "/opt/homebrew/bin/brew";
+        QTest::newRow("only the second") << false << true << QByteArray("one") << 1 << "/usr/local/bin/brew";
+        QTest::newRow("blank lines do not count")
+            << true << false << QByteArray("\\n\\none\\n\\n\\ntwo\\n\\n") << 2 << "/opt/homebrew/bin/brew";
+        QTest::newRow("prints nothing") << true << false << QByteArray("") << -1 << "/opt/homebrew/bin/brew";
+        QTest::newRow("prints only newlines")
+            << true << false << QByteArray("\\n\\n") << -1 << "/opt/homebrew/bin/brew";
+        QTest::newRow("no brew at all") << false << false << QByteArray("x") << -1 << "";
+    }
+    void homebrew() {
+        QFETCH(bool, atOpt);
+        QFETCH(bool, atLocal);
+        QFETCH(QByteArray, output);
+        QFETCH(int, count);
+        QFETCH(QString, ran);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        sizedFolder(system, QStringLiteral("Library/Caches/Homebrew"), 2048);
+        const QString opt = QStringLiteral("/opt/homebrew/bin/brew");
+        const QString local = QStringLiteral("/usr/local/bin/brew");
+        if (atOpt)
+            fakeBrew(system, opt, output);
+        if (atLocal)
+            fakeBrew(system, local, output);
+
+        const QList<CleanupItem> items = cleanup::scanHomebrew(system.host());
+        checkDefaults(items);
+        QCOMPARE(items.size(), count < 0 ? 0 : 1);
+        if (count >= 0) {
+            const CleanupItem& item = items.first();
+            QCOMPARE(item.name, QStringLiteral("Homebrew Cache"));
+            QCOMPARE(item.path, system.home() + QStringLiteral("/Library/Caches/Homebrew"));
+            QCOMPARE(item.category, QStringLiteral("Homebrew"));
+            QCOMPARE(item.detail, QString::number(count) +
+                                      QString::fromUtf8(" old versions/downloads to clean \xE2\x80\x94 run "
+                                                        "`brew cleanup`"));
+            QCOMPARE(item.size, 2048 * 1024);
+        }
+        for (const QString& brew : {opt, local}) {
+            const QByteArray log = readFile(system.root() + brew + QStringLiteral(".log"));
+            QCOMPARE(log, brew == ran ? QByteArray("run\ncleanup\n--dry-run\n") : QByteArray());
+        }
+    }
+
+    // The item stands for the whole cache folder, whatever its size — even none at all.
+    void homebrewWithoutACacheFolder() {
+        FakeSystem system;
+        fakeBrew(system, QStringLiteral("/usr/local/bin/brew"), "Warning: stale lock\\n");
+        const QList<CleanupItem> items = cleanup::scanHomebrew(system.host());
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first().size, 0);
+        QVERIFY(items.first().detail.startsWith(QStringLiteral("1 old versions")));
+    }
+};
+
+QTEST_GUILESS_MAIN(CleanupDetectorsTest)
+
+#include "tst_cleanupdetectors.moc"

@@ -1,0 +1,330 @@
+#include "CleanupFixture.h"
+#include "cleanup/CleanupScanner.h"
+#include "core/ByteCount.h"
+#include "core/SafeList.h"
+#include "orphans/OrphanFixture.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSemaphore>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThreadPool>
+#include <memory>
+
+using namespace lintbrook;
+using namespace lintbrook::testing;
+
+namespace {
+
+constexpr qint64 kMiB = 1024 * 1024;
+
+// The scanner with its list writable, for actions on rows no scan could produce (a path under
+// /proc that no Trash takes).
+class TestScanner : public CleanupScanner {
+public:
+    using CleanupScanner::CleanupScanner;
+    using ListScanner<CleanupItem>::replaceItems;
+};
+
+CleanupItem item(const QString& path, qint64 size, const QString& category = QStringLiteral("Large Files")) {
+    return {.name = QFileInfo(path).fileName(),
+            .path = path,
+            .category = category,
+            .detail = QStringLiteral("detail"),
+            .size = size};
+}
+
+QStringList paths(const QList<CleanupItem>& items) {
+    QStringList list;
+    for (const CleanupItem& item : items)
+        list.append(item.path);
+    return list;
+}
+
+// Runs a scan to its end; returns every status text it showed, in order, and the progress steps.
+QStringList scanToEnd(CleanupScanner& scanner, QList<double>* progress = nullptr) {
+    QStringList seen;
+    const QMetaObject::Connection connection = QObject::connect(&scanner, &Scanner::stateChanged, [&] {
+        if (seen.isEmpty() || seen.last() != scanner.statusText())
+            seen.append(scanner.statusText());
+        if (progress && (progress->isEmpty() || progress->last() != scanner.progress()))
+            progress->append(scanner.progress());
+    });
+    scanner.scan();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!scanner.isScanning(), 60000); }();
+    QObject::disconnect(connection);
+    return seen;
+}
+
+// A home with something for every detector: a 2 GB video (large files), a 300 MB dev cache,
+// an old download, the Homebrew cache with a dry run of two lines.
+struct Fixture {
+    FakeSystem system;
+    SafeList safeList{SafeList::directoryFor(system.home())};
+    QString video;
+    QString cache;
+    QString download;
+    QString brewCache;
+
+    Fixture() {
+        copiedTool(system, QStringLiteral("/usr/bin/find"));
+        fakeDiskUsage(system);
+        video = sparseFile(system.home() + QStringLiteral("/Movies/Holiday.mp4"), 2000 * 1000 * 1000);
+        cache = sizedFolder(system, QStringLiteral(".gradle/caches"), 300 * 1000);
+        download = system.homeFile(QStringLiteral("Downloads/old.zip"), QByteArray(700, 'z'));
+        setModified(download, QDateTime::currentDateTimeUtc().addDays(-90));
+        brewCache = sizedFolder(system, QStringLiteral("Library/Caches/Homebrew"), 5000);
+        system.fakeTool(QStringLiteral("/usr/local/bin/brew"), "printf 'a\\nb\\n'\n");
+    }
+};
+
+} // namespace
+
+class CleanupScannerTest : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CleanupScannerTest(QString trashHome)
+        : m_trashHome(std::move(trashHome)) {}
+
+private:
+    QString m_trashHome;
+
+private Q_SLOTS:
+    void initialState() {
+        CleanupScanner scanner(Host(), nullptr, {});
+        QVERIFY(scanner.items().isEmpty());
+        QVERIFY(!scanner.isScanning());
+        QCOMPARE(scanner.statusText(), QStringLiteral("Ready to scan"));
+        QCOMPARE(scanner.progress(), 0.0);
+    }
+
+    // The four steps in order with their texts and fractions; every detector's items, largest
+    // first whichever detector found them; the summary last.
+    void scanRunsTheFourStepsAndSortsBySize() {
+        Fixture fixture;
+        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        QList<double> progress;
+        const QStringList statuses = scanToEnd(scanner, &progress);
+
+        QCOMPARE(paths(scanner.items()),
+                 (QStringList{fixture.video, fixture.cache, fixture.brewCache, fixture.download}));
+        const qint64 total = 2000LL * 1000 * 1000 + 300 * 1000 * 1024LL + 5000 * 1024 + 700;
+        QCOMPARE(
+            statuses,
+            (QStringList{QStringLiteral("Ready to scan"), QStringLiteral("Starting cleanup scan..."),
+                         QStringLiteral("Finding large files..."), QStringLiteral("Finding old downloads..."),
+                         QStringLiteral("Checking dev caches..."), QStringLiteral("Checking Homebrew..."),
+                         QStringLiteral("Found 4 items (") + formatByteCount(total) +
+                             QStringLiteral(" reclaimable)")}));
+        QCOMPARE(statuses.last(), QStringLiteral("Found 4 items (2.31 GB reclaimable)"));
+        QCOMPARE(progress, (QList<double>{0, 0.1, 0.3, 0.5, 0.7, 1.0}));
+        QStringList categories;
+        for (const CleanupItem& found : scanner.items())
+            categories.append(found.category);
+        QCOMPARE(categories, (QStringList{QStringLiteral("Large Files"), QStringLiteral("Dev Caches"),
+                                          QStringLiteral("Homebrew"), QStringLiteral("Old Downloads")}));
+    }
+
+    // Two new ids for the same file in two scans; the list is replaced, not appended to.
+    void eachScanMakesNewItems() {
+        Fixture fixture;
+        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        scanToEnd(scanner);
+        const QUuid first = scanner.items().first().id;
+        scanToEnd(scanner);
+        QCOMPARE(scanner.items().size(), 4);
+        QCOMPARE(scanner.items().first().path, fixture.video);
+        QVERIFY(scanner.items().first().id != first);
+    }
+
+    void safeListedPathsAreDropped() {
+        Fixture fixture;
+        fixture.safeList.markSafe(fixture.video);
+        fixture.safeList.markSafe(fixture.cache + QLatin1Char('/')); // not the same path
+        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        const QStringList statuses = scanToEnd(scanner);
+        QCOMPARE(paths(scanner.items()), (QStringList{fixture.cache, fixture.brewCache, fixture.download}));
+        const qint64 total = 300 * 1000 * 1024LL + 5000 * 1024 + 700;
+        QCOMPARE(statuses.last(), QStringLiteral("Found 3 items (") + formatByteCount(total) +
+                                      QStringLiteral(" reclaimable)"));
+    }
+
+    // No find, no du, no brew, no folders: every detector finds nothing and the scan still
+    // reaches its summary.
+    void scanOfAnEmptySystem() {
+        FakeSystem system;
+        sparseFile(system.home() + QStringLiteral("/Downloads/big.iso"), 200 * kMiB); // no find to list it
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        CleanupScanner scanner(system.host(), &safeList);
+        const QStringList statuses = scanToEnd(scanner);
+        QVERIFY(scanner.items().isEmpty());
+        QCOMPARE(statuses.last(), QStringLiteral("Found 0 items (Zero KB reclaimable)"));
+        QCOMPARE(scanner.progress(), 1.0);
+    }
+
+    // A second scan() while one runs changes nothing and starts nothing.
+    void secondScanWhileScanningIsRefused() {
+        auto release = std::make_shared<QSemaphore>();
+        auto runs = std::make_shared<std::atomic<int>>(0);
+        QList<CleanupStep> steps{
+            {QStringLiteral("Held..."), 0.5, [release, runs](const Host&, std::stop_token) {
+                 runs->fetch_add(1);
+                 release->acquire();
+                 return QList<CleanupItem>{item(QStringLiteral("/x"), 1)};
+             }}};
+        FakeSystem system;
+        SafeList safeList(system.home());
+        CleanupScanner scanner(system.host(), &safeList, steps);
+        scanner.scan();
+        QTRY_COMPARE(scanner.statusText(), QStringLiteral("Held..."));
+        scanner.scan();
+        QCOMPARE(scanner.statusText(), QStringLiteral("Held..."));
+        release->release();
+        QTRY_VERIFY(!scanner.isScanning());
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QCOMPARE(runs->load(), 1);
+        QCOMPARE(scanner.items().size(), 1);
+    }
+
+    // The tab is left while its scan runs: nothing reaches the gone scanner.
+    void scannerDestroyedMidScan() {
+        Fixture fixture;
+        for (int round = 0; round < 12; ++round) {
+            auto* scanner = new CleanupScanner(fixture.system.host(), &fixture.safeList);
+            scanner->scan();
+            for (int i = 0; i < round % 4; ++i)
+                QCoreApplication::processEvents();
+            delete scanner;
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::processEvents();
+    }
+
+    void markSelectedSafe() {
+        FakeSystem system;
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), &safeList, {});
+        scanner.replaceItems(
+            {item(QStringLiteral("/a"), 30), item(QStringLiteral("/b"), 20), item(QStringLiteral("/c"), 10)});
+        scanner.setSelected(0, true);
+        scanner.setSelected(2, true);
+        scanner.markSelectedSafe();
+        QCOMPARE(scanner.statusText(), QStringLiteral("Marked 2 items as safe"));
+        QCOMPARE(paths(scanner.items()), QStringList{QStringLiteral("/b")});
+        QVERIFY(safeList.isSafe(QStringLiteral("/a")));
+        QVERIFY(safeList.isSafe(QStringLiteral("/c")));
+        QVERIFY(!safeList.isSafe(QStringLiteral("/b")));
+        SafeList reloaded(system.home() + QStringLiteral("/list")); // saved at once
+        QVERIFY(reloaded.isSafe(QStringLiteral("/c")));
+    }
+
+    // Nothing selected: the safe list is still asked (and saves), the status says 0.
+    void markSafeWithNothingSelected() {
+        FakeSystem system;
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), &safeList, {});
+        scanner.replaceItems({item(QStringLiteral("/a"), 30)});
+        QSignalSpy changed(&safeList, &SafeList::safePathsChanged);
+        scanner.markSelectedSafe();
+        QCOMPARE(changed.count(), 1);
+        QVERIFY(QFile::exists(safeList.fileURL()));
+        QCOMPARE(scanner.statusText(), QStringLiteral("Marked 0 items as safe"));
+        QCOMPARE(scanner.items().size(), 1);
+    }
+
+    // One of two selected moves fails (/proc/version exists but no Trash takes it): both rows
+    // go, the count says 1, and what remains is sized from the unselected rows only.
+    void trashSelectedWithOneFailure() {
+        FakeSystem system;
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), &safeList, {});
+        const QString movable = system.homeFile(QStringLiteral("Downloads/old.dmg"), "data");
+        scanner.replaceItems({item(QStringLiteral("/keep/one"), 300 * 1000 * 1000), item(movable, 5000),
+                              item(QStringLiteral("/proc/version"), 2000 * 1000 * 1000),
+                              item(QStringLiteral("/keep/two"), 1500 * 1000)});
+        scanner.setSelected(1, true);
+        scanner.setSelected(2, true);
+        const double progressBefore = scanner.progress();
+
+        scanner.trashSelected();
+        QCOMPARE(scanner.statusText(), QString::fromUtf8("Moved 1 items to Trash \xE2\x80\x94 ") +
+                                           formatByteCount(300 * 1000 * 1000 + 1500 * 1000) +
+                                           QStringLiteral(" remaining"));
+        QCOMPARE(scanner.statusText(),
+                 QString::fromUtf8("Moved 1 items to Trash \xE2\x80\x94 301.5 MB remaining"));
+        QCOMPARE(paths(scanner.items()),
+                 (QStringList{QStringLiteral("/keep/one"), QStringLiteral("/keep/two")}));
+        QVERIFY(!QFile::exists(movable));
+        QVERIFY(QFile::exists(m_trashHome + QStringLiteral("/.local/share/Trash/files/old.dmg")));
+        QVERIFY(QFile::exists(QStringLiteral("/proc/version")));
+        QCOMPARE(scanner.progress(), progressBefore);
+
+        scanner.trashSelected(); // nothing selected: runs all the same, with 0
+        QCOMPARE(scanner.statusText(),
+                 QString::fromUtf8("Moved 0 items to Trash \xE2\x80\x94 301.5 MB remaining"));
+        QCOMPARE(scanner.items().size(), 2);
+    }
+
+    void deselectAllKeepsOrderAndStatus() {
+        Fixture fixture;
+        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        scanToEnd(scanner);
+        const QStringList order = paths(scanner.items());
+        const QString status = scanner.statusText();
+        scanner.setSelected(0, true);
+        scanner.setSelected(3, true);
+        QCOMPARE(scanner.selectedCount(), 2);
+        QCOMPARE(scanner.selectedSize(), scanner.items()[0].size + scanner.items()[3].size);
+        QSignalSpy selection(&scanner, &Scanner::selectionChanged);
+        scanner.deselectAll();
+        QCOMPARE(selection.count(), 1);
+        QCOMPARE(scanner.selectedCount(), 0);
+        QCOMPARE(scanner.selectedSize(), 0);
+        QCOMPARE(paths(scanner.items()), order);
+        QCOMPARE(scanner.statusText(), status);
+        QCOMPARE(scanner.progress(), 1.0);
+    }
+
+    // The command-line tool end to end: one line per item, largest first, then the summary.
+    void scanToolPrintsOneLinePerItem() {
+        Fixture fixture;
+        QProcess tool;
+        tool.start(QStringLiteral(SCAN_TOOL),
+                   {QStringLiteral("cleanup"), QStringLiteral("--home"), fixture.system.home(),
+                    QStringLiteral("--root"), fixture.system.root()});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
+        QCOMPARE(lines.takeLast(), QByteArray());
+        const QJsonObject summary = QJsonDocument::fromJson(lines.takeLast()).object();
+        QCOMPARE(summary.value(QStringLiteral("count")).toInt(), 4);
+        QCOMPARE(summary.value(QStringLiteral("statusText")).toString(),
+                 QStringLiteral("Found 4 items (2.31 GB reclaimable)"));
+        QStringList printed;
+        for (const QByteArray& line : lines) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            QCOMPARE(object.keys().size(), 5);
+            printed.append(object.value(QStringLiteral("path")).toString());
+        }
+        QCOMPARE(printed, (QStringList{fixture.video, fixture.cache, fixture.brewCache, fixture.download}));
+        const QJsonObject first = QJsonDocument::fromJson(lines.first()).object();
+        QCOMPARE(first.value(QStringLiteral("name")).toString(), QStringLiteral("Holiday.mp4"));
+        QCOMPARE(first.value(QStringLiteral("category")).toString(), QStringLiteral("Large Files"));
+        QCOMPARE(first.value(QStringLiteral("detail")).toString(), QStringLiteral("Video file"));
+        QCOMPARE(first.value(QStringLiteral("size")).toInteger(), 2000LL * 1000 * 1000);
+        QVERIFY(lines.first().startsWith("{\"name\":"));
+    }
+};
+
+int main(int argc, char** argv) {
+    // Trashing in these tests goes to a throw-away home, never the user's own Trash.
+    const ThrowAwayHome home;
+    QCoreApplication app(argc, argv);
+    CleanupScannerTest test(home.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cleanupscanner.moc"

@@ -1,0 +1,395 @@
+#include "app/ContentView.h"
+#include "app/LintbrookApp.h"
+#include "cleanup/CleanupScanner.h"
+#include "cleanup/views/CleanupFilterModel.h"
+#include "cleanup/views/CleanupRowDelegate.h"
+#include "cleanup/views/CleanupTabView.h"
+#include "core/ByteCount.h"
+#include "core/SafeList.h"
+#include "support/Fixture.h"
+#include "ui/PillGroup.h"
+#include "ui/ResultListView.h"
+#include "ui/Reveal.h"
+#include "ui/ScanHeader.h"
+#include "ui/Style.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+using namespace lintbrook;
+
+namespace {
+
+CleanupItem item(const QString& path, qint64 size, const QString& category) {
+    return {.name = QFileInfo(path).fileName(),
+            .path = path,
+            .category = category,
+            .detail = QStringLiteral("detail of ") + QFileInfo(path).fileName(),
+            .size = size};
+}
+
+void waitUntilIdle(const Scanner& scanner) {
+    QEventLoop loop;
+    QObject::connect(&scanner, &Scanner::stateChanged, &loop, [&] {
+        if (!scanner.isScanning())
+            loop.quit();
+    });
+    if (scanner.isScanning())
+        loop.exec();
+}
+
+QList<bool> ticks(const CleanupScanner& scanner) {
+    QList<bool> list;
+    for (const CleanupItem& item : scanner.items())
+        list.append(item.selected);
+    return list;
+}
+
+QAbstractButton* boxButton(QMessageBox* box, const QString& text) {
+    for (QAbstractButton* button : box->buttons())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+QStringList pillTexts(const CleanupTabView& view) {
+    QStringList texts;
+    for (const ui::FilterPill* pill : view.pillGroup()->pills())
+        texts.append(pill->text());
+    return texts;
+}
+
+QStringList activePills(const CleanupTabView& view) {
+    QStringList texts;
+    for (const ui::FilterPill* pill : view.pillGroup()->pills())
+        if (pill->isActive())
+            texts.append(pill->text());
+    return texts;
+}
+
+QStringList shownNames(const CleanupTabView& view) {
+    QStringList names;
+    const QAbstractItemModel* model = view.listView()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names.append(model->index(row, 0).data().toString());
+    return names;
+}
+
+} // namespace
+
+class CleanupTabViewTest : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CleanupTabViewTest(const QString& home)
+        : m_home(home) {}
+
+private:
+    QString m_home;
+    std::unique_ptr<QTemporaryDir> m_safeDir;
+    std::unique_ptr<SafeList> m_safeList;
+
+    // A shown view whose scanner yields what `*items` holds when the scan runs (one step).
+    std::unique_ptr<CleanupTabView> viewWith(std::shared_ptr<QList<CleanupItem>> items, bool scan = true) {
+        QList<CleanupStep> steps{{QStringLiteral("Fixture step..."), 0.5,
+                                  [items](const Host&, std::stop_token) { return *items; }}};
+        auto view = std::make_unique<CleanupTabView>(new CleanupScanner(Host(), m_safeList.get(), steps));
+        view->resize(1000, 650);
+        view->show();
+        if (scan) {
+            view->startScan();
+            waitUntilIdle(*view->scanner());
+        }
+        return view;
+    }
+    std::unique_ptr<CleanupTabView> viewWith(const QList<CleanupItem>& items, bool scan = true) {
+        return viewWith(std::make_shared<QList<CleanupItem>>(items), scan);
+    }
+
+    QString homeFile(const QString& name) {
+        const QString path = m_home + QLatin1Char('/') + name;
+        testing::writeFile(path, "x");
+        return path;
+    }
+
+    // Items of every detector's category, listed as a scan would: largest first.
+    QList<CleanupItem> mixedItems() {
+        return {
+            item(homeFile(QStringLiteral("movie.mkv")), 2000 * 1000 * 1000, QStringLiteral("Large Files")),
+            item(homeFile(QStringLiteral("DerivedData")), 900 * 1000 * 1000, QStringLiteral("Dev Caches")),
+            item(homeFile(QStringLiteral("disk.iso")), 400 * 1000 * 1000, QStringLiteral("Large Files")),
+            item(homeFile(QStringLiteral("Homebrew")), 300 * 1000 * 1000, QStringLiteral("Homebrew")),
+            item(homeFile(QStringLiteral("old.zip")), 2 * 1000 * 1000, QStringLiteral("Old Downloads"))};
+    }
+
+private Q_SLOTS:
+    void initTestCase() { LintbrookApp::applyLook(); }
+
+    // A fresh safe list per test: what one test marks safe never hides another test's items.
+    void init() {
+        m_safeList.reset();
+        m_safeDir = std::make_unique<QTemporaryDir>();
+        m_safeList = std::make_unique<SafeList>(m_safeDir->path());
+    }
+
+    void beforeTheFirstScan() {
+        auto view = viewWith(QList<CleanupItem>{}, false);
+        QCOMPARE(view->scanHeader()->scanButton()->text(), QStringLiteral("Cleanup Scan"));
+        QVERIFY(view->scanHeader()->scanButton()->isEnabled());
+        QVERIFY(!view->scanHeader()->progressBar()->isVisible());
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Ready to scan"));
+        QVERIFY(view->emptyState()->isVisible());
+        QCOMPARE(view->emptyState()->text(), QStringLiteral("Click Cleanup Scan to find reclaimable space"));
+        QVERIFY(!view->filterBar()->isVisible());
+        QVERIFY(!view->selectionLabel()->isVisible());
+        for (QPushButton* button : {view->markSafeButton(), view->deselectButton(), view->trashButton()})
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+    }
+
+    void whileScanning() {
+        auto release = std::make_shared<QSemaphore>();
+        QList<CleanupStep> steps{{QStringLiteral("Held..."), 0.5, [release](const Host&, std::stop_token) {
+                                      release->acquire();
+                                      return QList<CleanupItem>{
+                                          item(QStringLiteral("/a"), 10, QStringLiteral("Homebrew"))};
+                                  }}};
+        CleanupTabView view(new CleanupScanner(Host(), m_safeList.get(), steps));
+        view.show();
+        view.scanHeader()->scanButton()->click();
+        QTRY_COMPARE(view.scanHeader()->statusLabel()->text(), QStringLiteral("Held..."));
+        QVERIFY(view.scanHeader()->progressBar()->isVisible());
+        QCOMPARE(view.scanHeader()->progressBar()->value(), view.scanHeader()->progressBar()->maximum() / 2);
+        QVERIFY(!view.scanHeader()->scanButton()->isEnabled());
+        QVERIFY(view.listView()->isVisible()); // the empty list, not the empty state
+        QVERIFY(!view.emptyState()->isVisible());
+        QVERIFY(!view.filterBar()->isVisible());
+        release->release();
+        waitUntilIdle(*view.scanner());
+        QVERIFY(view.filterBar()->isVisible());
+        QVERIFY(view.scanHeader()->scanButton()->isEnabled());
+        QVERIFY(!view.scanHeader()->progressBar()->isVisible());
+        QCOMPARE(view.scanHeader()->statusLabel()->text(),
+                 QStringLiteral("Found 1 items (10 bytes reclaimable)"));
+    }
+
+    // Every control is found by assistive technology under the text it shows.
+    void accessibleNamesAreTheVisibleTexts() {
+        auto view = viewWith(mixedItems());
+        QStringList names;
+        for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
+            if (button->text().isEmpty())
+                continue;
+            QCOMPARE(button->accessibleName(), button->text());
+            names.append(button->text());
+        }
+        for (const char* expected : {"Cleanup Scan", "All", "Dev Caches", "Homebrew", "Large Files",
+                                     "Old Downloads", "Mark Safe", "Deselect", "Move to Trash"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+        QCOMPARE(view->listView()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
+                 QStringLiteral("movie.mkv"));
+    }
+
+    // "All", then the categories present in ascending order; a pill filters the list.
+    void categoryPills() {
+        auto view = viewWith(mixedItems());
+        QCOMPARE(pillTexts(*view),
+                 (QStringList{QStringLiteral("All"), QStringLiteral("Dev Caches"), QStringLiteral("Homebrew"),
+                              QStringLiteral("Large Files"), QStringLiteral("Old Downloads")}));
+        QCOMPARE(activePills(*view), QStringList{QStringLiteral("All")});
+        QCOMPARE(shownNames(*view).size(), 5);
+
+        QTest::mouseClick(view->pill(QStringLiteral("Large Files")), Qt::LeftButton);
+        QCOMPARE(view->categoryFilter(), std::optional(QStringLiteral("Large Files")));
+        QCOMPARE(activePills(*view), QStringList{QStringLiteral("Large Files")});
+        QCOMPARE(shownNames(*view), (QStringList{QStringLiteral("movie.mkv"), QStringLiteral("disk.iso")}));
+
+        QTest::mouseClick(view->pill(std::nullopt), Qt::LeftButton);
+        QCOMPARE(view->categoryFilter(), std::nullopt);
+        QCOMPARE(shownNames(*view).size(), 5);
+
+        // Only the categories present: two of them give three pills.
+        auto fewer = viewWith({item(QStringLiteral("/b"), 5, QStringLiteral("Old Downloads")),
+                               item(QStringLiteral("/a"), 3, QStringLiteral("Homebrew"))});
+        QCOMPARE(pillTexts(*fewer), (QStringList{QStringLiteral("All"), QStringLiteral("Homebrew"),
+                                                 QStringLiteral("Old Downloads")}));
+    }
+
+    // The selection counts every ticked item, also those the filter hides, and the Trash moves
+    // them too.
+    void hiddenSelectedItemsAreCountedAndMoved() {
+        const QList<CleanupItem> items = mixedItems();
+        auto view = viewWith(items);
+        CleanupScanner* scanner = view->cleanupScanner();
+        view->setCategoryFilter(QStringLiteral("Dev Caches"));
+        QCOMPARE(shownNames(*view), QStringList{QStringLiteral("DerivedData")});
+        scanner->setSelected(0, true); // movie.mkv, hidden
+        scanner->setSelected(2, true); // disk.iso, hidden
+        const QString size = formatByteCount(2400LL * 1000 * 1000);
+        QVERIFY(view->selectionLabel()->isVisible());
+        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("2 selected (") + size + QLatin1Char(')'));
+        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("2 selected (2.4 GB)"));
+        QVERIFY(view->trashButton()->isEnabled());
+        QVERIFY(view->markSafeButton()->isEnabled());
+
+        // Cancel first: nothing happens.
+        view->trashButton()->click();
+        QPointer<QMessageBox> box = view->confirmation();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Move 2 items to Trash?"));
+        QCOMPARE(box->informativeText(), size + QStringLiteral(" will be moved to Trash."));
+        boxButton(box, QStringLiteral("Cancel"))->click();
+        QTRY_VERIFY(!view->confirmation());
+        QVERIFY(QFile::exists(items[0].path));
+        QCOMPARE(ticks(*scanner), (QList<bool>{true, false, true, false, false}));
+
+        view->trashButton()->click();
+        box = view->confirmation();
+        QVERIFY(box);
+        boxButton(box, QStringLiteral("Move to Trash"))->click();
+        QVERIFY(!QFile::exists(items[0].path));
+        QVERIFY(!QFile::exists(items[2].path));
+        QVERIFY(QFile::exists(items[1].path));
+        QCOMPARE(scanner->statusText(), QString::fromUtf8("Moved 2 items to Trash \xE2\x80\x94 ") +
+                                            formatByteCount(1202 * 1000 * 1000) +
+                                            QStringLiteral(" remaining"));
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), scanner->statusText());
+        QCOMPARE(scanner->items().size(), 3);
+        QVERIFY(!view->selectionLabel()->isVisible());
+        QVERIFY(!view->trashButton()->isEnabled());
+        // No large file is left: its pill goes; the chosen filter stays.
+        QCOMPARE(pillTexts(*view),
+                 (QStringList{QStringLiteral("All"), QStringLiteral("Dev Caches"), QStringLiteral("Homebrew"),
+                              QStringLiteral("Old Downloads")}));
+        QCOMPARE(activePills(*view), QStringList{QStringLiteral("Dev Caches")});
+    }
+
+    void markingEverythingSafeShowsTheEmptyStateAgain() {
+        auto view = viewWith(mixedItems());
+        for (int row = 0; row < 5; ++row)
+            view->cleanupScanner()->setSelected(row, true);
+        view->markSafeButton()->click();
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Marked 5 items as safe"));
+        QVERIFY(view->cleanupScanner()->items().isEmpty());
+        QVERIFY(view->emptyState()->isVisible());
+        QVERIFY(!view->filterBar()->isVisible());
+        QVERIFY(!view->deselectButton()->isEnabled());
+        QVERIFY(m_safeList->isSafe(QFileInfo(m_home + QStringLiteral("/movie.mkv")).filePath()));
+    }
+
+    // Deselect is there whenever the list has items, even with nothing ticked.
+    void deselect() {
+        auto view = viewWith(mixedItems());
+        CleanupScanner* scanner = view->cleanupScanner();
+        QVERIFY(view->deselectButton()->isEnabled());
+        QVERIFY(!view->markSafeButton()->isEnabled());
+        view->deselectButton()->click();
+        QCOMPARE(ticks(*scanner), (QList<bool>{false, false, false, false, false}));
+        scanner->setSelected(1, true);
+        scanner->setSelected(4, true);
+        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("2 selected (902 MB)"));
+        const QString status = scanner->statusText();
+        view->deselectButton()->click();
+        QCOMPARE(ticks(*scanner), (QList<bool>{false, false, false, false, false}));
+        QVERIFY(!view->selectionLabel()->isVisible());
+        QCOMPARE(scanner->statusText(), status);
+    }
+
+    // The filter survives a scan; a category the new list lacks shows an empty list (not the
+    // empty state) with no pill active, until another pill is chosen.
+    void filterKeptAcrossScans() {
+        auto items = std::make_shared<QList<CleanupItem>>(mixedItems());
+        auto view = viewWith(items);
+        view->setCategoryFilter(QStringLiteral("Homebrew"));
+        *items = {item(QStringLiteral("/x/big"), 500, QStringLiteral("Large Files")),
+                  item(QStringLiteral("/x/old"), 400, QStringLiteral("Old Downloads"))};
+        view->scanHeader()->scanButton()->click();
+        waitUntilIdle(*view->scanner());
+        QCOMPARE(view->categoryFilter(), std::optional(QStringLiteral("Homebrew")));
+        QVERIFY(activePills(*view).isEmpty());
+        QVERIFY(shownNames(*view).isEmpty());
+        QVERIFY(view->listView()->isVisible());
+        QVERIFY(!view->emptyState()->isVisible());
+        QTest::mouseClick(view->pill(QStringLiteral("Old Downloads")), Qt::LeftButton);
+        QCOMPARE(shownNames(*view), QStringList{QStringLiteral("old")});
+        QCOMPARE(activePills(*view), QStringList{QStringLiteral("Old Downloads")});
+    }
+
+    void folderButtonRevealsWithoutToggling() {
+        QStringList revealed;
+        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
+        auto view = viewWith({item(QStringLiteral("/first"), 30, QStringLiteral("Homebrew")),
+                              item(QStringLiteral("/second"), 20, QStringLiteral("Homebrew"))});
+        QListView* list = view->listView();
+        const QRect row = list->visualRect(list->model()->index(1, 0));
+        QVERIFY(row.isValid());
+        QCOMPARE(row.height(), CleanupRowDelegate::rowHeight());
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          view->rowDelegate()->revealRect(row).center());
+        QCOMPARE(revealed, QStringList{QStringLiteral("/second")});
+        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false}));
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          view->rowDelegate()->contentRect(row).center());
+        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, true}));
+        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("1 selected (20 bytes)"));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          view->rowDelegate()->checkboxRect(row).center());
+        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false}));
+        QCOMPARE(revealed.size(), 1);
+        ui::setRevealHandlerForTesting({});
+    }
+
+    // A tick goes through the filtered model to the right item of the scanner's list.
+    void tickThroughTheFilter() {
+        auto view = viewWith(mixedItems());
+        view->setCategoryFilter(QStringLiteral("Old Downloads"));
+        QAbstractItemModel* model = view->listView()->model();
+        QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false, false, false, true}));
+        QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
+    }
+
+    // The keyboard does what the mouse does: Space ticks the current row, Enter reveals it.
+    void keyboard() {
+        QStringList revealed;
+        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
+        auto view = viewWith(mixedItems());
+        view->setCategoryFilter(QStringLiteral("Large Files"));
+        ui::ResultListView* list = view->listView();
+        list->setFocus();
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QTest::keyClick(list, Qt::Key_Space);
+        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false, true, false, false}));
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(revealed, QStringList{m_home + QStringLiteral("/disk.iso")});
+        ui::setRevealHandlerForTesting({});
+    }
+
+    void theCleanupTabShowsThisView() {
+        ContentView content;
+        content.setSelectedTab(AppTab::cleanup);
+        QVERIFY(qobject_cast<CleanupTabView*>(content.currentTabView()));
+        QVERIFY(dynamic_cast<ui::ScannableView*>(content.currentTabView()));
+    }
+};
+
+int main(int argc, char** argv) {
+    // Trashing in these tests goes to a throw-away home, never the user's own Trash.
+    const testing::ThrowAwayHome home;
+    QApplication app(argc, argv);
+    CleanupTabViewTest test(home.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_cleanuptabview.moc"
