@@ -1,6 +1,7 @@
 // The one place that knows which view each tab shows.
 #include "app/ContentView.h"
 #include "cleanup/views/CleanupTabView.h"
+#include "duplicates/views/DuplicatesTabView.h"
 #include "orphans/views/OrphanTabView.h"
 #include "security/views/SecurityTabView.h"
 #include "ui/Style.h"
@@ -25,6 +26,7 @@ QWidget* createTabView(AppTab tab, QWidget* parent) {
     case AppTab::cleanup:
         return new CleanupTabView(parent);
     case AppTab::duplicates:
+        return new DuplicatesTabView(parent);
     case AppTab::diskUsage:
         return placeholderView(tab, parent);
     case AppTab::security:

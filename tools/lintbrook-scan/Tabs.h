@@ -13,6 +13,7 @@ struct Request {
 // line, returns the exit code. Each lives in the tab's own source file here.
 int runOrphans(const Request&);
 int runCleanup(const Request&);
+int runDuplicates(const Request&);
 int runSecurity(const Request&);
 
 } // namespace lintbrook::scantool

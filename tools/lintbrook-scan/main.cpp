@@ -21,7 +21,7 @@ struct TabEntry {
 constexpr TabEntry kTabs[] = {
     {"orphans", lintbrook::scantool::runOrphans},
     {"cleanup", lintbrook::scantool::runCleanup},
-    {"duplicates", nullptr},
+    {"duplicates", lintbrook::scantool::runDuplicates},
     {"diskusage", nullptr},
     {"security", lintbrook::scantool::runSecurity},
 };
