@@ -2,22 +2,11 @@
 #include "app/ContentView.h"
 #include "cleanup/views/CleanupTabView.h"
 #include "diskusage/views/DiskUsageTabView.h"
+#include "duplicates/views/DuplicatesTabView.h"
 #include "orphans/views/OrphanTabView.h"
 #include "security/views/SecurityTabView.h"
-#include "ui/Style.h"
 
 namespace lintbrook {
-
-namespace {
-
-// Stands in for a tab whose view is not built yet.
-QWidget* placeholderView(AppTab tab, QWidget* parent) {
-    auto* view = new ui::EmptyState(icon(tab), title(tab), parent);
-    view->setObjectName(QStringLiteral("placeholder"));
-    return view;
-}
-
-} // namespace
 
 QWidget* createTabView(AppTab tab, QWidget* parent) {
     switch (tab) {
@@ -26,7 +15,7 @@ QWidget* createTabView(AppTab tab, QWidget* parent) {
     case AppTab::cleanup:
         return new CleanupTabView(parent);
     case AppTab::duplicates:
-        return placeholderView(tab, parent);
+        return new DuplicatesTabView(parent);
     case AppTab::diskUsage:
         return new DiskUsageTabView(parent);
     case AppTab::security:

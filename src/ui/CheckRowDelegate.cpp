@@ -60,16 +60,20 @@ void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
     style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
 
-    const QRect reveal = revealRect(option.rect);
-    const QRect icon(reveal.center().x() - kRevealIcon / 2, reveal.center().y() - kRevealIcon / 2,
-                     kRevealIcon, kRevealIcon);
-    painter->drawPixmap(icon, symbolPixmap(QStringLiteral("folder"), kRevealIcon, {},
-                                           painter->device()->devicePixelRatioF()));
+    paintReveal(painter, option, revealRect(option.rect));
     painter->restore();
 
     painter->save();
     paintContent(painter, option, contentRect(option.rect), index);
     painter->restore();
+}
+
+void CheckRowDelegate::paintReveal(QPainter* painter, const QStyleOptionViewItem&,
+                                   const QRect& reveal) const {
+    const QRect icon(reveal.center().x() - kRevealIcon / 2, reveal.center().y() - kRevealIcon / 2,
+                     kRevealIcon, kRevealIcon);
+    painter->drawPixmap(icon, symbolPixmap(QStringLiteral("folder"), kRevealIcon, {},
+                                           painter->device()->devicePixelRatioF()));
 }
 
 bool CheckRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -36,6 +36,9 @@ public:
 protected:
     virtual void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QRect& content,
                               const QModelIndex& index) const = 0;
+    // The reveal button in `reveal`: a folder symbol, unless a row shows it otherwise.
+    virtual void paintReveal(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QRect& reveal) const;
 
 private:
     Metrics m_metrics;

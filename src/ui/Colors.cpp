@@ -17,6 +17,8 @@ QColor color(NamedColor name) {
         return QColor(0xFF, 0x3B, 0x30);
     case NamedColor::blue:
         return QColor(0x00, 0x7A, 0xFF);
+    case NamedColor::purple:
+        return QColor(0xAF, 0x52, 0xDE);
     case NamedColor::accent:
         return QApplication::palette().color(QPalette::Highlight);
     case NamedColor::secondary:

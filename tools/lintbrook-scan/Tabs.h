@@ -14,6 +14,7 @@ struct Request {
 int runOrphans(const Request&);
 int runCleanup(const Request&);
 int runDiskUsage(const Request&);
+int runDuplicates(const Request&);
 int runSecurity(const Request&);
 
 } // namespace lintbrook::scantool

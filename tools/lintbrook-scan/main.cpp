@@ -19,10 +19,8 @@ struct TabEntry {
 };
 
 constexpr TabEntry kTabs[] = {
-    {"orphans", lintbrook::scantool::runOrphans},
-    {"cleanup", lintbrook::scantool::runCleanup},
-    {"duplicates", nullptr},
-    {"diskusage", lintbrook::scantool::runDiskUsage},
+    {"orphans", lintbrook::scantool::runOrphans},       {"cleanup", lintbrook::scantool::runCleanup},
+    {"duplicates", lintbrook::scantool::runDuplicates}, {"diskusage", lintbrook::scantool::runDiskUsage},
     {"security", lintbrook::scantool::runSecurity},
 };
 

@@ -1,0 +1,499 @@
+#include "duplicates/DuplicateFinder.h"
+
+#include "duplicates/Sha256.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdint>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits>
+#include <numeric>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <unordered_set>
+#include <vector>
+
+namespace lintbrook {
+
+namespace {
+
+// What every candidate has read and compared first.
+constexpr qint64 kPrefixBytes = 16384;
+// Above this size, files whose starts agree compare a sample from their end before anything
+// reads them whole: files that share a header but not a tail are then told apart cheaply.
+constexpr qint64 kTailCheckAbove = 4 * kPrefixBytes;
+constexpr std::size_t kChunkBytes = 256 * 1024;
+// What opening a file costs, in bytes read, for the progress bar: for many small files the opens
+// are most of the work.
+constexpr qint64 kCostPerFile = 16384;
+// How often the progress callback may run.
+constexpr qint64 kProgressIntervalMs = 200;
+
+struct FileId {
+    dev_t device;
+    ino_t inode;
+    friend bool operator==(const FileId&, const FileId&) = default;
+};
+
+struct FileIdHash {
+    std::size_t operator()(const FileId& id) const noexcept {
+        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15ull ^
+                                          static_cast<std::uint64_t>(id.device));
+    }
+};
+
+// One file of the size index. Its path is its folder's path, "/", its name.
+struct IndexedFile {
+    qint64 size;
+    FileId id;
+    std::size_t nameStart; // in State::names
+    std::uint32_t nameLength;
+    std::uint32_t folder; // in State::folders
+};
+
+// An entry of a folder listing, examined.
+struct Listed {
+    std::string name;
+    FileId id;      // of what the entry reaches, links followed
+    qint64 size;    // the entry's own size attribute
+    bool isFolder;  // links followed
+    bool isRegular; // links followed
+};
+
+// Lists `path`, hidden entries left out, each entry examined. False when it cannot be listed.
+bool listFolder(const std::string& path, std::vector<Listed>& out, const std::stop_token& stop) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return false;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (stop.stop_requested())
+            break;
+        const char* name = entry->d_name;
+        if (name[0] == '.') // hidden, and the "." and ".." entries
+            continue;
+        struct stat own {};
+        if (::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        struct stat reached = own;
+        // Links are followed to tell folders from files; one that leads nowhere is skipped.
+        if (S_ISLNK(own.st_mode) && ::fstatat(fd, name, &reached, 0) != 0)
+            continue;
+        out.push_back(Listed{name, FileId{reached.st_dev, reached.st_ino}, static_cast<qint64>(own.st_size),
+                             S_ISDIR(reached.st_mode), S_ISREG(reached.st_mode)});
+    }
+    ::closedir(dir);
+    return true;
+}
+
+using Digest = Sha256::Digest;
+
+// A group of indexed files that still agree on everything compared so far (all of one size).
+struct Candidates {
+    std::vector<std::uint32_t> files; // in walk order
+    Digest key{};                     // what they agreed on last
+};
+
+// One thread's tools for reading: a digest, a buffer, the folder it reads in and its share of the
+// figures.
+struct Reader {
+    Sha256 sha;
+    std::unique_ptr<char[]> buffer = std::make_unique<char[]>(kChunkBytes);
+    // Files are opened relative to their open folder: the kernel then looks up one name, not
+    // every folder of a long path, for each of a hundred thousand files.
+    int folderFd = -1;
+    std::uint32_t folder = std::numeric_limits<std::uint32_t>::max();
+    qint64 opened = 0;
+    qint64 bytes = 0;
+    qint64 fileStart = 0;       // `bytes` when the current file was opened
+    std::function<void()> tick; // runs between chunks (the calling thread's reader only)
+
+    Reader() = default;
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+    ~Reader() {
+        if (folderFd >= 0)
+            ::close(folderFd);
+    }
+};
+
+// Adds the `length` bytes at `offset` to reader.sha. False when they cannot all be read.
+bool hashRange(int fd, qint64 offset, qint64 length, Reader& reader, const std::stop_token& stop) {
+    while (length > 0) {
+        if (stop.stop_requested())
+            return false;
+        const std::size_t want = static_cast<std::size_t>(std::min<qint64>(length, kChunkBytes));
+        const ssize_t got = ::pread(fd, reader.buffer.get(), want, offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false; // an error, or the file shrank
+        reader.sha.add(reader.buffer.get(), static_cast<std::size_t>(got));
+        reader.bytes += got;
+        offset += got;
+        length -= got;
+        if (reader.tick)
+            reader.tick();
+    }
+    return true;
+}
+
+enum class Stage { prefix, tail, whole };
+
+} // namespace
+
+struct DuplicateFinder::State {
+    std::vector<std::string> skippedNames;
+    std::stop_token stop;
+    int threads = 0;
+
+    std::vector<std::string> folders;
+    std::string names;
+    std::vector<IndexedFile> files;
+    std::unordered_set<FileId, FileIdHash> enteredFolders;
+
+    std::atomic<qint64> opened{0};
+    std::atomic<qint64> bytesRead{0};
+
+    [[nodiscard]] std::string pathOf(const IndexedFile& file) const {
+        std::string path = folders[file.folder];
+        path += '/';
+        path.append(names, file.nameStart, file.nameLength);
+        return path;
+    }
+
+    [[nodiscard]] int openExpected(const IndexedFile& file, Reader& reader) const;
+
+    [[nodiscard]] bool isSkipped(const std::string& name) const {
+        return std::find(skippedNames.begin(), skippedNames.end(), name) != skippedNames.end();
+    }
+
+    void walk(const std::string& root);
+    [[nodiscard]] bool digest(const IndexedFile& file, Stage stage, Reader& reader) const;
+    [[nodiscard]] std::vector<Candidates> refine(const std::vector<Candidates>& groups, Stage stage,
+                                                 const std::function<void(double)>& progress);
+};
+
+void DuplicateFinder::State::walk(const std::string& root) {
+    struct stat st {};
+    if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return;
+    if (!enteredFolders.insert(FileId{st.st_dev, st.st_ino}).second)
+        return; // reached already, through a link from an earlier root
+
+    // Depth first, each folder's entries in listing order, without recursion: a deep tree
+    // cannot exhaust the thread's stack.
+    struct Frame {
+        std::uint32_t folder;
+        std::vector<Listed> entries;
+        std::size_t next = 0;
+    };
+    std::vector<Frame> stack;
+    auto enter = [&](std::string path) {
+        Frame frame{static_cast<std::uint32_t>(folders.size()), {}, 0};
+        if (!listFolder(path, frame.entries, stop))
+            return;
+        folders.push_back(std::move(path));
+        stack.push_back(std::move(frame));
+    };
+    enter(root);
+
+    while (!stack.empty()) {
+        if (stop.stop_requested())
+            return;
+        Frame& top = stack.back();
+        if (top.next == top.entries.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Listed& entry = top.entries[top.next++];
+        if (entry.isFolder) {
+            if (isSkipped(entry.name) || !enteredFolders.insert(entry.id).second)
+                continue;
+            enter(folders[top.folder] + '/' + entry.name); // may move `top`
+        } else if (entry.isRegular && entry.size > 0) {
+            files.push_back(IndexedFile{entry.size, entry.id, names.size(),
+                                        static_cast<std::uint32_t>(entry.name.size()), top.folder});
+            names += entry.name;
+            names += '\0'; // so that the name can be handed to the system as it is
+        }
+    }
+}
+
+// Opens `file` if it is still a regular file of the size it was indexed with; -1 otherwise. Never
+// blocks on a FIFO or device that took a file's place.
+int DuplicateFinder::State::openExpected(const IndexedFile& file, Reader& reader) const {
+    if (reader.folder != file.folder) {
+        if (reader.folderFd >= 0)
+            ::close(reader.folderFd);
+        reader.folder = file.folder;
+        reader.folderFd = ::open(folders[file.folder].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (reader.folderFd < 0)
+        return -1;
+    const int fd = ::openat(reader.folderFd, names.data() + file.nameStart,
+                            O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    ++reader.opened;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.size) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Digests what `stage` compares of `file` into reader.sha's result; false when it cannot be read.
+bool DuplicateFinder::State::digest(const IndexedFile& file, Stage stage, Reader& reader) const {
+    const int fd = openExpected(file, reader);
+    if (fd < 0)
+        return false;
+    reader.sha.reset();
+    bool ok = false;
+    switch (stage) {
+    case Stage::prefix:
+        ok = hashRange(fd, 0, std::min(file.size, kPrefixBytes), reader, stop);
+        break;
+    case Stage::tail:
+        ok = hashRange(fd, file.size - kPrefixBytes, kPrefixBytes, reader, stop);
+        break;
+    case Stage::whole: {
+        ok = hashRange(fd, 0, file.size, reader, stop);
+        // A file that grew or shrank while it was read is not the file that was sized.
+        struct stat st {};
+        ok = ok && ::fstat(fd, &st) == 0 && st.st_size == file.size;
+        break;
+    }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// Splits every group by what `stage` reads of its files, keeping the parts of two or more.
+std::vector<Candidates> DuplicateFinder::State::refine(const std::vector<Candidates>& groups, Stage stage,
+                                                       const std::function<void(double)>& progress) {
+    struct Task {
+        std::uint32_t file;
+        std::uint32_t group;
+    };
+    std::vector<Task> tasks;
+    qint64 totalCost = 0;
+    for (std::uint32_t g = 0; g < groups.size(); ++g) {
+        for (std::uint32_t file : groups[g].files) {
+            tasks.push_back(Task{file, g});
+            const qint64 size = files[file].size;
+            totalCost += kCostPerFile + (stage == Stage::whole ? size : std::min(size, kPrefixBytes));
+        }
+    }
+    if (stage == Stage::whole) {
+        // Largest first, so that one big file does not start last and keep one thread busy alone.
+        std::stable_sort(tasks.begin(), tasks.end(), [&](const Task& a, const Task& b) {
+            return files[a.file].size > files[b.file].size;
+        });
+    } else {
+        // In walk order: the files of one folder come together, read with one open folder, and
+        // near each other on the disk.
+        std::sort(tasks.begin(), tasks.end(), [](const Task& a, const Task& b) { return a.file < b.file; });
+    }
+    // Small reads are handed out in runs, so that threads rarely meet on the counter and each
+    // keeps to one folder for a while.
+    const std::size_t run = stage == Stage::whole ? 1 : 32;
+
+    struct Result {
+        Digest digest{};
+        bool ok = false;
+    };
+    std::vector<Result> results(tasks.size());
+    std::atomic<std::size_t> next{0};
+    std::atomic<qint64> costDone{0};
+
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    auto report = [&](qint64 ownCost) {
+        if (!progress || sinceReport.elapsed() < kProgressIntervalMs)
+            return;
+        sinceReport.restart();
+        const qint64 done = costDone.load(std::memory_order_relaxed) + ownCost;
+        progress(std::clamp(static_cast<double>(done) / static_cast<double>(std::max<qint64>(totalCost, 1)),
+                            0.0, 1.0));
+    };
+
+    auto work = [&](Reader& reader, bool reports) {
+        for (;;) {
+            if (stop.stop_requested())
+                break;
+            const std::size_t first = next.fetch_add(run, std::memory_order_relaxed);
+            if (first >= tasks.size())
+                break;
+            const std::size_t last = std::min(first + run, tasks.size());
+            for (std::size_t i = first; i < last && !stop.stop_requested(); ++i) {
+                reader.fileStart = reader.bytes;
+                if (digest(files[tasks[i].file], stage, reader))
+                    results[i] = Result{reader.sha.finish(), true};
+                costDone.fetch_add(kCostPerFile + reader.bytes - reader.fileStart, std::memory_order_relaxed);
+                reader.fileStart = reader.bytes;
+                if (reports)
+                    report(0);
+            }
+        }
+        opened.fetch_add(reader.opened, std::memory_order_relaxed);
+        bytesRead.fetch_add(reader.bytes, std::memory_order_relaxed);
+    };
+
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = threads > 0 ? static_cast<std::size_t>(threads) : cores;
+    const std::size_t helpers = std::min(wanted, std::max<std::size_t>(tasks.size(), 1)) - 1;
+    {
+        std::vector<std::jthread> pool;
+        pool.reserve(helpers);
+        for (std::size_t t = 0; t < helpers; ++t)
+            pool.emplace_back([&] {
+                Reader reader;
+                work(reader, false);
+            });
+        // The calling thread works too, and reports: between files, and between the chunks of
+        // a big file so that the bar moves while it is read.
+        Reader own;
+        own.tick = [&] { report(own.bytes - own.fileStart); };
+        work(own, true);
+    } // the helpers are joined here: their results are visible from now on
+    if (stop.stop_requested())
+        return {};
+
+    // Regroup: within each group, files with equal digests, in walk order.
+    std::vector<std::vector<std::uint32_t>> taskOfGroup(groups.size());
+    for (std::uint32_t i = 0; i < tasks.size(); ++i)
+        if (results[i].ok)
+            taskOfGroup[tasks[i].group].push_back(i);
+    std::vector<Candidates> refined;
+    for (auto& members : taskOfGroup) {
+        if (members.size() < 2)
+            continue;
+        std::stable_sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return results[a].digest != results[b].digest ? results[a].digest < results[b].digest
+                                                          : tasks[a].file < tasks[b].file;
+        });
+        for (std::size_t start = 0; start < members.size();) {
+            std::size_t end = start + 1;
+            while (end < members.size() && results[members[end]].digest == results[members[start]].digest)
+                ++end;
+            if (end - start >= 2) {
+                Candidates part;
+                part.key = results[members[start]].digest;
+                for (std::size_t k = start; k < end; ++k)
+                    part.files.push_back(tasks[members[k]].file);
+                refined.push_back(std::move(part));
+            }
+            start = end;
+        }
+    }
+    return refined;
+}
+
+DuplicateFinder::DuplicateFinder(QStringList skippedFolderNames, std::stop_token stop)
+    : m_state(std::make_unique<State>()) {
+    for (const QString& name : skippedFolderNames)
+        m_state->skippedNames.push_back(QFile::encodeName(name).toStdString());
+    m_state->stop = std::move(stop);
+}
+
+DuplicateFinder::~DuplicateFinder() = default;
+
+void DuplicateFinder::setThreadCount(int count) {
+    m_state->threads = count;
+}
+
+void DuplicateFinder::index(const QString& root) {
+    m_state->walk(QFile::encodeName(root).toStdString());
+}
+
+QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(double)>& progress) {
+    State& s = *m_state;
+
+    // Size classes, each in walk order, and in each only the first path to every file.
+    std::vector<std::uint32_t> order(s.files.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return s.files[a].size > s.files[b].size; });
+    std::vector<Candidates> sameSize;
+    std::unordered_set<FileId, FileIdHash> seen;
+    for (std::size_t start = 0; start < order.size();) {
+        std::size_t end = start + 1;
+        while (end < order.size() && s.files[order[end]].size == s.files[order[start]].size)
+            ++end;
+        if (end - start >= 2) {
+            seen.clear();
+            Candidates group;
+            for (std::size_t k = start; k < end; ++k)
+                if (seen.insert(s.files[order[k]].id).second)
+                    group.files.push_back(order[k]);
+            if (group.files.size() >= 2)
+                sameSize.push_back(std::move(group));
+        }
+        start = end;
+    }
+
+    // Progress bands: the starts are many small reads, the whole contents the bulk.
+    auto band = [&](double from, double to) {
+        return [&progress, from, to](double fraction) {
+            if (progress)
+                progress(from + (to - from) * fraction);
+        };
+    };
+
+    // The start of every candidate. For files of up to 16 KiB that is the whole content.
+    std::vector<Candidates> agreeing = s.refine(sameSize, Stage::prefix, band(0.0, 0.2));
+    std::vector<Candidates> confirmed;
+    std::vector<Candidates> large;
+    std::vector<Candidates> veryLarge;
+    for (Candidates& group : agreeing) {
+        const qint64 size = s.files[group.files.front()].size;
+        (size <= kPrefixBytes     ? confirmed
+         : size > kTailCheckAbove ? veryLarge
+                                  : large)
+            .push_back(std::move(group));
+    }
+    for (Candidates& group : s.refine(veryLarge, Stage::tail, band(0.2, 0.25)))
+        large.push_back(std::move(group));
+    for (Candidates& group : s.refine(large, Stage::whole, band(0.25, 1.0)))
+        confirmed.push_back(std::move(group));
+    if (s.stop.stop_requested())
+        return {};
+    if (progress)
+        progress(1.0);
+
+    std::sort(confirmed.begin(), confirmed.end(), [&](const Candidates& a, const Candidates& b) {
+        const IndexedFile& fa = s.files[a.files.front()];
+        const IndexedFile& fb = s.files[b.files.front()];
+        return fa.size != fb.size ? fa.size > fb.size : a.files.front() < b.files.front();
+    });
+    QList<DuplicateSet> sets;
+    sets.reserve(static_cast<qsizetype>(confirmed.size()));
+    for (const Candidates& group : confirmed) {
+        DuplicateSet set;
+        set.digest = QString::fromLatin1(Sha256::toHex(group.key));
+        set.size = s.files[group.files.front()].size;
+        for (std::uint32_t file : group.files)
+            set.paths.append(QFile::decodeName(QByteArray::fromStdString(s.pathOf(s.files[file]))));
+        sets.append(std::move(set));
+    }
+    return sets;
+}
+
+DuplicateFinder::Stats DuplicateFinder::stats() const {
+    return Stats{static_cast<qint64>(m_state->files.size()), m_state->opened.load(),
+                 m_state->bytesRead.load()};
+}
+
+} // namespace lintbrook

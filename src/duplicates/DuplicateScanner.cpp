@@ -1,0 +1,145 @@
+#include "duplicates/DuplicateScanner.h"
+
+#include "core/ByteCount.h"
+#include "core/SafeList.h"
+#include "core/Trash.h"
+#include "duplicates/DuplicateFinder.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace lintbrook {
+
+namespace {
+
+const QString kCategory = QStringLiteral("Duplicates");
+
+// The size attribute of `path` itself (a link is not followed); 0 when it cannot be read.
+qint64 sizeAttribute(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<qint64>(st.st_size) : 0;
+}
+
+CleanupItem makeItem(const QString& path, const QString& key, const QString& home) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return CleanupItem{
+        .name = path.mid(slash + 1),
+        .path = path,
+        .category = kCategory,
+        .detail = DuplicateScanner::displayFolder(path.left(std::max<qsizetype>(slash, 1)), home),
+        .size = sizeAttribute(path),
+        .selected = false,
+        .groupID = key,
+    };
+}
+
+qsizetype groupCount(const QList<CleanupItem>& items) {
+    QSet<QString> keys;
+    for (const CleanupItem& item : items)
+        if (item.groupID)
+            keys.insert(*item.groupID);
+    return keys.size();
+}
+
+} // namespace
+
+DuplicateScanner::DuplicateScanner(QObject* parent)
+    : DuplicateScanner(Host(), nullptr, parent) {}
+
+DuplicateScanner::DuplicateScanner(Host host, SafeList* safeList, QObject* parent)
+    : ListScanner<CleanupItem>(std::move(host), safeList, parent) {}
+
+const QStringList& DuplicateScanner::skippedFolderNames() {
+    // Bulky or private folders of tools: version control, package managers, build output.
+    // Those that begin with "." are hidden and skipped anyway; they are listed for clarity.
+    static const QStringList names{
+        QStringLiteral(".Trash"),      QStringLiteral(".git"),   QStringLiteral("node_modules"),
+        QStringLiteral(".npm"),        QStringLiteral(".cargo"), QStringLiteral(".gradle"),
+        QStringLiteral("DerivedData"),
+    };
+    return names;
+}
+
+QString DuplicateScanner::displayFolder(const QString& path, const QString& home) {
+    if (!home.isEmpty() && (path == home || path.startsWith(home + QLatin1Char('/'))))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+void DuplicateScanner::scan() {
+    if (!beginScan(QStringLiteral("Scanning for duplicates...")))
+        return;
+
+    SafeList* list = &safeList();
+    startJob(this, [host = host(), list](const ScanLink<DuplicateScanner>& link) {
+        // Every entry walked and every file read checks the scan's stop signal.
+        DuplicateFinder finder(skippedFolderNames(), link.stopToken());
+        link.status(QStringLiteral("Indexing Downloads..."), 0.2);
+        finder.index(host.inHome(QStringLiteral("/Downloads")));
+        link.status(QStringLiteral("Indexing Documents..."), 0.5);
+        finder.index(host.inHome(QStringLiteral("/Documents")));
+        link.status(QStringLiteral("Comparing files..."), 0.7);
+        // Reading can take long (large copies are read whole): the bar moves on from 0.7.
+        const QList<DuplicateSet> sets = finder.findDuplicates([&link](double fraction) {
+            link.post([fraction](DuplicateScanner& self) { self.setProgress(0.7 + 0.29 * fraction); });
+        });
+        if (link.abandoned())
+            return;
+
+        QList<CleanupItem> items;
+        qint64 total = 0;
+        for (const DuplicateSet& set : sets) {
+            for (const QString& path : set.paths) {
+                if (list->isSafe(path))
+                    continue;
+                items.append(makeItem(path, set.digest, host.home()));
+                total += items.constLast().size;
+            }
+        }
+        const QString summary = QString::number(groupCount(items)) + QStringLiteral(" duplicate groups, ") +
+                                QString::number(items.size()) + QStringLiteral(" files (") +
+                                formatByteCount(total) + QLatin1Char(')');
+        link.finish(std::move(items), summary);
+    });
+}
+
+QList<DuplicateScanner::Group> DuplicateScanner::groups() const {
+    QList<Group> groups;
+    QHash<QString, qsizetype> indexOfKey;
+    for (const CleanupItem& item : items()) {
+        if (!item.groupID)
+            continue;
+        auto found = indexOfKey.constFind(*item.groupID);
+        if (found == indexOfKey.cend()) {
+            found = indexOfKey.insert(*item.groupID, groups.size());
+            groups.append(Group{*item.groupID, {}});
+        }
+        groups[*found].items.append(item);
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
+        return a.items.constFirst().size > b.items.constFirst().size;
+    });
+    return groups;
+}
+
+void DuplicateScanner::trashSelected() {
+    const int moved = trash::moveToTrash(selectedPaths());
+    removeWhere([](const CleanupItem& item) { return item.selected; });
+    setStatusText(QStringLiteral("Trashed ") + QString::number(moved) + QStringLiteral(" files \u2014 ") +
+                  QString::number(groupCount(items())) + QStringLiteral(" groups remaining"));
+}
+
+void DuplicateScanner::markSelectedSafe() {
+    markSelectedSafeWith([](qsizetype marked) {
+        return QStringLiteral("Marked ") + QString::number(marked) + QStringLiteral(" items as safe");
+    });
+}
+
+void DuplicateScanner::deselectAll() {
+    selectWhere([](const CleanupItem&) { return true; }, false);
+}
+
+} // namespace lintbrook

@@ -1,0 +1,98 @@
+#include "duplicates/views/DuplicateRow.h"
+
+#include "duplicates/DuplicateScanner.h"
+#include "ui/Colors.h"
+#include "ui/GroupedListModel.h"
+#include "ui/RecordListModel.h"
+#include "ui/Style.h"
+#include "ui/Symbols.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace lintbrook {
+
+namespace {
+
+constexpr int kIconWidth = 16;
+constexpr int kLabelWidth = 40;
+constexpr int kGap = 8;
+const QString kReveal = QStringLiteral("Reveal");
+
+ui::CheckRowDelegate::Metrics rowMetrics() {
+    ui::CheckRowDelegate::Metrics metrics;
+    metrics.checkboxWidth = 20 + kGap;
+    metrics.revealWidth = QFontMetrics(ui::captionFont()).horizontalAdvance(kReveal) + 20;
+    metrics.height = QFontMetrics(ui::bodyFont()).height() + 14;
+    return metrics;
+}
+
+// Whether the row at `index` is the last shown row of its group.
+bool endsGroup(const QModelIndex& index) {
+    const auto* model = qobject_cast<const ui::GroupedListModel*>(index.model());
+    if (!model)
+        return false;
+    const int next = index.row() + 1;
+    return next >= model->rowCount() || model->isHeader(next);
+}
+
+} // namespace
+
+DuplicateRow::DuplicateRow(const DuplicateScanner* scanner, QObject* parent)
+    : ui::CheckRowDelegate(rowMetrics(), parent)
+    , m_scanner(scanner) {}
+
+void DuplicateRow::paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QRect& content,
+                                const QModelIndex& index) const {
+    const CleanupItem& item = m_scanner->items().at(index.data(ui::SourceRowRole).toInt());
+    const QColor verdict = ui::color(item.selected ? NamedColor::red : NamedColor::green);
+    if (item.selected)
+        painter->fillRect(option.rect, ui::withOpacity(ui::color(NamedColor::red), 0.04));
+
+    const QFont caption = ui::captionFont();
+    const int side = QFontMetrics(caption).height();
+    const QRect icon(content.left(), content.center().y() - side / 2, kIconWidth, side);
+    const QString symbol =
+        item.selected ? QStringLiteral("trash.fill") : QStringLiteral("checkmark.circle.fill");
+    const int pixels = std::min(side, kIconWidth);
+    painter->drawPixmap(QRect(icon.center().x() - pixels / 2, icon.center().y() - pixels / 2, pixels, pixels),
+                        ui::symbolPixmap(symbol, pixels, verdict, painter->device()->devicePixelRatioF()));
+
+    QFont label = ui::smallCaptionFont();
+    label.setWeight(QFont::Medium);
+    painter->setFont(label);
+    painter->setPen(verdict);
+    const QRect labelRect(icon.right() + 1 + kGap / 2, content.top(), kLabelWidth, content.height());
+    painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
+                      item.selected ? QStringLiteral("Delete") : QStringLiteral("Keep"));
+
+    const int detailLeft = labelRect.right() + 1 + kGap;
+    const int detailWidth = std::max(0, content.right() - kGap - detailLeft);
+    painter->setFont(caption);
+    painter->setPen(ui::secondaryText());
+    painter->drawText(QRect(detailLeft, content.top(), detailWidth, content.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(caption).elidedText(item.detail, Qt::ElideMiddle, detailWidth));
+
+    if (endsGroup(index)) {
+        painter->setPen(QColor(0, 0, 0, 30));
+        painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(),
+                          option.rect.bottom());
+    }
+}
+
+void DuplicateRow::paintReveal(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QRect& reveal) const {
+    // A bordered button, as the platform draws one, with the word "Reveal".
+    QStyleOptionButton button;
+    const int height = QFontMetrics(ui::captionFont()).height() + 8;
+    button.rect = QRect(reveal.left(), reveal.center().y() - height / 2, reveal.width(), height);
+    button.state = QStyle::State_Enabled | QStyle::State_Raised;
+    button.text = kReveal;
+    button.fontMetrics = QFontMetrics(ui::captionFont());
+    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    painter->setFont(ui::captionFont());
+    style->drawControl(QStyle::CE_PushButton, &button, painter, option.widget);
+}
+
+} // namespace lintbrook

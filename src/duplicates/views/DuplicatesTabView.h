@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/ResultTabFrame.h"
+#include "ui/ScannableView.h"
+
+class QLabel;
+
+namespace lintbrook {
+
+class DuplicateGroupHeader;
+class DuplicateRow;
+class DuplicateScanner;
+
+namespace ui {
+class GroupedListModel;
+class GroupedListView;
+} // namespace ui
+
+// The Duplicates tab: "Find Duplicates" with progress and status and the note of what it scans;
+// the groups of copies, largest files first, each under a pinned header, one row per copy marked
+// "Keep" or, once ticked, "Delete"; and the bottom bar acting on the ticked copies ("Mark Safe",
+// "Deselect All", "Delete Selected" after a confirmation). Nothing is ticked by the view itself.
+// Owns its scanner; every change to the data goes through the scanner's operations.
+class DuplicatesTabView : public ui::ResultTabFrame, public ui::ScannableView {
+    Q_OBJECT
+
+public:
+    // With a scanner of its own for the running program.
+    explicit DuplicatesTabView(QWidget* parent = nullptr);
+    // With `scanner` (a test's fake home); the view takes ownership.
+    explicit DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent = nullptr);
+
+    [[nodiscard]] Scanner* scanner() const override;
+    void startScan() override;
+    [[nodiscard]] DuplicateScanner* duplicateScanner() const { return m_scanner; }
+
+    // The ticked copies: how many and their total size.
+    [[nodiscard]] int selectedCount() const;
+    [[nodiscard]] qint64 selectedSize() const;
+
+    // The parts, for tests and tools.
+    [[nodiscard]] ui::GroupedListView* listView() const { return m_list; }
+    [[nodiscard]] ui::GroupedListModel* model() const { return m_model; }
+    [[nodiscard]] DuplicateRow* rowDelegate() const { return m_rows; }
+    [[nodiscard]] DuplicateGroupHeader* groupHeader(const QString& key) const;
+    [[nodiscard]] QLabel* scopeNote() const { return m_scope; }
+    [[nodiscard]] QLabel* emptyHint() const { return m_hint; }
+
+private:
+    DuplicateScanner* m_scanner;
+    ui::GroupedListModel* m_model = nullptr;
+    DuplicateRow* m_rows = nullptr;
+    ui::GroupedListView* m_list = nullptr;
+    QLabel* m_scope = nullptr;
+    QLabel* m_hint = nullptr;
+};
+
+} // namespace lintbrook

@@ -1,0 +1,344 @@
+#include "core/ByteCount.h"
+#include "core/SafeList.h"
+#include "duplicates/DuplicateScanner.h"
+#include "support/Fixture.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTest>
+#include <QThreadPool>
+#include <cstdlib>
+#include <unistd.h>
+
+using namespace lintbrook;
+using namespace lintbrook::testing;
+
+namespace {
+
+QByteArray pattern(qsizetype size, char seed) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>(seed + i * 31 + i / 251);
+    return bytes;
+}
+
+// A home whose Downloads and Documents hold every case at once:
+//   report.pdf         10 bytes, in Downloads and in Documents/Archive
+//   installer.bin      40,000 bytes, in Downloads/setup and Documents/Archive; a third file agrees
+//                      in its first 16 KiB and differs later, a fourth has those 16 KiB and one
+//                      byte more
+//   photo.jpg          three copies, and a fourth file of its size with other content
+//   dep.js             a copy under Node_Modules (entered) and one under node_modules (not)
+//   note.txt           a copy safe-listed before the scan: the other is listed alone
+//   hard.txt           and a hard link to it: one file
+//   empty files, a link to the Downloads folder itself (a cycle) and a link from Documents to
+//   Downloads/setup (a folder reached twice).
+struct Home {
+    FakeSystem system;
+    SafeList safeList{SafeList::directoryFor(system.home())};
+
+    Home() {
+        const QByteArray installer = pattern(40000, 1);
+        QByteArray laterDiffers = installer;
+        laterDiffers[30000] = static_cast<char>(laterDiffers[30000] ^ 1);
+        const QByteArray photo = pattern(3000, 2);
+
+        file("Downloads/report.pdf", "0123456789");
+        file("Documents/Archive/report.pdf", "0123456789");
+        file("Downloads/setup/installer.bin", installer);
+        file("Documents/Archive/installer.bin", installer);
+        file("Downloads/installer (1).bin", laterDiffers);
+        file("Downloads/installer-longer.bin", installer.left(16384) + installer.mid(16384) + "!");
+        file("Downloads/photo.jpg", photo);
+        file("Documents/photo copy.jpg", photo);
+        file("Documents/Photos/photo.jpg", photo);
+        file("Documents/Photos/other.jpg", pattern(3000, 3));
+        file("Downloads/Node_Modules/dep.js", "module.exports = 42;");
+        file("Documents/dep.js", "module.exports = 42;");
+        file("Downloads/node_modules/dep.js", "module.exports = 42;");
+        file("Downloads/note.txt", "a note that was marked safe...");
+        file("Documents/note.txt", "a note that was marked safe...");
+        safeList.markSafe(system.home() + QStringLiteral("/Documents/note.txt"));
+        file("Downloads/hard.txt", "one file, two names");
+        QVERIFY(::link(path("Downloads/hard.txt").constData(), path("Documents/hard link.txt").constData()) ==
+                0);
+        file("Downloads/empty-1", "");
+        file("Documents/empty-2", "");
+        QVERIFY(::symlink(path("Downloads").constData(), path("Downloads/loop").constData()) == 0);
+        QVERIFY(::symlink(path("Downloads/setup").constData(), path("Documents/setup").constData()) == 0);
+    }
+
+    [[nodiscard]] QByteArray path(const char* relative) const {
+        return QFile::encodeName(system.home() + QLatin1Char('/') + QLatin1String(relative));
+    }
+    void file(const char* relative, const QByteArray& content) const {
+        system.homeFile(QLatin1String(relative), content);
+    }
+    [[nodiscard]] QString relative(const QString& absolute) const {
+        return absolute.mid(system.home().size() + 1);
+    }
+};
+
+// The scanner with its list writable, for lists no scan could make.
+class TestScanner : public DuplicateScanner {
+public:
+    using DuplicateScanner::DuplicateScanner;
+    using ListScanner<CleanupItem>::replaceItems;
+};
+
+// Runs a scan to its end; returns the status texts and progress values it showed, in order.
+QStringList scanToEnd(DuplicateScanner& scanner, QList<double>* progress = nullptr) {
+    QStringList seen;
+    const QMetaObject::Connection connection = QObject::connect(&scanner, &Scanner::stateChanged, [&] {
+        if (seen.isEmpty() || seen.last() != scanner.statusText())
+            seen.append(scanner.statusText());
+        if (progress && (progress->isEmpty() || progress->last() != scanner.progress()))
+            progress->append(scanner.progress());
+    });
+    scanner.scan();
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(!scanner.isScanning(), 60000); }();
+    QObject::disconnect(connection);
+    return seen;
+}
+
+// The groups as sorted lists of home-relative paths, in the order groups() gives them.
+QList<QStringList> groupPaths(const DuplicateScanner& scanner, const Home& home) {
+    QList<QStringList> groups;
+    for (const DuplicateScanner::Group& group : scanner.groups()) {
+        QStringList paths;
+        for (const CleanupItem& item : group.items)
+            paths.append(home.relative(item.path));
+        paths.sort();
+        groups.append(paths);
+    }
+    return groups;
+}
+
+int rowOf(const DuplicateScanner& scanner, const Home& home, const QString& relative) {
+    for (int row = 0; row < scanner.items().size(); ++row)
+        if (home.relative(scanner.items()[row].path) == relative)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+class DuplicateScannerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void findsExactCopiesOnly() {
+        Home home;
+        DuplicateScanner scanner(home.system.host(), &home.safeList);
+        QList<double> progress;
+        QStringList statuses = scanToEnd(scanner, &progress);
+        statuses.removeAll(QStringLiteral("Ready to scan")); // announced with isScanning
+
+        QCOMPARE(statuses.mid(0, 4),
+                 QStringList(
+                     {QStringLiteral("Scanning for duplicates..."), QStringLiteral("Indexing Downloads..."),
+                      QStringLiteral("Indexing Documents..."), QStringLiteral("Comparing files...")}));
+        QCOMPARE(progress.mid(0, 4), QList<double>({0.0, 0.2, 0.5, 0.7}));
+        QCOMPARE(progress.last(), 1.0);
+        QVERIFY(std::is_sorted(progress.begin(), progress.end()));
+
+        // Largest first; copies that differ anywhere, differ in size, are empty, are one file
+        // reached twice or lie in a skipped folder are in no group.
+        const QList<QStringList> expected{
+            {"Documents/Archive/installer.bin", "Downloads/setup/installer.bin"},
+            {"Documents/Photos/photo.jpg", "Documents/photo copy.jpg", "Downloads/photo.jpg"},
+            {"Downloads/note.txt"}, // its copy is safe-listed
+            {"Documents/dep.js", "Downloads/Node_Modules/dep.js"},
+            {"Documents/Archive/report.pdf", "Downloads/report.pdf"},
+        };
+        QCOMPARE(groupPaths(scanner, home), expected);
+        const qint64 total = 2 * 40000 + 3 * 3000 + 30 + 2 * 20 + 2 * 10;
+        QCOMPARE(scanner.statusText(), QStringLiteral("5 duplicate groups, 10 files (") +
+                                           formatByteCount(total) + QLatin1Char(')'));
+
+        const CleanupItem& archived = scanner.items()[rowOf(scanner, home, "Documents/Archive/report.pdf")];
+        QCOMPARE(archived.name, QStringLiteral("report.pdf"));
+        QCOMPARE(archived.category, QStringLiteral("Duplicates"));
+        QCOMPARE(archived.detail, QStringLiteral("~/Documents/Archive"));
+        QCOMPARE(archived.size, 10);
+        QVERIFY(!archived.selected);
+        QVERIFY(!archived.originalPath);
+        // The key is the SHA-256 of the whole content.
+        QCOMPARE(
+            archived.groupID,
+            QString::fromLatin1(QCryptographicHash::hash("0123456789", QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(scanner.items()[rowOf(scanner, home, "Downloads/report.pdf")].detail,
+                 QStringLiteral("~/Downloads"));
+    }
+
+    void summaryCountsEveryCopy() {
+        FakeSystem system;
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        for (const char* folder : {"Downloads/", "Documents/", "Documents/more/"}) {
+            system.homeFile(QLatin1String(folder) + QStringLiteral("a"), "first content");
+            system.homeFile(QLatin1String(folder) + QStringLiteral("b"), "second content, longer");
+        }
+        DuplicateScanner scanner(system.host(), &safeList);
+        scanToEnd(scanner);
+        QCOMPARE(scanner.statusText(), QStringLiteral("2 duplicate groups, 6 files (") +
+                                           formatByteCount(3 * 13 + 3 * 22) + QLatin1Char(')'));
+        QCOMPARE(scanner.groups().size(), 2);
+        QCOMPARE(scanner.groups().first().items.first().size, 22);
+    }
+
+    void noFoldersNoGroups() {
+        FakeSystem system;
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        DuplicateScanner scanner(system.host(), &safeList);
+        scanToEnd(scanner);
+        QVERIFY(scanner.items().isEmpty());
+        QCOMPARE(scanner.statusText(),
+                 QStringLiteral("0 duplicate groups, 0 files (") + formatByteCount(0) + QLatin1Char(')'));
+    }
+
+    void groupsFollowTheirFirstItem() {
+        FakeSystem system;
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        TestScanner scanner(system.host(), &safeList);
+        const auto item = [](const char* name, qint64 size, const char* key) {
+            return CleanupItem{.name = QLatin1String(name),
+                               .path = QLatin1String("/x/") + QLatin1String(name),
+                               .category = QStringLiteral("Duplicates"),
+                               .detail = QStringLiteral("/x"),
+                               .size = size,
+                               .selected = false,
+                               .groupID = QLatin1String(key)};
+        };
+        CleanupItem loose = item("loose", 999, "");
+        loose.groupID.reset();
+        scanner.replaceItems({item("s1", 5, "small"), loose, item("b1", 50, "big"), item("s2", 5, "small"),
+                              item("b2", 50, "big")});
+        const QList<DuplicateScanner::Group> groups = scanner.groups();
+        QCOMPARE(groups.size(), 2);
+        QCOMPARE(groups[0].key, QStringLiteral("big"));
+        QCOMPARE(groups[0].items[0].name, QStringLiteral("b1"));
+        QCOMPARE(groups[0].items[1].name, QStringLiteral("b2"));
+        QCOMPARE(groups[1].key, QStringLiteral("small"));
+        QCOMPARE(groups[1].items[1].name, QStringLiteral("s2"));
+    }
+
+    void trashCountsTheGroupsLeft() {
+        Home home;
+        DuplicateScanner scanner(home.system.host(), &home.safeList);
+        scanToEnd(scanner);
+
+        // Both copies of report.pdf: their group goes.
+        scanner.setSelected(rowOf(scanner, home, "Downloads/report.pdf"), true);
+        scanner.setSelected(rowOf(scanner, home, "Documents/Archive/report.pdf"), true);
+        scanner.trashSelected();
+        QCOMPARE(scanner.statusText(), QString::fromUtf8("Trashed 2 files \xE2\x80\x94 4 groups remaining"));
+        QVERIFY(!QFile::exists(home.system.home() + QStringLiteral("/Downloads/report.pdf")));
+
+        // One of the three photos: the group stays, with two copies.
+        scanner.setSelected(rowOf(scanner, home, "Downloads/photo.jpg"), true);
+        scanner.trashSelected();
+        QCOMPARE(scanner.statusText(), QString::fromUtf8("Trashed 1 files \xE2\x80\x94 4 groups remaining"));
+        QCOMPARE(groupPaths(scanner, home)[1],
+                 QStringList({"Documents/Photos/photo.jpg", "Documents/photo copy.jpg"}));
+
+        // A copy that is gone already still leaves the list, uncounted.
+        QFile::remove(home.system.home() + QStringLiteral("/Documents/dep.js"));
+        scanner.setSelected(rowOf(scanner, home, "Documents/dep.js"), true);
+        scanner.trashSelected();
+        QCOMPARE(scanner.statusText(), QString::fromUtf8("Trashed 0 files \xE2\x80\x94 4 groups remaining"));
+        QCOMPARE(rowOf(scanner, home, "Documents/dep.js"), -1);
+    }
+
+    void markSafeAndDeselect() {
+        Home home;
+        DuplicateScanner scanner(home.system.host(), &home.safeList);
+        scanToEnd(scanner);
+        const qsizetype count = scanner.items().size();
+        scanner.setSelected(rowOf(scanner, home, "Documents/photo copy.jpg"), true);
+        scanner.setSelected(rowOf(scanner, home, "Downloads/report.pdf"), true);
+        scanner.deselectAll();
+        QCOMPARE(scanner.selectedCount(), 0);
+        QCOMPARE(scanner.items().size(), count);
+
+        scanner.setSelected(rowOf(scanner, home, "Documents/photo copy.jpg"), true);
+        scanner.markSelectedSafe();
+        QCOMPARE(scanner.statusText(), QStringLiteral("Marked 1 items as safe"));
+        QCOMPARE(scanner.items().size(), count - 1);
+        QVERIFY(home.safeList.isSafe(home.system.home() + QStringLiteral("/Documents/photo copy.jpg")));
+        QVERIFY(QFile::exists(home.system.home() + QStringLiteral("/Documents/photo copy.jpg")));
+
+        // The next scan leaves it out.
+        scanToEnd(scanner);
+        QCOMPARE(rowOf(scanner, home, "Documents/photo copy.jpg"), -1);
+        QCOMPARE(scanner.items().size(), count - 1);
+    }
+
+    // Switching tabs mid-scan: the walk and the reads stop, and what the job posts is dropped.
+    void scanStopsWithItsScanner() {
+        Home home;
+        auto* scanner = new DuplicateScanner(home.system.host(), &home.safeList);
+        scanner->scan();
+        delete scanner;
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::processEvents();
+    }
+
+    void homeShownAsTilde_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("below") << "/home/ann/Downloads/setup"
+                               << "~/Downloads/setup";
+        QTest::newRow("the home") << "/home/ann"
+                                  << "~";
+        QTest::newRow("a longer name") << "/home/anna/Downloads"
+                                       << "/home/anna/Downloads";
+        QTest::newRow("elsewhere, home inside") << "/mnt/home/ann/x"
+                                                << "/mnt/home/ann/x";
+        QTest::newRow("again further down") << "/home/ann/Documents/home/ann"
+                                            << "~/Documents/home/ann";
+    }
+
+    void homeShownAsTilde() {
+        QFETCH(QString, folder);
+        QFETCH(QString, shown);
+        QCOMPARE(DuplicateScanner::displayFolder(folder, QStringLiteral("/home/ann")), shown);
+    }
+
+    void scanToolPrintsTheGroups() {
+        Home home;
+        QProcess tool;
+        tool.start(QStringLiteral(SCAN_TOOL),
+                   {QStringLiteral("duplicates"), QStringLiteral("--home"), home.system.home()});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QList<QByteArray> lines = tool.readAllStandardOutput().trimmed().split('\n');
+        QCOMPARE(lines.size(), 11); // ten copies and the summary
+        QMap<QString, QStringList> groups;
+        for (const QByteArray& line : lines.mid(0, 10)) {
+            const QJsonObject object = QJsonDocument::fromJson(line).object();
+            QCOMPARE(object.value(QStringLiteral("category")).toString(), QStringLiteral("Duplicates"));
+            groups[object.value(QStringLiteral("groupID")).toString()].append(
+                home.relative(object.value(QStringLiteral("path")).toString()));
+        }
+        QCOMPARE(groups.size(), 5);
+        const QJsonObject summary = QJsonDocument::fromJson(lines.last()).object();
+        QVERIFY(summary.value(QStringLiteral("statusText"))
+                    .toString()
+                    .startsWith("5 duplicate groups, 10 files"));
+    }
+};
+
+int main(int argc, char** argv) {
+    // Trash tests move files into $HOME's Trash: never the real user's.
+    ThrowAwayHome trashHome;
+    QCoreApplication app(argc, argv);
+    DuplicateScannerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_duplicatescanner.moc"
