@@ -79,8 +79,4 @@ void CleanupScanner::markSelectedSafe() {
     });
 }
 
-void CleanupScanner::deselectAll() {
-    selectWhere([](const CleanupItem&) { return true; }, false);
-}
-
 } // namespace lintbrook

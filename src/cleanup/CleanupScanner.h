@@ -43,8 +43,6 @@ public:
     void trashSelected();
     // Adds the selected items' paths to the safe list and drops them from the list.
     void markSelectedSafe();
-    // Unticks every item; nothing else changes.
-    void deselectAll();
 
 private:
     QList<CleanupStep> m_steps;

@@ -196,6 +196,11 @@ public:
         Q_EMIT selectionChanged(row);
     }
 
+    // Unticks every row; order, list and status stay as they are.
+    void deselectAll() {
+        selectWhere([](const Record&) { return true; }, false);
+    }
+
     [[nodiscard]] int selectedCount() const { return m_selectedCount; }
     // The total size of the ticked rows; 0 for records that carry no size.
     [[nodiscard]] qint64 selectedSize() const { return m_selectedSize; }

@@ -138,8 +138,4 @@ void DuplicateScanner::markSelectedSafe() {
     });
 }
 
-void DuplicateScanner::deselectAll() {
-    selectWhere([](const CleanupItem&) { return true; }, false);
-}
-
 } // namespace lintbrook

@@ -43,14 +43,12 @@ public:
     void trashSelected();
     // Adds the ticked copies' paths to the safe list and drops them from the list.
     void markSelectedSafe();
-    void deselectAll();
 
     // Folder names the walk never enters (compared exactly, letter case included).
     [[nodiscard]] static const QStringList& skippedFolderNames();
 
     // A copy's folder as the list shows it: the home folder at its start written "~".
     [[nodiscard]] static QString displayFolder(const QString& path, const QString& home);
-
 };
 
 } // namespace lintbrook

@@ -112,10 +112,6 @@ void SecurityScanner::selectAll(bool nonClean) {
         true);
 }
 
-void SecurityScanner::deselectAll() {
-    selectWhere([](const SecurityFinding&) { return true; }, false);
-}
-
 void SecurityScanner::markSelectedSafe() {
     markSelectedSafeWith(
         [](qsizetype marked) { return QStringLiteral("Marked %1 items as safe").arg(marked); });

@@ -50,7 +50,6 @@ public:
 
     // Ticks every finding, or with `nonClean` only those not rated clean; never clears a tick.
     void selectAll(bool nonClean = false);
-    void deselectAll();
     // Adds the selected findings' paths to the safe list and drops those findings; when the list
     // cannot be saved they stay and the status says so.
     void markSelectedSafe();

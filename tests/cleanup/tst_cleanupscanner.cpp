@@ -3,6 +3,7 @@
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
 #include "orphans/OrphanFixture.h"
+#include "support/ScanToEnd.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -43,21 +44,6 @@ QStringList paths(const QList<CleanupItem>& items) {
     for (const CleanupItem& item : items)
         list.append(item.path);
     return list;
-}
-
-// Runs a scan to its end; returns every status text it showed, in order, and the progress steps.
-QStringList scanToEnd(CleanupScanner& scanner, QList<double>* progress = nullptr) {
-    QStringList seen;
-    const QMetaObject::Connection connection = QObject::connect(&scanner, &Scanner::stateChanged, [&] {
-        if (seen.isEmpty() || seen.last() != scanner.statusText())
-            seen.append(scanner.statusText());
-        if (progress && (progress->isEmpty() || progress->last() != scanner.progress()))
-            progress->append(scanner.progress());
-    });
-    scanner.scan();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(!scanner.isScanning(), 60000); }();
-    QObject::disconnect(connection);
-    return seen;
 }
 
 // A home with something for every detector: a 2 GB video (large files), a 300 MB dev cache,

@@ -2,6 +2,7 @@
 #include "core/SafeList.h"
 #include "duplicates/DuplicateScanner.h"
 #include "support/Fixture.h"
+#include "support/ScanToEnd.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -90,21 +91,6 @@ public:
     using DuplicateScanner::DuplicateScanner;
     using ListScanner<CleanupItem>::replaceItems;
 };
-
-// Runs a scan to its end; returns the status texts and progress values it showed, in order.
-QStringList scanToEnd(DuplicateScanner& scanner, QList<double>* progress = nullptr) {
-    QStringList seen;
-    const QMetaObject::Connection connection = QObject::connect(&scanner, &Scanner::stateChanged, [&] {
-        if (seen.isEmpty() || seen.last() != scanner.statusText())
-            seen.append(scanner.statusText());
-        if (progress && (progress->isEmpty() || progress->last() != scanner.progress()))
-            progress->append(scanner.progress());
-    });
-    scanner.scan();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(!scanner.isScanning(), 60000); }();
-    QObject::disconnect(connection);
-    return seen;
-}
 
 // The groups as sorted lists of home-relative paths, in the order groups() gives them.
 QList<QStringList> groupPaths(const DuplicateScanner& scanner, const Home& home) {

@@ -1,6 +1,7 @@
 #include "OrphanFixture.h"
 #include "core/SafeList.h"
 #include "orphans/OrphanScanner.h"
+#include "support/ScanToEnd.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
@@ -44,21 +45,6 @@ const OrphanItem* find(const QList<OrphanItem>& items, const QString& location, 
         if (item.location == location && item.name == name)
             return &item;
     return nullptr;
-}
-
-// Runs a scan to its end and returns every status text it showed, in order.
-QStringList scanToEnd(OrphanScanner& scanner, QList<double>* progress = nullptr) {
-    QStringList seen;
-    const QMetaObject::Connection connection = QObject::connect(&scanner, &Scanner::stateChanged, [&] {
-        if (seen.isEmpty() || seen.last() != scanner.statusText())
-            seen.append(scanner.statusText());
-        if (progress && (progress->isEmpty() || progress->last() != scanner.progress()))
-            progress->append(scanner.progress());
-    });
-    scanner.scan();
-    [&] { QTRY_VERIFY_WITH_TIMEOUT(!scanner.isScanning(), 60000); }();
-    QObject::disconnect(connection);
-    return seen;
 }
 
 // The home most scan tests use: every case that breaks a matcher, in the eight locations.

@@ -9,13 +9,7 @@ int runDuplicates(const Request&) {
     return runAndPrint(
         scanner, [&] { scanner.scan(); },
         [](const CleanupItem& item) {
-            return JsonLine()
-                .add(QStringLiteral("name"), item.name)
-                .add(QStringLiteral("path"), item.path)
-                .add(QStringLiteral("category"), item.category)
-                .add(QStringLiteral("detail"), item.detail)
-                .add(QStringLiteral("size"), item.size)
-                .add(QStringLiteral("groupID"), item.groupID.value_or(QString()));
+            return cleanupItemLine(item).add(QStringLiteral("groupID"), item.groupID.value_or(QString()));
         });
 }
 

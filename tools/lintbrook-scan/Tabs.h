@@ -2,7 +2,13 @@
 
 #include <QString>
 
+namespace lintbrook {
+struct CleanupItem;
+}
+
 namespace lintbrook::scantool {
+
+class JsonLine;
 
 // What the command line asked for; the Host default has already been set from --home/--root.
 struct Request {
@@ -16,5 +22,8 @@ int runCleanup(const Request&);
 int runDiskUsage(const Request&);
 int runDuplicates(const Request&);
 int runSecurity(const Request&);
+
+// The fields the Cleanup and Duplicates tabs share (their record is the same).
+[[nodiscard]] JsonLine cleanupItemLine(const CleanupItem& item);
 
 } // namespace lintbrook::scantool
