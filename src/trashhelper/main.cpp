@@ -388,7 +388,10 @@ private:
                     break;
             }
         }
-        if (!m_homeMount || !(*m_homeMount == mount))
+        // Without a home there is no telling which Trash the user would look in: move nothing.
+        if (!m_homeMount)
+            throw Refusal("the home folder " + m_user.home + " is missing");
+        if (!(*m_homeMount == mount))
             return nullptr;
         if (!m_home && !m_homeRefusal) {
             try {

@@ -473,18 +473,20 @@ private Q_SLOTS:
     // Under pkexec the asking user is the one pkexec names: a caller cannot name another user's
     // Trash, nor point the helper at another home. Outside pkexec only root may name another user.
     void callerCannotNameAnotherUser_data() {
-        QTest::addColumn<QString>("pkexecUid"); // "" for none; "uid" for the made-up user's
+        // "%user": the made-up user; "%nobody": the account "nobody" (its home does not exist, so
+        // an item sent to its Trash would fail with 1, not be refused with 2).
+        QTest::addColumn<QString>("pkexecUid"); // "" when not under pkexec
         QTest::addColumn<QString>("uidArgument");
         QTest::addColumn<bool>("withHome");
         QTest::addColumn<bool>("runAsUser");
-        QTest::newRow("pkexec: another --uid") << "uid"
-                                               << "uid+1" << false << false;
-        QTest::newRow("pkexec: --home") << "uid"
-                                        << "uid" << true << false;
-        QTest::newRow("pkexec: a user without an account") << "uid"
-                                                           << "uid" << false << false;
+        QTest::newRow("pkexec: --uid of another user") << "%nobody"
+                                                       << "%user" << false << false;
+        QTest::newRow("pkexec: --home") << "%user"
+                                        << "%user" << true << false;
+        QTest::newRow("pkexec: a user without an account") << "%user"
+                                                           << "%user" << false << false;
         QTest::newRow("PKEXEC_UID not a number") << "12x"
-                                                 << "uid" << true << false;
+                                                 << "%user" << true << false;
         QTest::newRow("a user names root") << ""
                                            << "0" << true << true;
     }
@@ -495,21 +497,23 @@ private Q_SLOTS:
         QFETCH(bool, runAsUser);
         MadeUpUser user;
         QVERIFY(user.isValid());
-        const QString uid = QString::number(user.uid());
+        const struct passwd* nobody = ::getpwnam("nobody");
+        if (!nobody && (pkexecUid == QStringLiteral("%nobody") || uidArgument == QStringLiteral("%nobody")))
+            QSKIP("no account named nobody");
+        const auto uidText = [&](QString text) {
+            text.replace(QStringLiteral("%user"), QString::number(user.uid()));
+            return nobody ? text.replace(QStringLiteral("%nobody"), QString::number(nobody->pw_uid)) : text;
+        };
         const QString item = rootOwnedFolder(user) + QStringLiteral("/item");
         QVERIFY(testing::writeFile(item, "content"));
 
-        QStringList arguments{QStringLiteral("--uid"), uidArgument == QStringLiteral("uid") ? uid
-                                                       : uidArgument == QStringLiteral("uid+1")
-                                                           ? QString::number(user.uid() + 1)
-                                                           : uidArgument};
+        QStringList arguments{QStringLiteral("--uid"), uidText(uidArgument)};
         if (withHome)
             arguments << QStringLiteral("--home") << user.home();
         arguments << QStringLiteral("--") << item;
         QStringList environment;
         if (!pkexecUid.isEmpty())
-            environment << QStringLiteral("PKEXEC_UID=") +
-                               (pkexecUid == QStringLiteral("uid") ? uid : pkexecUid);
+            environment << QStringLiteral("PKEXEC_UID=") + uidText(pkexecUid);
 
         const Run run =
             runHelper(arguments, environment, runAsUser ? std::optional<uid_t>(user.uid()) : std::nullopt);
@@ -535,6 +539,25 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(good));
         QVERIFY(QFile::exists(user.trash() + QStringLiteral("/files/good")));
         QVERIFY(QFile::exists(QStringLiteral("/proc/version")));
+    }
+
+    // Without the user's home there is no telling which Trash the user looks in: nothing moves,
+    // and no Trash is made at the top of the item's file system instead.
+    void missingHomeMovesNothing() {
+        MadeUpUser user;
+        QVERIFY(user.isValid());
+        const QString item = rootOwnedFolder(user) + QStringLiteral("/item");
+        QVERIFY(testing::writeFile(item, "content"));
+        const QString rootTrash = QStringLiteral("/.Trash-") + QString::number(user.uid());
+        QVERIFY(!QFileInfo::exists(rootTrash));
+        const auto removeRootTrash = qScopeGuard([&] { QDir(rootTrash).removeRecursively(); });
+
+        QStringList arguments = user.arguments({item});
+        arguments[3] = user.home() + QStringLiteral("/gone");
+        const Run run = runHelper(arguments);
+        QCOMPARE(run.status, 1);
+        QVERIFY(QFile::exists(item));
+        QVERIFY(!QFileInfo::exists(rootTrash));
     }
 
     // An item on another file system goes to the Trash at the top of its mount: the shared
