@@ -23,6 +23,8 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus
   grep -qxF "$package" <<<"$depends_names" || fail "Depends lacks $package: $depends"
 done
 
+[ "$(dpkg-deb --field "$deb" Recommends)" = pkexec ] || fail "the package does not recommend pkexec"
+
 contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
 for file in ./usr/bin/lintbrook ./usr/bin/lintbrook-scan "./usr/share/applications/$id.desktop" \
             "./usr/share/metainfo/$id.metainfo.xml" "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
