@@ -9,6 +9,7 @@
 #include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimeZone>
 #include <grp.h>
@@ -372,6 +373,49 @@ private Q_SLOTS:
             QVERIFY2(qAbs(deleted.secsTo(QDateTime::currentDateTimeUtc())) < 3600,
                      qPrintable(values.value(QStringLiteral("DeletionDate"))));
         }
+
+        const auto listed = trashList(user);
+        if (!listed)
+            QSKIP("trash-list (trash-cli) is not installed");
+        QCOMPARE(*listed, QStringList{item});
+    }
+
+    // Run as pkexec runs it, the helper has only the asking user's id (PKEXEC_UID, and the same
+    // --uid): the home comes from the account database. The made-up user gets an account in a copy
+    // of /etc/passwd that only the helper's process sees, bound over /etc/passwd in a mount
+    // namespace of its own.
+    void underPkexecTheHomeComesFromTheAccount() {
+        MadeUpUser user;
+        QVERIFY(user.isValid());
+        const QString item = rootOwnedFolder(user) + QStringLiteral("/item");
+        QVERIFY(testing::writeFile(item, "content"));
+        QTemporaryFile passwd;
+        QVERIFY(passwd.open());
+        const QByteArray uid = QByteArray::number(user.uid());
+        passwd.write(testing::readFile(QStringLiteral("/etc/passwd")) + "lintbrook-test:x:" + uid + ':' +
+                     uid + "::" + QFile::encodeName(user.home()) + ":/bin/sh\n");
+        QVERIFY(passwd.flush());
+        const QByteArray passwdPath = QFile::encodeName(passwd.fileName());
+
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_DATA_HOME"));
+        env.insert(QStringLiteral("PKEXEC_UID"), QString::fromLatin1(uid));
+        process.setProcessEnvironment(env);
+        process.setChildProcessModifier([passwdPath] {
+            if (::unshare(CLONE_NEWNS) != 0 ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                ::mount(passwdPath.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
+                ::_exit(126);
+        });
+        process.start(QStringLiteral(TRASH_HELPER),
+                      {QStringLiteral("--uid"), QString::fromLatin1(uid), QStringLiteral("--"), item});
+        QVERIFY(process.waitForFinished(60000));
+        if (process.exitCode() == 126)
+            QSKIP("no mount namespace for the helper: the account database cannot be faked");
+        QCOMPARE(process.exitCode(), 0);
+        QVERIFY(!QFile::exists(item));
+        QCOMPARE(testing::readFile(user.trash() + QStringLiteral("/files/item")), QByteArray("content"));
 
         const auto listed = trashList(user);
         if (!listed)
