@@ -381,11 +381,15 @@ private:
     const Trash* homeTrash(const Mount& mount) {
         if (!m_homeMount) {
             // Where the home Trash is or would be made, judged by its deepest folder that exists:
-            // this only chooses the Trash; opening it checks every folder on the way.
-            for (const char* sub : {"/.local/share/Trash", "/.local/share", "/.local", ""}) {
-                m_homeMount = mountOf(m_user.home + sub);
+            // this only chooses the Trash; opening it checks every folder on the way. A planted
+            // link in place of Trash itself counts where it lies, so that the item is refused
+            // rather than sent to another Trash.
+            m_homeMount =
+                mountOf(AT_FDCWD, (m_user.home + "/.local/share/Trash").c_str(), AT_SYMLINK_NOFOLLOW);
+            for (const char* sub : {"/.local/share", "/.local", ""}) {
                 if (m_homeMount)
                     break;
+                m_homeMount = mountOf(m_user.home + sub);
             }
         }
         // Without a home there is no telling which Trash the user would look in: move nothing.

@@ -462,6 +462,7 @@ private Q_SLOTS:
         QTest::newRow("Trash links elsewhere") << "Trash" << false;
         QTest::newRow("share links to root's folder") << "share" << false;
         QTest::newRow("Trash belongs to another user") << "other user" << false;
+        QTest::newRow("Trash links to another file system") << "Trash elsewhere" << false;
         QTest::newRow("share links to the user's own folder") << "own share" << true;
     }
     void plantedTrashFoldersAreRefused() {
@@ -469,8 +470,16 @@ private Q_SLOTS:
         QFETCH(bool, accepted);
         MadeUpUser user;
         QVERIFY(user.isValid());
-        QTemporaryDir decoy; // root's, like /etc
+        const bool elsewhere = plant == QStringLiteral("Trash elsewhere");
+        if (elsewhere && m_otherMount.isEmpty())
+            QSKIP("no second file system could be mounted for this test");
+        // root's, like /etc
+        QTemporaryDir decoy((elsewhere ? m_otherMount : QDir::tempPath()) + QStringLiteral("/decoy-XXXXXX"));
         QVERIFY(decoy.isValid());
+        // Refused, the item is not sent to some other Trash instead (the one at the top of its mount).
+        const QString rootTrash = QStringLiteral("/.Trash-") + QString::number(user.uid());
+        QVERIFY(!QFileInfo::exists(rootTrash));
+        const auto removeRootTrash = qScopeGuard([&] { QDir(rootTrash).removeRecursively(); });
         const QString local = user.home() + QStringLiteral("/.local");
         const QString share = local + QStringLiteral("/share");
         const QString trash = share + QStringLiteral("/Trash");
@@ -484,7 +493,7 @@ private Q_SLOTS:
             QVERIFY(QFile::link(decoy.path(), share));
         } else {
             QVERIFY(mine(share, user.uid()));
-            if (plant == QStringLiteral("Trash")) {
+            if (plant == QStringLiteral("Trash") || elsewhere) {
                 QVERIFY(QFile::link(decoy.path(), trash));
             } else if (plant == QStringLiteral("other user")) {
                 QVERIFY(mine(trash, user.uid() + 1));
@@ -512,6 +521,7 @@ private Q_SLOTS:
         QVERIFY2(run.errorLines.first().contains(item), qPrintable(run.errorLines.first()));
         QVERIFY(QFile::exists(item));
         QVERIFY(isEmptyFolder(decoy.path()));
+        QVERIFY(!QFileInfo::exists(rootTrash));
     }
 
     // Under pkexec the asking user is the one pkexec names: a caller cannot name another user's
