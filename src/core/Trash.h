@@ -29,9 +29,10 @@ struct Outcome {
 [[nodiscard]] int moveToTrash(const QStringList& paths);
 
 // The variant with a privileged fallback: the plain moves first, then one elevated attempt for
-// all the paths that failed (the Finder through osascript on macOS; pkexec + `gio trash` on
-// Linux). Exit status 0 of the fallback counts all of them; a fallback that cannot start or
-// fails counts none. Blocks while the fallback asks the user for a password.
+// all the paths that failed (the Finder through osascript on macOS; on Linux pkexec running
+// lintbrook-trash-helper, which moves them into this user's own Trash, not root's). Exit status 0
+// of the fallback counts all of them; a fallback that cannot start or fails counts none. Blocks
+// while the fallback asks the user for a password.
 [[nodiscard]] int moveToTrashWithFallback(const QStringList& paths, const Host& host);
 
 struct Command {
@@ -41,6 +42,10 @@ struct Command {
 
 // The elevated command for `failed` on this platform, tools resolved through `host`.
 [[nodiscard]] Command fallbackCommand(const QStringList& failed, const Host& host);
+
+// Linux: the Trash helper the fallback runs, beside the installed program in its libexec folder
+// (the build folder's copy for a program run from the build folder). It may not exist.
+[[nodiscard]] QString helperPath();
 
 // The AppleScript that asks the Finder to delete `paths`; `\` and `"` are escaped so that every
 // item denotes exactly its own path.

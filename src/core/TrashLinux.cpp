@@ -4,8 +4,11 @@
 #include "core/Host.h"
 #include "core/Trash.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gio/gio.h>
+#include <unistd.h>
 
 namespace lintbrook::trash {
 
@@ -19,8 +22,23 @@ bool moveItem(const QString& path) {
     return moved;
 }
 
+QString helperPath() {
+    static const QString path = [] {
+        const QString programDir = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path();
+        const QString buildDir = QStringLiteral(LINTBROOK_BUILD_DIR);
+        // Only a program that itself lies in the build folder runs the helper built there.
+        if (programDir == buildDir || programDir.startsWith(buildDir + QLatin1Char('/')))
+            return QStringLiteral(LINTBROOK_BUILT_HELPER);
+        return QDir::cleanPath(programDir +
+                               QStringLiteral("/" LINTBROOK_HELPER_FROM_BIN "/lintbrook-trash-helper"));
+    }();
+    return path;
+}
+
+// pkexec runs the helper as root; it moves the items into the Trash of the user named here (which
+// it checks against the user pkexec says asked), so that the user finds them in their own Trash.
 Command fallbackCommand(const QStringList& failed, const Host& host) {
-    QStringList arguments{host.system(QStringLiteral("/usr/bin/gio")), QStringLiteral("trash"),
+    QStringList arguments{helperPath(), QStringLiteral("--uid"), QString::number(::getuid()),
                           QStringLiteral("--")};
     arguments.append(failed);
     return {host.system(QStringLiteral("/usr/bin/pkexec")), arguments};

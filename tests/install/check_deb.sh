@@ -23,13 +23,21 @@ for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus
   grep -qxF "$package" <<<"$depends_names" || fail "Depends lacks $package: $depends"
 done
 
+[ "$(dpkg-deb --field "$deb" Recommends)" = pkexec ] || fail "the package does not recommend pkexec"
+
 contents="$(dpkg-deb --contents "$deb" | awk '{print $6}')"
 for file in ./usr/bin/lintbrook ./usr/bin/lintbrook-scan "./usr/share/applications/$id.desktop" \
             "./usr/share/metainfo/$id.metainfo.xml" "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
             "./usr/share/icons/hicolor/48x48/apps/$id.png" ./usr/share/man/man1/lintbrook-scan.1.gz \
-            ./usr/share/doc/lintbrook/copyright; do
+            ./usr/share/doc/lintbrook/copyright ./usr/libexec/lintbrook/lintbrook-trash-helper \
+            "./usr/share/polkit-1/actions/$id.trash.policy"; do
   grep -qx -- "$file" <<<"$contents" || fail "the package lacks $file"
 done
+
+# The polkit action names the helper where the package puts it, whatever prefix the build used.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/polkit-1/actions/$id.trash.policy" |
+  grep -qF '<annotate key="org.freedesktop.policykit.exec.path">/usr/libexec/lintbrook/lintbrook-trash-helper</annotate>' ||
+  fail "the packaged polkit action does not name /usr/libexec/lintbrook/lintbrook-trash-helper"
 
 # lintian exits non-zero on errors; keep its full report in the test log.
 report="$(lintian --tag-display-limit 0 --display-info "$deb" 2>&1)" || true

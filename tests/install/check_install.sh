@@ -14,6 +14,8 @@ sizes=(16 22 24 32 48 64 128 256 512)
 expected=(
   bin/lintbrook
   bin/lintbrook-scan
+  libexec/lintbrook/lintbrook-trash-helper
+  "share/polkit-1/actions/$id.trash.policy"
   "share/applications/$id.desktop"
   "share/metainfo/$id.metainfo.xml"
   "share/icons/hicolor/scalable/apps/$id.svg"
@@ -31,6 +33,17 @@ diff <(printf '%s\n' "${expected[@]}" | sort) <(cd "$prefix" && find . -type f -
 for program in lintbrook lintbrook-scan; do
   [ -x "$prefix/bin/$program" ] || fail "bin/$program is not executable"
 done
+
+# The Trash helper lies where the app looks for it, beside bin/ in libexec/lintbrook/, and the
+# polkit action that gives its password prompt a text names exactly that program.
+helper="$prefix/libexec/lintbrook/lintbrook-trash-helper"
+[ -x "$helper" ] || fail "the Trash helper is not executable"
+policy="$prefix/share/polkit-1/actions/$id.trash.policy"
+python3 -c 'import sys, xml.etree.ElementTree as t; t.parse(sys.argv[1])' "$policy" ||
+  fail "$id.trash.policy is not well-formed XML"
+grep -qF "<action id=\"$id.trash\">" "$policy" || fail "the polkit action is not $id.trash"
+grep -qF "<annotate key=\"org.freedesktop.policykit.exec.path\">$helper</annotate>" "$policy" ||
+  fail "the polkit action does not name the installed helper $helper"
 
 desktop="$prefix/share/applications/$id.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $id.desktop"
