@@ -230,6 +230,10 @@ QString addonPath(const QJsonObject& addon, const QString& id, const QString& pr
     if (path.startsWith(QLatin1Char('/')) && ownName && !id.contains(QLatin1Char('/')) &&
         !id.startsWith(QLatin1Char('.')) && !path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
         return path;
+    const bool plainId = !id.contains(QLatin1Char('/')) && !id.startsWith(QLatin1Char('.'));
+    const QString installed = profile + QStringLiteral("/extensions/") + id + QStringLiteral(".xpi");
+    if (plainId && QFileInfo(installed).isFile())
+        return installed;
     return QStringLiteral("add-on ") + id + QStringLiteral(" in ") + profile;
 }
 
