@@ -344,7 +344,10 @@ std::optional<PersistenceItem> unitItem(const QString& name, const QString& enab
         const QStringList accept = settings.value(QStringLiteral("Socket.Accept"));
         const bool perConnection =
             !accept.isEmpty() && QStringList{"yes", "true", "1", "on"}.contains(accept.last());
-        const QStringList unit = settings.value(section + QStringLiteral(".Unit"));
+        // Sockets name theirs with Service=, timers and path units with Unit=.
+        const QStringList unit =
+            settings.value(section + (type == QLatin1String(".socket") ? QStringLiteral(".Service")
+                                                                       : QStringLiteral(".Unit")));
         serviceName = !unit.isEmpty() ? unit.last()
                       : perConnection ? stem + QStringLiteral("@.service")
                                       : stem + QStringLiteral(".service");

@@ -246,10 +246,15 @@ private Q_SLOTS:
             << QStringList{"/etc/systemd/user/sockets.target.wants/agent.socket=-> "
                            "/usr/lib/systemd/user/agent.socket",
                            "/usr/lib/systemd/user/agent.socket=[Socket]\nListenStream=%t/agent\n",
+                           "/etc/systemd/user/sockets.target.wants/agent-ssh.socket=-> "
+                           "/usr/lib/systemd/user/agent-ssh.socket",
+                           "/usr/lib/systemd/user/agent-ssh.socket=[Socket]\nService=agent.service\n",
                            "/usr/lib/systemd/user/agent.service=[Service]\nExecStart=%h/.agent/run\n",
                            etc + "multi-user.target.wants/remote-fs.target=-> "
                                  "/lib/systemd/system/remote-fs.target"}
-            << QStringList{unitRow("agent.socket", "<root>/usr/lib/systemd/user/agent.socket",
+            << QStringList{unitRow("agent-ssh.socket", "<root>/usr/lib/systemd/user/agent-ssh.socket",
+                                   "User socket → <home>/.agent/run (MISSING)", "Warning"),
+                           unitRow("agent.socket", "<root>/usr/lib/systemd/user/agent.socket",
                                    "User socket → <home>/.agent/run (MISSING)", "Warning")};
     }
     void systemdUnits() {
