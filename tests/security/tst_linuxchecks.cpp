@@ -231,6 +231,12 @@ private Q_SLOTS:
             << QStringList{unitRow("ssh.service", "<root>/lib/systemd/system/ssh.service",
                                    "System service → /tmp/x — in a temporary or hidden folder",
                                    "Suspicious")};
+        QTest::newRow("FIFO unit, link to /dev/zero, link loop: no hang, nothing")
+            << QStringList{etc + "fifo.service=|fifo", etc + "zero.service=-> /dev/zero",
+                           etc + "multi-user.target.wants/zero.service=-> /etc/systemd/system/zero.service",
+                           etc + "loop.service=-> /etc/systemd/system/loop.service",
+                           etc + "multi-user.target.wants/loop.service=-> /etc/systemd/system/loop.service"}
+            << QStringList{};
         QTest::newRow("worst of ExecStartPre and ExecStart")
             << QStringList{etc + "w.service=[Service]\nExecStartPre=/opt/gone\nExecStart=/usr/bin/tool\n"}
             << QStringList{unitRow("w.service", "<root>/etc/systemd/system/w.service",
