@@ -155,7 +155,8 @@ private Q_SLOTS:
         expectedSteps.insert(4, QStringLiteral("Checking systemd units..."));
         expectedSteps.insert(7, QStringLiteral("Checking unowned executables..."));
         expectedSteps.insert(12, QStringLiteral("Checking preloaded libraries..."));
-        expectedFractions = {0, 0.05, 0.15, 0.18, 0.21, 0.25, 0.35, 0.40, 0.45, 0.55, 0.65, 0.75, 0.78, 0.82, 0.90, 1.0};
+        expectedFractions = {0,    0.05, 0.15, 0.18, 0.21, 0.25, 0.35, 0.40,
+                             0.45, 0.55, 0.65, 0.75, 0.78, 0.82, 0.90, 1.0};
 #endif
         QCOMPARE(steps, expectedSteps);
         QCOMPARE(fractions, expectedFractions);
