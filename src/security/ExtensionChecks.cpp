@@ -3,7 +3,9 @@
 #include "core/Host.h"
 #include "security/SecurityChecks.h"
 #include "security/SecurityScanner.h"
+#include "security/StartedPrograms.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -91,6 +93,24 @@ QStringList ratedPermissions(const QSet<QString>& requested, const QSet<QString>
     return list;
 }
 
+struct PermissionRating {
+    QString detail;
+    ThreatLevel threat;
+};
+
+// The rating of an extension called `title` ("<name> v<version>") by the permissions it asks
+// for: high-risk ones first, then medium-risk ones, else "minimal permissions".
+PermissionRating ratePermissions(const QString& title, const QSet<QString>& requested) {
+    const QStringList high = ratedPermissions(requested, SecurityScanner::highRiskPerms());
+    if (!high.isEmpty())
+        return {title + QStringLiteral(" — permissions: ") + high.join(QStringLiteral(", ")),
+                high.size() > 1 ? ThreatLevel::warning : ThreatLevel::suspicious};
+    const QStringList medium = ratedPermissions(requested, SecurityScanner::medRiskPerms());
+    if (!medium.isEmpty())
+        return {title + QStringLiteral(" — ") + medium.join(QStringLiteral(", ")), ThreatLevel::suspicious};
+    return {title + QStringLiteral(" — minimal permissions"), ThreatLevel::clean};
+}
+
 std::optional<SecurityFinding> chromeExtension(const QString& extensionsFolder, const QString& identifier,
                                                const QString& home) {
     const QString path = extensionsFolder + QLatin1Char('/') + identifier;
@@ -119,45 +139,179 @@ std::optional<SecurityFinding> chromeExtension(const QString& extensionsFolder, 
                                .category = kCategory,
                                .detail = QStringLiteral("Verified: ") + title,
                                .threat = ThreatLevel::clean};
-    const QSet<QString> requested = requestedPermissions(*manifest);
-    const QStringList high = ratedPermissions(requested, SecurityScanner::highRiskPerms());
-    if (!high.isEmpty())
-        return SecurityFinding{.name = name,
-                               .path = path,
-                               .category = kCategory,
-                               .detail = title + QStringLiteral(" — permissions: ") +
-                                         high.join(QStringLiteral(", ")),
-                               .threat = high.size() > 1 ? ThreatLevel::warning : ThreatLevel::suspicious};
-    const QStringList medium = ratedPermissions(requested, SecurityScanner::medRiskPerms());
-    if (!medium.isEmpty())
-        return SecurityFinding{.name = name,
-                               .path = path,
-                               .category = kCategory,
-                               .detail = title + QStringLiteral(" — ") + medium.join(QStringLiteral(", ")),
-                               .threat = ThreatLevel::suspicious};
-    return SecurityFinding{.name = name,
-                           .path = path,
-                           .category = kCategory,
-                           .detail = title + QStringLiteral(" — minimal permissions"),
-                           .threat = ThreatLevel::clean};
+    const auto [detail, threat] = ratePermissions(title, requestedPermissions(*manifest));
+    return SecurityFinding{
+        .name = name, .path = path, .category = kCategory, .detail = detail, .threat = threat};
+}
+
+// One finding per extension in a Chrome-family profile's extensions folder.
+void appendChromeExtensions(Findings& findings, const QString& extensionsFolder, const QString& home,
+                            const std::stop_token& stop) {
+    for (const QString& identifier : listFolder(extensionsFolder)) {
+        if (stop.stop_requested())
+            return;
+        if (identifier.startsWith(QLatin1Char('.')) || identifier == QLatin1String("Temp"))
+            continue;
+        if (std::optional<SecurityFinding> finding = chromeExtension(extensionsFolder, identifier, home))
+            findings.append(*finding);
+    }
+}
+
+// Where the Chromium family keeps its profiles on Linux, under ~/.config.
+const std::array<QLatin1StringView, 5> kChromiumFolders{
+    QLatin1StringView("/.config/google-chrome"),
+    QLatin1StringView("/.config/chromium"),
+    QLatin1StringView("/.config/BraveSoftware/Brave-Browser"),
+    QLatin1StringView("/.config/microsoft-edge"),
+    QLatin1StringView("/.config/vivaldi"),
+};
+
+// Firefox add-ons that ship with the browser itself.
+const QSet<QString> kBuiltInAddonLocations{QStringLiteral("app-builtin"),
+                                           QStringLiteral("app-system-defaults")};
+// Add-ons installed for every user from a system folder: on Linux Firefox loads them without a
+// signature.
+const QSet<QString> kUnsignedAddonLocations{QStringLiteral("app-system-share"),
+                                            QStringLiteral("app-system-local")};
+
+// The profile folders profiles.ini names, each once.
+QStringList firefoxProfiles(const QString& firefoxFolder, const QString& home) {
+    const QString ini = firefoxFolder + QStringLiteral("/profiles.ini");
+    if (!staysInside(ini, home))
+        return {};
+    const std::optional<QByteArray> bytes = readWholeRegularFile(ini, kMaxJsonBytes);
+    if (!bytes)
+        return {};
+    QStringList profiles;
+    QString path;
+    bool relative = true;
+    bool inProfile = false;
+    const auto finish = [&] {
+        if (inProfile && !path.isEmpty()) {
+            const QString folder = relative || !path.startsWith(QLatin1Char('/'))
+                                       ? firefoxFolder + QLatin1Char('/') + path
+                                       : path;
+            if (!profiles.contains(folder))
+                profiles.append(folder);
+        }
+        path.clear();
+        relative = true;
+    };
+    for (QString line : QString::fromUtf8(*bytes).split(QLatin1Char('\n'))) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            finish();
+            inProfile = line.startsWith(QLatin1String("[Profile"));
+        } else if (line.startsWith(QLatin1String("Path="))) {
+            path = line.mid(5);
+        } else if (line.startsWith(QLatin1String("IsRelative="))) {
+            relative = line.mid(11) != QLatin1String("0");
+        }
+    }
+    finish();
+    return profiles;
+}
+
+QStringList stringMembers(const QJsonValue& array) {
+    QStringList strings;
+    for (const QJsonValue& member : array.toArray())
+        if (member.isString())
+            strings.append(member.toString());
+    return strings;
+}
+
+// The add-on's own file where extensions.json names one that is plainly its own (called after
+// its identifier); otherwise a pseudo-path, so that a crafted "path" can never send another file
+// to the Trash.
+QString addonPath(const QJsonObject& addon, const QString& id, const QString& profile) {
+    const QString path = addon.value(QStringLiteral("path")).toString();
+    const QString file = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const bool ownName = file == id || file == id + QStringLiteral(".xpi");
+    if (path.startsWith(QLatin1Char('/')) && ownName && !id.contains(QLatin1Char('/')) &&
+        !id.startsWith(QLatin1Char('.')) && !path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return path;
+    const bool plainId = !id.contains(QLatin1Char('/')) && !id.startsWith(QLatin1Char('.'));
+    const QString installed = profile + QStringLiteral("/extensions/") + id + QStringLiteral(".xpi");
+    if (plainId && QFileInfo(installed).isFile())
+        return installed;
+    return QStringLiteral("add-on ") + id + QStringLiteral(" in ") + profile;
+}
+
+void appendFirefoxAddons(Findings& findings, const QString& profile, const QString& home) {
+    const std::optional<QJsonObject> database =
+        readJsonObject(profile + QStringLiteral("/extensions.json"), home);
+    if (!database)
+        return;
+    for (const QJsonValue& value : database->value(QStringLiteral("addons")).toArray()) {
+        const QJsonObject addon = value.toObject();
+        const QString location = addon.value(QStringLiteral("location")).toString();
+        if (addon.value(QStringLiteral("type")).toString() != QLatin1String("extension") ||
+            kBuiltInAddonLocations.contains(location))
+            continue;
+        const QString id = addon.value(QStringLiteral("id")).toString();
+        if (id.isEmpty())
+            continue;
+        const QJsonValue localName =
+            addon.value(QStringLiteral("defaultLocale")).toObject().value(QStringLiteral("name"));
+        const QString name =
+            localName.isString() && !localName.toString().isEmpty() ? localName.toString() : id;
+        const QJsonValue versionValue = addon.value(QStringLiteral("version"));
+        const QString title = name + QStringLiteral(" v") +
+                              (versionValue.isString() ? versionValue.toString() : QStringLiteral("?"));
+        const QJsonObject permissions = addon.value(QStringLiteral("userPermissions")).toObject();
+        const QStringList requested = stringMembers(permissions.value(QStringLiteral("permissions"))) +
+                                      stringMembers(permissions.value(QStringLiteral("origins")));
+        auto [detail, threat] = ratePermissions(title, QSet<QString>(requested.begin(), requested.end()));
+        if (!addon.value(QStringLiteral("active")).toBool(true)) {
+            detail = title + QStringLiteral(" — disabled");
+            threat = ThreatLevel::clean;
+        } else if (kUnsignedAddonLocations.contains(location)) {
+            detail += QStringLiteral(" — installed for all users, no signature needed");
+            threat = worse(threat, ThreatLevel::warning);
+        }
+        findings.append(SecurityFinding{.name = name,
+                                        .path = addonPath(addon, id, profile),
+                                        .category = kCategory,
+                                        .detail = detail,
+                                        .threat = threat});
+    }
 }
 
 } // namespace
+
+Findings scanLinuxBrowserExtensions(const Host& host, std::stop_token stop) {
+    const QString& home = host.home();
+    Findings findings;
+    for (QLatin1StringView browser : kChromiumFolders) {
+        const QString folder = host.inHome(browser);
+        QStringList profiles = listFolder(folder);
+        std::sort(profiles.begin(), profiles.end());
+        for (const QString& profile : profiles) {
+            if (stop.stop_requested())
+                return findings;
+            // A profile folder is one that holds the browser's Preferences file.
+            const QString profileFolder = folder + QLatin1Char('/') + profile;
+            if (staysInside(profileFolder, home) &&
+                QFileInfo(profileFolder + QStringLiteral("/Preferences")).isFile())
+                appendChromeExtensions(findings, profileFolder + QStringLiteral("/Extensions"), home, stop);
+        }
+    }
+    for (const QString& profile : firefoxProfiles(host.inHome(QStringLiteral("/.mozilla/firefox")), home)) {
+        if (stop.stop_requested())
+            return findings;
+        appendFirefoxAddons(findings, profile, home);
+    }
+    return findings;
+}
 
 Findings scanBrowserExtensions(const Host& host, std::stop_token stop) {
     const QString& home = host.home();
     Findings findings;
 
-    const QString chrome =
-        host.inHome(QStringLiteral("/Library/Application Support/Google/Chrome/Default/Extensions"));
-    for (const QString& identifier : listFolder(chrome)) {
-        if (stop.stop_requested())
-            return findings;
-        if (identifier.startsWith(QLatin1Char('.')) || identifier == QLatin1String("Temp"))
-            continue;
-        if (std::optional<SecurityFinding> finding = chromeExtension(chrome, identifier, home))
-            findings.append(*finding);
-    }
+    appendChromeExtensions(
+        findings,
+        host.inHome(QStringLiteral("/Library/Application Support/Google/Chrome/Default/Extensions")), home,
+        stop);
 
     const QString safari = host.inHome(QStringLiteral("/Library/Safari/Extensions"));
     for (const QString& entry : listFolder(safari)) {

@@ -112,7 +112,8 @@ SecurityFinding launchItem(const QString& folder, const QString& entry, bool dae
         if (isTrue(*plist, QStringLiteral("KeepAlive")))
             detail += QStringLiteral(" [keeps alive]");
     }
-    return SecurityFinding{.name = entry, .path = path, .category = kLaunchCategory, .detail = detail, .threat = threat};
+    return SecurityFinding{
+        .name = entry, .path = path, .category = kLaunchCategory, .detail = detail, .threat = threat};
 }
 
 } // namespace

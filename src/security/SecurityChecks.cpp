@@ -1,6 +1,7 @@
 #include "security/SecurityChecks.h"
 
 #include "core/FileAccess.h"
+
 #include <QDir>
 #include <algorithm>
 

@@ -40,6 +40,18 @@ using Findings = QList<SecurityFinding>;
 // of the home are not followed; only regular files of bounded size are read.
 [[nodiscard]] Findings scanBrowserExtensions(const Host& host, std::stop_token stop = {});
 
+// Linux: XDG autostart entries, enabled systemd units, the system cron tables and run-parts
+// folders, preloaded libraries and loader variables (LinuxPersistenceChecks.cpp); the Chromium
+// family's and Firefox's extensions at their Linux places (ExtensionChecks.cpp); executables in
+// the temporary folders, Downloads and ~/.local/bin that no installed package owns
+// (UnownedExecutables.cpp). The programs these items start are rated through StartedPrograms.h.
+[[nodiscard]] Findings scanAutostart(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanSystemdUnits(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanSystemCron(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanPreload(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanLinuxBrowserExtensions(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanUnownedExecutables(const Host& host, std::stop_token stop = {});
+
 // Granted privacy permissions (PrivacyChecks.cpp), through the host's sqlite3 tool or, where it
 // has none, the SQLite library opened read-only.
 [[nodiscard]] Findings scanPrivacyPermissions(const Host& host, std::stop_token stop = {});

@@ -2,6 +2,7 @@
 
 #include "core/SafeList.h"
 #include "core/Trash.h"
+#include "security/PlatformSteps.h"
 #include "security/SecurityChecks.h"
 
 namespace lintbrook {
@@ -38,7 +39,7 @@ SecurityScanner::SecurityScanner(Host host, SafeList& safeList, QList<SecurityCh
     , m_checks(std::move(checks)) {}
 
 QList<SecurityCheck> SecurityScanner::standardChecks() {
-    return {
+    return security::withPlatformSteps({
         {QStringLiteral("Checking LaunchAgents & LaunchDaemons..."), 0.05, security::scanLaunchItems},
         {QStringLiteral("Checking Login Items..."), 0.15, security::scanLoginItems},
         {QStringLiteral("Checking known malware paths..."), 0.25, security::scanMalwarePaths},
@@ -49,7 +50,7 @@ QList<SecurityCheck> SecurityScanner::standardChecks() {
         {QStringLiteral("Checking shell profiles..."), 0.75, security::scanShellProfiles},
         {QStringLiteral("Checking cron jobs..."), 0.82, security::scanCronJobs},
         {QStringLiteral("Auditing privacy permissions..."), 0.90, security::scanPrivacyPermissions},
-    };
+    });
 }
 
 const QSet<QString>& SecurityScanner::knownSafeExts() {

@@ -34,7 +34,7 @@ public:
     SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks = standardChecks(),
                     QObject* parent = nullptr);
 
-    // The ten steps in the order they run.
+    // The ten steps in the order they run, with this platform's own checks beside them.
     [[nodiscard]] static QList<SecurityCheck> standardChecks();
 
     // Browser-extension identifiers trusted without further rating.

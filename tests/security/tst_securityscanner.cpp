@@ -134,23 +134,33 @@ private Q_SLOTS:
         });
         runToEnd(scanner);
 
-        QCOMPARE(steps, (QStringList{
-                            QStringLiteral("Starting security scan..."),
-                            QStringLiteral("Checking LaunchAgents & LaunchDaemons..."),
-                            QStringLiteral("Checking Login Items..."),
-                            QStringLiteral("Checking known malware paths..."),
-                            QStringLiteral("Checking for unsigned binaries..."),
-                            QStringLiteral("Auditing browser extensions..."),
-                            QStringLiteral("Checking open ports..."),
-                            QStringLiteral("Auditing SSH keys..."),
-                            QStringLiteral("Checking shell profiles..."),
-                            QStringLiteral("Checking cron jobs..."),
-                            QStringLiteral("Auditing privacy permissions..."),
-                            // Only suspicious findings: the plain form, counting every finding.
-                            QStringLiteral("Scanned — 2 items checked"),
-                        }));
-        QCOMPARE(fractions,
-                 (QList<double>{0, 0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.82, 0.90, 1.0}));
+        QStringList expectedSteps{
+            QStringLiteral("Starting security scan..."),
+            QStringLiteral("Checking LaunchAgents & LaunchDaemons..."),
+            QStringLiteral("Checking Login Items..."),
+            QStringLiteral("Checking known malware paths..."),
+            QStringLiteral("Checking for unsigned binaries..."),
+            QStringLiteral("Auditing browser extensions..."),
+            QStringLiteral("Checking open ports..."),
+            QStringLiteral("Auditing SSH keys..."),
+            QStringLiteral("Checking shell profiles..."),
+            QStringLiteral("Checking cron jobs..."),
+            QStringLiteral("Auditing privacy permissions..."),
+            // Only suspicious findings: the plain form, counting every finding.
+            QStringLiteral("Scanned — 2 items checked"),
+        };
+        QList<double> expectedFractions{0, 0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.82, 0.90, 1.0};
+#ifndef Q_OS_MACOS
+        // Linux adds the places where programs persist there, each beside its nearest kin.
+        expectedSteps.insert(3, QStringLiteral("Checking autostart entries..."));
+        expectedSteps.insert(4, QStringLiteral("Checking systemd units..."));
+        expectedSteps.insert(7, QStringLiteral("Checking unowned executables..."));
+        expectedSteps.insert(12, QStringLiteral("Checking preloaded libraries..."));
+        expectedFractions = {0,    0.05, 0.15, 0.18, 0.21, 0.25, 0.35, 0.40,
+                             0.45, 0.55, 0.65, 0.75, 0.78, 0.82, 0.90, 1.0};
+#endif
+        QCOMPARE(steps, expectedSteps);
+        QCOMPARE(fractions, expectedFractions);
         QCOMPARE(paths(scanner.findings()),
                  (QStringList{system.home() + QStringLiteral("/Library/LaunchAgents/org.example.agent.plist"),
                               system.home() + QStringLiteral("/.zshrc")}));

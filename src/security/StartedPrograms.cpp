@@ -1,0 +1,282 @@
+#include "security/StartedPrograms.h"
+
+#include "core/DesktopEntry.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <array>
+#include <mutex>
+
+namespace lintbrook::security {
+
+namespace {
+
+const std::array<QLatin1StringView, 6> kSystemBinFolders{
+    QLatin1StringView("/usr/local/sbin"), QLatin1StringView("/usr/local/bin"), QLatin1StringView("/usr/sbin"),
+    QLatin1StringView("/usr/bin"),        QLatin1StringView("/sbin"),          QLatin1StringView("/bin"),
+};
+
+// Places anyone can write to or where a file hides from a casual look.
+const std::array<QLatin1StringView, 3> kTemporaryFolders{
+    QLatin1StringView("/tmp/"),
+    QLatin1StringView("/var/tmp/"),
+    QLatin1StringView("/dev/shm/"),
+};
+
+const QStringList kShells{QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"),
+                          QStringLiteral("zsh")};
+
+QString baseName(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool isUnder(const QString& path, const QString& folder) {
+    return path.startsWith(folder + QLatin1Char('/'));
+}
+
+// The real path of `program` where a file is found for it; empty when none is.
+QString resolveProgram(const QString& program, SearchPath search, const Host& host) {
+    if (program.isEmpty())
+        return {};
+    QStringList candidates;
+    if (program.startsWith(QLatin1Char('/'))) {
+        candidates.append(program);
+    } else if (program.contains(QLatin1Char('/'))) {
+        // A relative path is found from the folder the item starts in: the home for a session,
+        // "/" for the service manager and cron. Never from wherever this program runs.
+        candidates.append((search == SearchPath::session ? host.home() : QString()) + QLatin1Char('/') +
+                          program);
+    } else {
+        if (search == SearchPath::session) {
+            candidates.append(host.inHome(QStringLiteral("/.local/bin/")) + program);
+            candidates.append(host.inHome(QStringLiteral("/bin/")) + program);
+        }
+        for (QLatin1StringView folder : kSystemBinFolders)
+            candidates.append(folder + QLatin1Char('/') + program);
+    }
+    for (const QString& candidate : candidates) {
+        const QFileInfo info(hostPath(host, candidate));
+        if (info.exists() && !info.isDir())
+            return QDir::cleanPath(candidate);
+    }
+    return {};
+}
+
+bool inHiddenOrTemporaryPlace(const QString& realPath, const Host& host) {
+    for (QLatin1StringView folder : kTemporaryFolders)
+        if (realPath.startsWith(folder))
+            return true;
+    if (!isUnder(realPath, host.home()))
+        return false;
+    const QStringList components = realPath.mid(host.home().size() + 1).split(QLatin1Char('/'));
+    return std::any_of(components.begin(), components.end(),
+                       [](const QString& component) { return component.startsWith(QLatin1Char('.')); });
+}
+
+bool ownedByPackage(const QString& realPath, const Host& host, const DpkgDatabase& packages) {
+    if (packages.owns(realPath))
+        return true;
+    // /usr/bin/x-terminal-emulator and the like are links the package manager does not list;
+    // the file they lead to is what runs.
+    const QString canonical = QFileInfo(hostPath(host, realPath)).canonicalFilePath();
+    return !canonical.isEmpty() && packages.owns(realPathOf(host, canonical));
+}
+
+bool flatpakInstalled(const QString& app, const Host& host) {
+    if (app.isEmpty() || app.contains(QLatin1Char('/')) || app.startsWith(QLatin1Char('.')))
+        return false;
+    return QFileInfo(host.system(QStringLiteral("/var/lib/flatpak/app/")) + app).isDir() ||
+           QFileInfo(host.inHome(QStringLiteral("/.local/share/flatpak/app/")) + app).isDir();
+}
+
+ProgramVerdict judge(const StartedCommand& command, SearchPath search, const Host& host,
+                     const DpkgDatabase& packages, int depth) {
+    QString flatpakApp;
+    const QString program = programOf(command.arguments, &flatpakApp);
+    // "sh -c 'script'" starts what the script starts first.
+    const qsizetype at = command.arguments.indexOf(program);
+    if (depth < 4 && at >= 0 && kShells.contains(baseName(program)) && at + 2 < command.arguments.size() &&
+        command.arguments[at + 1] == QLatin1String("-c")) {
+        const QStringList script = splitCommandWords(command.arguments[at + 2]);
+        if (!script.isEmpty())
+            return judge({script, command.commandLine}, search, host, packages, depth + 1);
+    }
+
+    ProgramVerdict verdict;
+    verdict.realPath = resolveProgram(program, search, host);
+    verdict.program = verdict.realPath.isEmpty() ? program : verdict.realPath;
+    if (pipesDownloadIntoShell(command.commandLine)) {
+        verdict.note = QStringLiteral(" — downloads a script and runs it");
+        verdict.threat = ThreatLevel::danger;
+        return verdict;
+    }
+    if (!flatpakApp.isEmpty()) {
+        verdict.program = QStringLiteral("flatpak run ") + flatpakApp;
+        if (!flatpakInstalled(flatpakApp, host)) {
+            verdict.note = QStringLiteral(" (MISSING)");
+            verdict.threat = ThreatLevel::warning;
+        }
+        return verdict;
+    }
+    if (verdict.realPath.isEmpty()) {
+        verdict.note = QStringLiteral(" (MISSING)");
+        verdict.threat = ThreatLevel::warning;
+    } else if (inHiddenOrTemporaryPlace(verdict.realPath, host)) {
+        verdict.note = QStringLiteral(" — in a temporary or hidden folder");
+        verdict.threat = ThreatLevel::suspicious;
+    } else if (!ownedByPackage(verdict.realPath, host, packages)) {
+        verdict.note = QStringLiteral(" — program not from any installed package");
+        verdict.threat = ThreatLevel::suspicious;
+    }
+    return verdict;
+}
+
+} // namespace
+
+std::shared_ptr<const DpkgDatabase> ownedFiles(const Host& host, std::stop_token stop) {
+    struct Loaded {
+        QString root;
+        QDateTime statusTime;
+        qint64 statusSize = -1;
+        QDateTime infoTime;
+        std::shared_ptr<const DpkgDatabase> database;
+    };
+    static std::mutex mutex;
+    static Loaded cached;
+
+    const QFileInfo status(host.system(QStringLiteral("/var/lib/dpkg/status")));
+    const QFileInfo info(host.system(QStringLiteral("/var/lib/dpkg/info")));
+    const std::lock_guard lock(mutex);
+    if (cached.database && cached.root == host.root() && cached.statusTime == status.lastModified() &&
+        cached.statusSize == status.size() && cached.infoTime == info.lastModified())
+        return cached.database;
+    auto database = std::make_shared<const DpkgDatabase>(
+        DpkgDatabase::load(host, DpkgDatabase::Contents::everything, stop));
+    // A load cut short holds part of the packages: never kept for the next scan.
+    if (!stop.stop_requested())
+        cached = {host.root(), status.lastModified(), status.size(), info.lastModified(), database};
+    return database;
+}
+
+ProgramVerdict judgeCommand(const StartedCommand& command, SearchPath search, const Host& host,
+                            const DpkgDatabase& packages) {
+    return judge(command, search, host, packages, 0);
+}
+
+QString startsDetail(const QString& kind, const ProgramVerdict& verdict) {
+    return kind + QStringLiteral(" → ") + verdict.program + verdict.note;
+}
+
+bool pipesDownloadIntoShell(const QString& commandLine) {
+    // "curl … | sh", "wget -O- … | sudo bash", "… | python3"; a "||" is not a pipe.
+    static const QRegularExpression piped(
+        QStringLiteral(R"((?:^|[^\w.-])(?:curl|wget)\b[^|]*\|(?!\|)\s*(?:sudo\s+(?:-\S+\s+)*)?(?:\S*/)?)"
+                       R"((?:sh|bash|dash|zsh|ksh|python[\d.]*|perl|ruby)\b)"));
+    // sh -c "$(curl …)", bash <(wget -O- …), sh -c "`curl …`".
+    static const QRegularExpression substituted(
+        QStringLiteral(R"((?:^|[^\w.-])(?:sh|bash|dash|zsh)\b.*(?:\$\(|`|<\()\s*(?:\S*/)?(?:curl|wget)\b)"));
+    return piped.match(commandLine).hasMatch() || substituted.match(commandLine).hasMatch();
+}
+
+QStringList splitCommandWords(const QString& command) {
+    QStringList words;
+    QString current;
+    bool started = false;
+    QChar quote;
+    for (qsizetype i = 0; i < command.size(); ++i) {
+        const QChar c = command[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else if (c == QLatin1Char('\\') && quote == QLatin1Char('"') && i + 1 < command.size())
+                current.append(command[++i]);
+            else
+                current.append(c);
+        } else if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
+            if (started)
+                words.append(current);
+            current.clear();
+            started = false;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+            started = true;
+        } else if (c == QLatin1Char('\\') && i + 1 < command.size()) {
+            current.append(command[++i]);
+            started = true;
+        } else {
+            current.append(c);
+            started = true;
+        }
+    }
+    if (started)
+        words.append(current);
+    return words;
+}
+
+QString hostPath(const Host& host, const QString& realPath) {
+    if (realPath == host.home() || isUnder(realPath, host.home()))
+        return realPath;
+    return host.system(realPath);
+}
+
+QString realPathOf(const Host& host, const QString& path) {
+    if (!host.root().isEmpty() && isUnder(path, host.root()))
+        return path.mid(host.root().size());
+    return path;
+}
+
+ThreatLevel worse(ThreatLevel a, ThreatLevel b) {
+    const auto rank = [](ThreatLevel level) {
+        switch (level) {
+        case ThreatLevel::clean:
+            return 0;
+        case ThreatLevel::suspicious:
+            return 1;
+        case ThreatLevel::warning:
+            return 2;
+        case ThreatLevel::danger:
+            return 3;
+        }
+        return 0;
+    };
+    return rank(b) > rank(a) ? b : a;
+}
+
+std::optional<CronLine> parseCronLine(const QString& line, bool hasUserField) {
+    static const QRegularExpression setting(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*\s*=)"));
+    QString rest = line.trimmed();
+    if (rest.isEmpty() || rest.startsWith(QLatin1Char('#')) || setting.match(rest).hasMatch())
+        return std::nullopt;
+    const auto takeField = [&rest]() {
+        qsizetype end = 0;
+        while (end < rest.size() && !rest[end].isSpace())
+            ++end;
+        const QString field = rest.left(end);
+        rest = rest.mid(end).trimmed();
+        return field;
+    };
+    CronLine job;
+    if (rest.startsWith(QLatin1Char('@'))) {
+        job.schedule = takeField();
+    } else {
+        QStringList times;
+        for (int i = 0; i < 5 && !rest.isEmpty(); ++i)
+            times.append(takeField());
+        job.schedule = times.join(QLatin1Char(' '));
+    }
+    if (hasUserField)
+        job.user = takeField();
+    job.command = rest;
+    if (job.command.isEmpty())
+        return std::nullopt;
+    return job;
+}
+
+bool runPartsRuns(const QString& name) {
+    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return valid.match(name).hasMatch();
+}
+
+} // namespace lintbrook::security

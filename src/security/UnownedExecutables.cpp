@@ -1,0 +1,132 @@
+// Programs no installed package brought: executables in the temporary folders, Downloads and
+// ~/.local/bin, rated higher when something set up to start by itself starts them.
+#include "core/Command.h"
+#include "core/FileAccess.h"
+#include "core/Host.h"
+#include "security/SecurityChecks.h"
+#include "security/StartedPrograms.h"
+
+#include <QFile>
+#include <QHash>
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace lintbrook::security {
+
+namespace {
+
+// A folder of hundreds of thousands of files is looked at this far and no further.
+constexpr int kMaxEntriesPerFolder = 20000;
+
+constexpr std::chrono::seconds kListingBound{30};
+
+// The programs the persistence items start, each with the first item that starts it.
+QHash<QString, QString> startedPrograms(const Host& host, const DpkgDatabase& packages,
+                                        std::stop_token stop) {
+    QHash<QString, QString> started;
+    const auto add = [&](const PersistenceItems& items) {
+        for (const PersistenceItem& item : items)
+            if (!item.realProgram.isEmpty() && !started.contains(item.realProgram))
+                started.insert(item.realProgram, item.finding.category + QStringLiteral(" \"") +
+                                                     item.finding.name + QLatin1Char('"'));
+    };
+    add(autostartItems(host, packages, stop));
+    add(systemdItems(host, packages, stop));
+    add(systemCronItems(host, packages, stop));
+    const QString output = runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")},
+                                      {stop, kListingBound});
+    for (const QString& line : crontabJobs(output)) {
+        const std::optional<CronLine> job = parseCronLine(line, false);
+        if (!job)
+            continue;
+        const ProgramVerdict verdict = judgeCommand({splitCommandWords(job->command), job->command},
+                                                    SearchPath::session, host, packages);
+        if (!verdict.realPath.isEmpty() && !started.contains(verdict.realPath))
+            started.insert(verdict.realPath, QStringLiteral("the user's crontab"));
+    }
+    return started;
+}
+
+// What kind of program `path` is (a regular file, not a link): "ELF executable", "Script",
+// "Executable file"; empty when it is none.
+QString programKind(const QString& path, const struct stat& info) {
+    const std::optional<FileBytes> head = readRegularFile(path, 4);
+    if (head && head->bytes.startsWith("\x7f"
+                                       "ELF"))
+        return QStringLiteral("ELF executable");
+    if (head && head->bytes.startsWith("#!"))
+        return QStringLiteral("Script");
+    if ((info.st_mode & 0111) != 0)
+        return QStringLiteral("Executable file");
+    return {};
+}
+
+struct Place {
+    QString folder; // host path
+    QString shown;  // as the detail names it
+    bool temporary;
+};
+
+} // namespace
+
+Findings scanUnownedExecutables(const Host& host, std::stop_token stop) {
+    const std::shared_ptr<const DpkgDatabase> packages = ownedFiles(host, stop);
+    const QHash<QString, QString> started = startedPrograms(host, *packages, stop);
+    const QList<Place> places{
+        {host.system(QStringLiteral("/tmp")), QStringLiteral("/tmp"), true},
+        {host.system(QStringLiteral("/var/tmp")), QStringLiteral("/var/tmp"), true},
+        {host.system(QStringLiteral("/dev/shm")), QStringLiteral("/dev/shm"), true},
+        {host.inHome(QStringLiteral("/Downloads")), host.inHome(QStringLiteral("/Downloads")), false},
+        {host.inHome(QStringLiteral("/.local/bin")), host.inHome(QStringLiteral("/.local/bin")), false},
+    };
+
+    Findings findings;
+    for (const Place& place : places) {
+        // The folder and its subfolders one level down (where droppers like to hide behind a
+        // dot), links never followed.
+        QStringList pending{place.folder};
+        for (int depth = 0; depth < 2 && !pending.isEmpty(); ++depth) {
+            QStringList subfolders;
+            for (const QString& folder : pending) {
+                QStringList entries = listFolder(folder);
+                std::sort(entries.begin(), entries.end());
+                if (entries.size() > kMaxEntriesPerFolder)
+                    entries.resize(kMaxEntriesPerFolder);
+                for (const QString& entry : entries) {
+                    if (stop.stop_requested())
+                        return findings;
+                    const QString path = folder + QLatin1Char('/') + entry;
+                    struct stat info {};
+                    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+                        continue;
+                    if (S_ISDIR(info.st_mode)) {
+                        subfolders.append(path);
+                        continue;
+                    }
+                    if (!S_ISREG(info.st_mode))
+                        continue;
+                    const QString kind = programKind(path, info);
+                    const QString realPath = realPathOf(host, path);
+                    if (kind.isEmpty() || packages->owns(realPath))
+                        continue;
+                    SecurityFinding finding{.name = entry,
+                                            .path = path,
+                                            .category = QStringLiteral("Unowned Executables"),
+                                            .detail = kind + QStringLiteral(" in ") + place.shown +
+                                                      QStringLiteral(", not from any installed package"),
+                                            .threat = place.temporary ? ThreatLevel::suspicious
+                                                                      : ThreatLevel::clean};
+                    if (const auto starter = started.constFind(realPath); starter != started.constEnd()) {
+                        finding.detail += QStringLiteral(" — started by ") + *starter;
+                        finding.threat = ThreatLevel::danger;
+                    }
+                    findings.append(std::move(finding));
+                }
+            }
+            pending = subfolders;
+        }
+    }
+    return findings;
+}
+
+} // namespace lintbrook::security
