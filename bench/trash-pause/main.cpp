@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     }
     const int trashedBefore = filesIn(trashFiles);
 
-    qint64 longestPause = 0;
+    qint64 movingPause = 0; // the longest gap while the files moved
+    qint64 finalPause = 0;  // the gap in which the result arrived
     qint64 moveMs = 0;
     QString status;
     {
@@ -102,30 +103,41 @@ int main(int argc, char** argv) {
         for (int row = 0; row < count; ++row)
             scanner->setSelected(row, true);
 
+        // Each tick records the gap since the one before. The gap in which the result arrived
+        // (the list and status updated) is kept apart from those while the files moved.
         QElapsedTimer sinceTick;
         QElapsedTimer move;
         bool measuring = false;
+        bool ended = false;
         QTimer ticker;
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(1);
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            if (measuring)
-                longestPause = std::max(longestPause, sinceTick.elapsed());
+            const qint64 gap = sinceTick.elapsed();
             sinceTick.restart();
-            if (screenshot.isEmpty() || !scanner->isScanning() || scanner->progress() < 0.3)
+            if (!measuring)
                 return;
-            view->grab().save(screenshot);
-            screenshot.clear();
+            if (ended) {
+                finalPause = gap;
+                measuring = false;
+                QCoreApplication::quit();
+                return;
+            }
+            movingPause = std::max(movingPause, gap);
+            if (!screenshot.isEmpty() && scanner->isScanning() && scanner->progress() >= 0.3) {
+                view->grab().save(screenshot);
+                screenshot.clear();
+                sinceTick.restart(); // the grab is not the move's pause
+            }
         });
-        auto finish = [&] {
+        auto end = [&] {
             moveMs = move.elapsed();
-            measuring = false;
             status = scanner->statusText();
-            QCoreApplication::quit();
+            ended = true;
         };
         QObject::connect(scanner, &Scanner::stateChanged, [&] {
             if (!sync && measuring && !scanner->isScanning())
-                finish();
+                end();
         });
         QTimer::singleShot(300, [&] { // the window settled: start as the confirmation's button does
             sinceTick.restart();
@@ -133,7 +145,7 @@ int main(int argc, char** argv) {
             move.start();
             if (sync) {
                 scanner->trashSelectedOnTheMainThread();
-                QTimer::singleShot(0, finish); // the gap ends at the next tick
+                end();
             } else {
                 scanner->trashSelected();
             }
@@ -153,9 +165,11 @@ int main(int argc, char** argv) {
 
     const int left = filesIn(folder);
     const int trashed = filesIn(trashFiles) - trashedBefore;
-    std::printf("%s move of %d items: %lld ms in all, longest event-loop pause %lld ms\n",
+    std::printf("%s move of %d items: %lld ms in all, longest event-loop pause %lld ms "
+                "(while moving %lld ms; in the gap the result arrived in %lld ms)\n",
                 quitMidMove ? "quit mid" : (sync ? "main-thread" : "background"), count,
-                static_cast<long long>(moveMs), static_cast<long long>(longestPause));
+                static_cast<long long>(moveMs), static_cast<long long>(std::max(movingPause, finalPause)),
+                static_cast<long long>(movingPause), static_cast<long long>(finalPause));
     std::printf("status: %s\nafter exit: %d left in place, %d in the Trash\n", qPrintable(status), left,
                 trashed);
     return left + trashed == count ? 0 : 1;
