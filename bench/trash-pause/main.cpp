@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
     const int left = filesIn(folder);
     const int trashed = filesIn(trashFiles) - trashedBefore;
     std::printf("%s move of %d items: %lld ms in all, longest event-loop pause %lld ms "
-                "(while moving %lld ms; in the gap the result arrived in %lld ms)\n",
+                "(while moving %lld ms, as the result arrived %lld ms)\n",
                 quitMidMove ? "quit mid" : (sync ? "main-thread" : "background"), count,
                 static_cast<long long>(moveMs), static_cast<long long>(std::max(movingPause, finalPause)),
                 static_cast<long long>(movingPause), static_cast<long long>(finalPause));
