@@ -3,7 +3,6 @@
 #include "cleanup/CleanupDetectors.h"
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
-#include "core/Trash.h"
 
 #include <algorithm>
 
@@ -66,11 +65,10 @@ void CleanupScanner::scan() {
 }
 
 void CleanupScanner::trashSelected() {
-    const int moved = trash::moveToTrash(selectedPaths());
-    removeWhere([](const CleanupItem& item) { return item.selected; });
-    setStatusText(QStringLiteral("Moved ") + QString::number(moved) +
-                  QStringLiteral(" items to Trash \u2014 ") + formatByteCount(totalSize(items())) +
-                  QStringLiteral(" remaining"));
+    trashSelectedWith([](int moved, const QList<CleanupItem>& left) {
+        return QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" items to Trash \u2014 ") +
+               formatByteCount(totalSize(left)) + QStringLiteral(" remaining");
+    });
 }
 
 void CleanupScanner::markSelectedSafe() {

@@ -1,8 +1,10 @@
 #include "core/Scanner.h"
 
 #include "core/SafeList.h"
+#include "core/Trash.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QRunnable>
 #include <QThreadPool>
@@ -99,6 +101,44 @@ void runInBackground(std::function<void()> job) {
     QThreadPool::globalInstance()->start(new BackgroundJob(std::move(job)));
 }
 
+QString movingText(qsizetype count) {
+    return QStringLiteral("Moving ") + QString::number(count) + QStringLiteral(" items to Trash...");
+}
+
+TrashMoves moveToTrash(const QStringList& paths, const TrashFallback& fallback, TrashedRows leaving,
+                       const std::function<void(const QString&, double)>& status) {
+    // Progress goes to the main thread a few times a second, not once per item: thousands of
+    // repaints would cost more than the moves.
+    constexpr qint64 kProgressIntervalMs = 50;
+    const QString moving = movingText(paths.size());
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    TrashMoves moves;
+    QStringList failed;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        const trash::Outcome outcome = trash::movePaths({paths[i]});
+        moves.moved += outcome.moved;
+        failed.append(outcome.failed);
+        if (sinceReport.elapsed() >= kProgressIntervalMs) {
+            status(moving, double(i + 1) / double(paths.size()));
+            sinceReport.restart();
+        }
+    }
+    if (fallback && !failed.isEmpty()) {
+        // The fallback may ask for a password; say what the prompt is for.
+        status(QStringLiteral("Asking for permission to move ") + QString::number(failed.size()) +
+                   QStringLiteral(" items to Trash..."),
+               1.0);
+        moves.moved += fallback(failed);
+    }
+    if (leaving == TrashedRows::gone) {
+        moves.gone.reserve(paths.size());
+        for (const QString& path : paths)
+            moves.gone.append(!trash::isTrashablePath(path));
+    }
+    return moves;
+}
+
 } // namespace detail
 
 Scanner::Scanner(Host host, SafeList* safeList, QObject* parent)
@@ -123,9 +163,9 @@ bool Scanner::beginScan(const QString& firstStatus) {
     return true;
 }
 
-void Scanner::finishScan(const QString& summary) {
+void Scanner::finishScan(const QString& summary, double progress) {
     m_isScanning = false;
-    m_progress = 1.0;
+    m_progress = progress;
     m_statusText = summary;
     Q_EMIT stateChanged();
 }

@@ -6,8 +6,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -28,6 +30,32 @@ void postToMainThread(std::function<void()> task);
 void runInBackground(std::function<void()> job);
 } // namespace detail
 
+// The elevated attempt of a move to the Trash: called once, after the plain moves, with every
+// path whose plain move failed, in order; returns how many of them it moved.
+using TrashFallback = std::function<int(const QStringList& failed)>;
+
+// Which of the rows a move to the Trash took leave the list when it ends.
+enum class TrashedRows {
+    all,  // every one, moved or not
+    gone, // those whose path names nothing afterwards (moved, or never a file: a pseudo-path)
+};
+
+namespace detail {
+// What the background part of a move to the Trash did.
+struct TrashMoves {
+    int moved = 0;
+    QList<bool> gone; // per path, with TrashedRows::gone only: whether it names nothing now
+};
+// Moves `paths` to the Trash one by one, in order (the plain variant), then tries `fallback`, if
+// set, once with every path that failed. Calls `status(text, fraction)` now and then so a view
+// can show how far it got. Never stops half-way: each path ends in the Trash or where it was.
+// Blocks (the fallback may wait for a password): background threads only.
+TrashMoves moveToTrash(const QStringList& paths, const TrashFallback& fallback, TrashedRows leaving,
+                       const std::function<void(const QString&, double)>& status);
+// "Moving <n> items to Trash...", shown while a move runs.
+QString movingText(qsizetype count);
+} // namespace detail
+
 // The lifecycle every scanner shares. A subclass's scan() is three lines of protocol around its
 // own work:
 //
@@ -40,6 +68,10 @@ void runInBackground(std::function<void()> job);
 //             link.finish(found, summaryText);         // list, summary, progress 1, not scanning
 //         });
 //     }
+//
+// A move to the Trash runs as a job as well (ListScanner::trashSelectedWith); the scanner is busy
+// meanwhile exactly as during a scan: isScanning() is true, so the header shows the progress,
+// the buttons are disabled and a scan, a second move or "Mark Safe" are refused.
 //
 // Published state (isScanning, progress, statusText and the
 // result list of a subclass) is written on the main thread only and announced by the signals
@@ -54,6 +86,7 @@ class Scanner : public QObject {
 public:
     ~Scanner() override;
 
+    // True while a scan or a move to the Trash runs.
     [[nodiscard]] bool isScanning() const { return m_isScanning; }
     [[nodiscard]] double progress() const { return m_progress; }
     [[nodiscard]] const QString& statusText() const { return m_statusText; }
@@ -82,8 +115,8 @@ protected:
     // Starts a scan's published state: scanning, progress 0, `firstStatus`. Returns false and
     // changes nothing while a scan runs, so a second scan() never starts a second job.
     [[nodiscard]] bool beginScan(const QString& firstStatus);
-    // Ends it: not scanning, progress 1, `summary`.
-    void finishScan(const QString& summary);
+    // Ends it: not scanning, `progress` (a scan's 1, or what it was before a move), `summary`.
+    void finishScan(const QString& summary, double progress = 1.0);
 
     [[nodiscard]] SafeList& safeList() const;
     // Adds `paths` to the safe list and saves it; false with the reason in `error` when the save
@@ -98,10 +131,19 @@ protected:
 
     template <class Self> class ScanLink;
 
-    // Runs `job(link)` on the global thread pool, `link` being a ScanLink<Self> for `self`.
+    // Runs `job(link)` on the global thread pool, `link` being a ScanLink<Self> for `self`. A job
+    // that has not started when the scanner is destroyed never runs.
     template <class Self, class Job> void startJob(Self* self, Job job);
+    // The same for work the user confirmed and that must not be left half-done (a move to the
+    // Trash): it runs to its end even when the scanner is destroyed first; only its posts are
+    // dropped then.
+    template <class Self, class Job> void startJobToTheEnd(Self* self, Job job);
 
 private:
+    template <class Self> [[nodiscard]] ScanLink<Self> linkFor(Self* self) const {
+        return ScanLink<Self>(self, m_stop.get_token(), m_toolBoundCap);
+    }
+
     Host m_host;
     SafeList* m_safeList;
     std::stop_source m_stop;
@@ -158,12 +200,15 @@ private:
 };
 
 template <class Self, class Job> void Scanner::startJob(Self* self, Job job) {
-    ScanLink<Self> link(self, m_stop.get_token(), m_toolBoundCap);
-    detail::runInBackground([link = std::move(link), job = std::move(job)]() mutable {
+    detail::runInBackground([link = linkFor(self), job = std::move(job)]() mutable {
         if (link.abandoned())
             return;
         job(link);
     });
+}
+
+template <class Self, class Job> void Scanner::startJobToTheEnd(Self* self, Job job) {
+    detail::runInBackground([link = linkFor(self), job = std::move(job)]() mutable { job(link); });
 }
 
 namespace detail {
@@ -244,16 +289,6 @@ protected:
             Q_EMIT selectionChanged(-1);
     }
 
-    // The paths of the ticked records, in list order (what "Mark Safe" and the Trash act on).
-    [[nodiscard]] QStringList selectedPaths() const {
-        QStringList paths;
-        paths.reserve(m_selectedCount);
-        for (const Record& item : m_items)
-            if (item.selected)
-                paths.append(item.path);
-        return paths;
-    }
-
     // Removes every record for which `matches(record)` holds; returns how many went.
     template <class Predicate> qsizetype removeWhere(Predicate matches) {
         const qsizetype removed = m_items.removeIf([&](const Record& item) {
@@ -269,8 +304,11 @@ protected:
 
     // "Mark Safe" written once: adds the ticked rows' paths to the safe list, drops those rows and
     // sets the status to `marked(count)`. When the list cannot be saved the rows stay (the user
-    // sees they are not safe yet) and the status says why. Returns whether the list was saved.
+    // sees they are not safe yet) and the status says why. Returns whether the list was saved;
+    // false without doing anything while a scan or a move runs.
     template <class Text> bool markSelectedSafeWith(Text marked) {
+        if (isScanning())
+            return false;
         QStringList paths;
         paths.reserve(m_selectedCount);
         for (const Record& item : m_items)
@@ -283,6 +321,54 @@ protected:
         }
         removeWhere([](const Record& item) { return item.selected; });
         setStatusText(marked(paths.size()));
+        return true;
+    }
+
+    // "Move to Trash" written once. Moves the ticked rows' paths to the Trash as one background
+    // job, so the window stays responsive (and a password prompt of `fallback` blocks nothing);
+    // the scanner is busy meanwhile, with "Moving <n> items to Trash..." and the progress. The
+    // rows taken are those ticked now, known by their id: ticks changed during the move neither
+    // add nor remove a row. When it ends, the rows `leaving` names leave the list and the status
+    // becomes `done(moved, rowsLeft)`; the progress returns to what it was. Returns false and
+    // does nothing while a scan or a move runs.
+    //
+    // Once started the move is never stopped: a scanner destroyed meanwhile (a tab switched away)
+    // only drops the result, and every path still ends either in the Trash or where it was.
+    template <class Done>
+    bool trashSelectedWith(Done done, TrashedRows leaving = TrashedRows::all, TrashFallback fallback = {}) {
+        if (isScanning())
+            return false;
+        const double progressBefore = progress();
+        QList<QUuid> ids;
+        QStringList paths;
+        ids.reserve(m_selectedCount);
+        paths.reserve(m_selectedCount);
+        for (const Record& item : m_items) {
+            if (item.selected) {
+                ids.append(item.id);
+                paths.append(item.path);
+            }
+        }
+        (void)Scanner::beginScan(detail::movingText(paths.size()));
+        startJobToTheEnd(this, [ids = std::move(ids), paths = std::move(paths), leaving,
+                                fallback = std::move(fallback), done = std::move(done),
+                                progressBefore](const ScanLink<ListScanner>& link) {
+            detail::TrashMoves moves =
+                detail::moveToTrash(paths, fallback, leaving, [&link](const QString& text, double fraction) {
+                    if (!link.abandoned())
+                        link.status(text, fraction);
+                });
+            if (link.abandoned())
+                return;
+            link.post([ids, moves = std::move(moves), leaving, done, progressBefore](ListScanner& self) {
+                QSet<QUuid> leavingIds;
+                for (qsizetype i = 0; i < ids.size(); ++i)
+                    if (leaving == TrashedRows::all || moves.gone.value(i))
+                        leavingIds.insert(ids[i]);
+                self.removeWhere([&](const Record& item) { return leavingIds.contains(item.id); });
+                self.Scanner::finishScan(done(moves.moved, std::as_const(self.m_items)), progressBefore);
+            });
+        });
         return true;
     }
 

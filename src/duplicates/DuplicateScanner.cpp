@@ -2,7 +2,6 @@
 
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
-#include "core/Trash.h"
 #include "duplicates/DuplicateFinder.h"
 
 #include <QFile>
@@ -126,10 +125,10 @@ QList<DuplicateScanner::Group> DuplicateScanner::groups() const {
 }
 
 void DuplicateScanner::trashSelected() {
-    const int moved = trash::moveToTrash(selectedPaths());
-    removeWhere([](const CleanupItem& item) { return item.selected; });
-    setStatusText(QStringLiteral("Trashed ") + QString::number(moved) + QStringLiteral(" files \u2014 ") +
-                  QString::number(groupCount(items())) + QStringLiteral(" groups remaining"));
+    trashSelectedWith([](int moved, const QList<CleanupItem>& left) {
+        return QStringLiteral("Trashed ") + QString::number(moved) + QStringLiteral(" files \u2014 ") +
+               QString::number(groupCount(left)) + QStringLiteral(" groups remaining");
+    });
 }
 
 void DuplicateScanner::markSelectedSafe() {

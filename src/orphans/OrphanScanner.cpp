@@ -4,7 +4,6 @@
 #include "core/Command.h"
 #include "core/FileAccess.h"
 #include "core/SafeList.h"
-#include "core/Trash.h"
 #include "orphans/Characters.h"
 
 #include <QFileInfo>
@@ -298,10 +297,9 @@ void OrphanScanner::markSelectedSafe() {
 }
 
 void OrphanScanner::trashSelected() {
-    const QStringList paths = selectedPaths();
-    const int moved = trash::moveToTrash(paths);
-    removeWhere([](const OrphanItem& item) { return item.selected; });
-    setStatusText(QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" items to Trash"));
+    trashSelectedWith([](int moved, const QList<OrphanItem>&) {
+        return QStringLiteral("Moved ") + QString::number(moved) + QStringLiteral(" items to Trash");
+    });
 }
 
 } // namespace lintbrook

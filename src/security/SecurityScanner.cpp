@@ -119,20 +119,21 @@ void SecurityScanner::markSelectedSafe() {
 }
 
 void SecurityScanner::trashSelected() {
-    const QStringList paths = selectedPaths();
-    if (paths.isEmpty())
+    if (selectedCount() == 0)
         return;
 
     // Pseudo-paths ("crontab", a bundle identifier) are never handed to the platform: the Trash
-    // service takes only absolute paths that name something. For the same reason "still exists"
-    // below means exactly that, so a pseudo-path leaves the list like a moved item, and a
-    // relative "crontab" is never looked up in the current folder.
-    const int moved = trash::moveToTrashWithFallback(paths, host());
-    removeWhere([](const SecurityFinding& finding) {
-        return finding.selected && !trash::isTrashablePath(finding.path);
-    });
-    setStatusText(moved > 0 ? QStringLiteral("Moved %1 items to Trash").arg(moved)
-                            : QStringLiteral("Could not remove items"));
+    // service takes only absolute paths that name something. For the same reason "names nothing
+    // afterwards" means exactly that, so a pseudo-path leaves the list like a moved item, and a
+    // relative "crontab" is never looked up in the current folder. The paths whose plain move
+    // failed get one more plain try inside the fallback, then its one elevated attempt.
+    trashSelectedWith(
+        [](int moved, const QList<SecurityFinding>&) {
+            return moved > 0 ? QStringLiteral("Moved %1 items to Trash").arg(moved)
+                             : QStringLiteral("Could not remove items");
+        },
+        TrashedRows::gone,
+        [host = host()](const QStringList& failed) { return trash::moveToTrashWithFallback(failed, host); });
 }
 
 } // namespace lintbrook

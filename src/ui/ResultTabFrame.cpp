@@ -140,11 +140,13 @@ void ResultTabFrame::refresh() {
         m_selection->setText(m_selectionText(selected));
         m_selection->setAccessibleName(m_selection->text());
     }
+    // While a scan or a move to the Trash runs, the list is not the user's to act on.
+    const bool idle = !m_scanner->isScanning();
     for (QPushButton* action : m_actions)
-        action->setEnabled(hasItems);
-    m_markSafe->setEnabled(selected > 0);
-    m_deselect->setEnabled(hasItems);
-    m_trash->setEnabled(selected > 0);
+        action->setEnabled(idle && hasItems);
+    m_markSafe->setEnabled(idle && selected > 0);
+    m_deselect->setEnabled(idle && hasItems);
+    m_trash->setEnabled(idle && selected > 0);
 }
 
 } // namespace lintbrook::ui

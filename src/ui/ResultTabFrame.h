@@ -28,7 +28,8 @@ class ScanHeader;
 //   5. a divider and the selection bar: leading extras, the selection text (only when something
 //      is selected), flexible space, the tab's own actions (enabled when there are items),
 //      "Mark Safe" and "Move to Trash" (enabled when something is selected) and "Deselect"
-//      (enabled when there are items). "Move to Trash" asks for confirmation first.
+//      (enabled when there are items); all of them disabled while the scanner is busy (a scan
+//      or a move to the Trash runs). "Move to Trash" asks for confirmation first.
 // The frame follows the scanner's signals by itself; the tab supplies its pills, list, texts
 // and what the buttons do.
 class ResultTabFrame : public QWidget {

@@ -271,10 +271,10 @@ private Q_SLOTS:
         scanner.setSelected(2, true);
         const double progressBefore = scanner.progress();
 
-        scanner.trashSelected();
-        QCOMPARE(scanner.statusText(), QString::fromUtf8("Moved 1 items to Trash \xE2\x80\x94 ") +
-                                           formatByteCount(300 * 1000 * 1000 + 1500 * 1000) +
-                                           QStringLiteral(" remaining"));
+        QCOMPARE(trashToEnd(scanner), (QStringList{QStringLiteral("Moving 2 items to Trash..."),
+                                                   QString::fromUtf8("Moved 1 items to Trash \xE2\x80\x94 ") +
+                                                       formatByteCount(300 * 1000 * 1000 + 1500 * 1000) +
+                                                       QStringLiteral(" remaining")}));
         QCOMPARE(scanner.statusText(),
                  QString::fromUtf8("Moved 1 items to Trash \xE2\x80\x94 301.5 MB remaining"));
         QCOMPARE(paths(scanner.items()),
@@ -284,10 +284,85 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(QStringLiteral("/proc/version")));
         QCOMPARE(scanner.progress(), progressBefore);
 
-        scanner.trashSelected(); // nothing selected: runs all the same, with 0
+        trashToEnd(scanner); // nothing selected: runs all the same, with 0
         QCOMPARE(scanner.statusText(),
                  QString::fromUtf8("Moved 0 items to Trash \xE2\x80\x94 301.5 MB remaining"));
         QCOMPARE(scanner.items().size(), 2);
+    }
+
+    // While a move runs the scanner is busy: a scan, a second move and "Mark Safe" change nothing,
+    // and ticks changed meanwhile neither add rows to the move nor save rows it took. (The result
+    // reaches the scanner only through the event loop, so it is still busy right after the call.)
+    void busyDuringAMove() {
+        FakeSystem system;
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), &safeList, {});
+        QStringList files;
+        for (const char* name : {"a", "b", "c", "d"})
+            files.append(system.homeFile(QStringLiteral("Downloads/") + QLatin1String(name), "data"));
+        scanner.replaceItems({item(files[0], 1), item(files[1], 2), item(files[2], 4), item(files[3], 8)});
+        scanner.setSelected(0, true);
+        scanner.setSelected(1, true);
+
+        scanner.trashSelected();
+        QVERIFY(scanner.isScanning());
+        QCOMPARE(scanner.statusText(), QStringLiteral("Moving 2 items to Trash..."));
+        QSignalSpy state(&scanner, &Scanner::stateChanged);
+        QSignalSpy items(&scanner, &Scanner::itemsChanged);
+        scanner.scan();
+        scanner.trashSelected();
+        scanner.setSelected(1, false); // taken by the move all the same
+        scanner.setSelected(2, true);  // not taken: it stays, ticked
+        scanner.markSelectedSafe();
+        QCOMPARE(state.count(), 0);
+        QCOMPARE(items.count(), 0);
+        QVERIFY(!QFile::exists(safeList.fileURL()));
+
+        QTRY_VERIFY(!scanner.isScanning());
+        QCOMPARE(scanner.statusText(), QString::fromUtf8("Moved 2 items to Trash \xE2\x80\x94 ") +
+                                           formatByteCount(12) + QStringLiteral(" remaining"));
+        QCOMPARE(paths(scanner.items()), (QStringList{files[2], files[3]}));
+        QCOMPARE(scanner.items()[0].selected, true);
+        QCOMPARE(scanner.selectedCount(), 1);
+        QCOMPARE(scanner.selectedSize(), 4);
+        QVERIFY(!QFile::exists(files[0]) && !QFile::exists(files[1]));
+        QVERIFY(QFile::exists(files[2]) && QFile::exists(files[3]));
+    }
+
+    // The tab is switched away right after "Move to Trash", before the pool even starts the job
+    // (its threads are all held busy here): the move the user confirmed still happens, whole,
+    // and nothing reaches the destroyed scanner.
+    void destroyedMidMoveStillMovesEverything() {
+        FakeSystem system;
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        auto* scanner = new TestScanner(system.host(), &safeList, {});
+        QList<CleanupItem> rows;
+        QStringList files;
+        for (int i = 0; i < 500; ++i) {
+            files.append(system.homeFile(QStringLiteral("Downloads/many/file %1.bin").arg(i), "data"));
+            rows.append(item(files.last(), 4));
+        }
+        scanner->replaceItems(rows);
+        for (int row = 0; row < rows.size(); ++row)
+            scanner->setSelected(row, true);
+        QSignalSpy state(scanner, &Scanner::stateChanged);
+
+        QThreadPool* pool = QThreadPool::globalInstance();
+        QSemaphore release;
+        for (int i = 0; i < pool->maxThreadCount(); ++i)
+            detail::runInBackground([&release] { release.acquire(); });
+        scanner->trashSelected();
+        delete scanner;
+        release.release(pool->maxThreadCount());
+        QVERIFY(pool->waitForDone(60000));
+        QCoreApplication::processEvents();
+
+        QCOMPARE(state.count(), 1); // "Moving ..." only, before the scanner went
+        QCOMPARE(QDir(system.home() + QStringLiteral("/Downloads/many")).entryList(QDir::Files),
+                 QStringList());
+        const QDir trashFiles(m_trashHome + QStringLiteral("/.local/share/Trash/files"));
+        for (const QString& file : files)
+            QVERIFY2(trashFiles.exists(QFileInfo(file).fileName()), qPrintable(file));
     }
 
     void deselectAllKeepsOrderAndStatus() {

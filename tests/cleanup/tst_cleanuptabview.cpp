@@ -256,6 +256,16 @@ private Q_SLOTS:
         box = view->confirmation();
         QVERIFY(box);
         boxButton(box, QStringLiteral("Move to Trash"))->click();
+        // The move runs in the background: the header shows it and nothing can act on the list.
+        QVERIFY(scanner->isScanning());
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Moving 2 items to Trash..."));
+        QVERIFY(!view->scanHeader()->progressBar()->isHidden());
+        for (QPushButton* button : {view->scanHeader()->scanButton(), view->trashButton(),
+                                    view->markSafeButton(), view->deselectButton()})
+            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
+        QTRY_VERIFY(!scanner->isScanning());
+        QVERIFY(view->scanHeader()->progressBar()->isHidden());
+        QVERIFY(view->deselectButton()->isEnabled());
         QVERIFY(!QFile::exists(items[0].path));
         QVERIFY(!QFile::exists(items[2].path));
         QVERIFY(QFile::exists(items[1].path));

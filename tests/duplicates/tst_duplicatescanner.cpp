@@ -221,13 +221,13 @@ private Q_SLOTS:
         // Both copies of report.pdf: their group goes.
         scanner.setSelected(rowOf(scanner, home, "Downloads/report.pdf"), true);
         scanner.setSelected(rowOf(scanner, home, "Documents/Archive/report.pdf"), true);
-        scanner.trashSelected();
+        trashToEnd(scanner);
         QCOMPARE(scanner.statusText(), QString::fromUtf8("Trashed 2 files \xE2\x80\x94 4 groups remaining"));
         QVERIFY(!QFile::exists(home.system.home() + QStringLiteral("/Downloads/report.pdf")));
 
         // One of the three photos: the group stays, with two copies.
         scanner.setSelected(rowOf(scanner, home, "Downloads/photo.jpg"), true);
-        scanner.trashSelected();
+        trashToEnd(scanner);
         QCOMPARE(scanner.statusText(), QString::fromUtf8("Trashed 1 files \xE2\x80\x94 4 groups remaining"));
         QCOMPARE(groupPaths(scanner, home)[1],
                  QStringList({"Documents/Photos/photo.jpg", "Documents/photo copy.jpg"}));
@@ -235,7 +235,7 @@ private Q_SLOTS:
         // A copy that is gone already still leaves the list, uncounted.
         QFile::remove(home.system.home() + QStringLiteral("/Documents/dep.js"));
         scanner.setSelected(rowOf(scanner, home, "Documents/dep.js"), true);
-        scanner.trashSelected();
+        trashToEnd(scanner);
         QCOMPARE(scanner.statusText(), QString::fromUtf8("Trashed 0 files \xE2\x80\x94 4 groups remaining"));
         QCOMPARE(rowOf(scanner, home, "Documents/dep.js"), -1);
     }

@@ -227,6 +227,7 @@ private Q_SLOTS:
 
         tab.view.trashButton()->click();
         tab.confirm(QStringLiteral("Move to Trash"));
+        QTRY_VERIFY(!tab.view.scanner()->isScanning());
         QCOMPARE(tab.rowOf(QStringLiteral("/Documents/Archive/note.txt")), -1);
         QVERIFY(!QFile::exists(home.system.home() + QStringLiteral("/Documents/Archive/note.txt")));
         QCOMPARE(tab.headerOf(QStringLiteral("/Downloads/note.txt"))->countBadge()->text(),

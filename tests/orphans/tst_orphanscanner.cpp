@@ -300,7 +300,7 @@ private Q_SLOTS:
             QVERIFY(item.path.startsWith(system.home() + QLatin1Char('/')));
 
         scanner.selectAllSafe();
-        scanner.trashSelected();
+        trashToEnd(scanner);
         scanner.markSelectedSafe();
         QCOMPARE(QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
         QVERIFY(!QFileInfo::exists(QStringLiteral("/Lintbrook")));
@@ -444,15 +444,15 @@ private Q_SLOTS:
         scanner.setSelected(0, true);
         scanner.setSelected(1, true);
 
-        scanner.trashSelected();
-        QCOMPARE(scanner.statusText(), QStringLiteral("Moved 1 items to Trash"));
+        QCOMPARE(trashToEnd(scanner), (QStringList{QStringLiteral("Moving 2 items to Trash..."),
+                                                   QStringLiteral("Moved 1 items to Trash")}));
         QCOMPARE(scanner.items().size(), 1);
         QCOMPARE(scanner.items().first().path, kept);
         QVERIFY(!QFile::exists(movable));
         QVERIFY(QFile::exists(m_trashHome + QStringLiteral("/.local/share/Trash/files/old.cache.file")));
         QVERIFY(QFile::exists(QStringLiteral("/proc/version")));
 
-        scanner.trashSelected(); // nothing selected: nothing moves, the count is 0
+        trashToEnd(scanner); // nothing selected: nothing moves, the count is 0
         QCOMPARE(scanner.statusText(), QStringLiteral("Moved 0 items to Trash"));
         QCOMPARE(scanner.items().size(), 1);
     }

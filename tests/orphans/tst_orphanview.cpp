@@ -386,6 +386,7 @@ private Q_SLOTS:
             if (button->text() == QLatin1String("Move to Trash"))
                 button->click();
         QTRY_VERIFY(!alert);
+        QTRY_VERIFY(!tab.view.orphanScanner()->isScanning());
         QCOMPARE(tab.view.orphanScanner()->items().size(), kCacheEntries + 6);
         QCOMPARE(tab.view.scanHeader()->statusLabel()->text(), QStringLiteral("Moved 3 items to Trash"));
         QCOMPARE(tab.rowOf(QStringLiteral("Old Notes")), -1);

@@ -233,6 +233,7 @@ private Q_SLOTS:
         QAbstractButton* move = boxButton(box, QStringLiteral("Move to Trash"));
         QVERIFY(move);
         move->click();
+        QTRY_VERIFY(!scanner->isScanning());
         QVERIFY(!QFile::exists(warningA));
         QVERIFY(!QFile::exists(warningB));
         QVERIFY(QFile::exists(danger));
