@@ -2,6 +2,9 @@
 
 #include "core/Host.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <stop_token>
@@ -22,13 +25,16 @@ public:
     [[nodiscard]] static DpkgDatabase load(const Host& host, Contents contents = Contents::names,
                                            std::stop_token stop = {});
 
-    // Installed (status "install ok installed"): binary names (architecture qualifier
-    // stripped) and source package names.
+    // Installed (status "install ok installed", and every other state in which the package's
+    // files are on disk: held, unpacked, half-configured, awaiting triggers): binary names
+    // (architecture qualifier stripped) and source package names.
     [[nodiscard]] const QSet<QString>& installedPackages() const { return m_installed; }
     // Packages removed but not purged ("deinstall ok config-files"): their settings stay in /etc.
+    // Their file lists name those settings; they claim nothing.
     [[nodiscard]] int removedWithSettings() const { return m_removedWithSettings; }
     // Names the installed packages' files claim: executable base names, and the first path
-    // component under /etc, /etc/xdg, /usr/share, /usr/lib, /usr/lib/<triplet> and /opt.
+    // component under /etc, /etc/xdg, /usr/share, /usr/lib, /usr/lib/<triplet>, /usr/libexec and
+    // /opt (the /lib folders read as their /usr twins).
     [[nodiscard]] const QSet<QString>& claimedNames() const { return m_claimedNames; }
     // Whether an installed package owns `absolutePath` (a path of the real system, without the
     // host's root prefix). Honours merged /usr: /bin/x and /usr/bin/x are one file, as are
@@ -39,7 +45,10 @@ public:
 private:
     QSet<QString> m_installed;
     QSet<QString> m_claimedNames;
-    QSet<QString> m_ownedPaths;
+    // Every line of the installed packages' file lists, as views into the lists' own bytes (kept in
+    // m_lists): no string is built for the hundreds of thousands of lines a desktop's lists hold.
+    QList<QByteArray> m_lists;
+    QSet<QByteArrayView> m_ownedPaths;
     int m_removedWithSettings = 0;
 };
 
