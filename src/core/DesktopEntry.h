@@ -35,4 +35,7 @@ private:
 // <id>. Empty when the line names nothing.
 [[nodiscard]] QString execProgram(const QString& exec, QString* flatpakApp = nullptr);
 
+// The same for a command already split into its arguments (a systemd ExecStart=, a cron job).
+[[nodiscard]] QString programOf(const QStringList& arguments, QString* flatpakApp = nullptr);
+
 } // namespace lintbrook
