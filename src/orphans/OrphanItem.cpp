@@ -54,7 +54,7 @@ constexpr std::array<LibraryLocationRow, 14> kLibraryLocationRows{{
      "Sandboxed app data \u2014 may contain user files", SafetyRating::reviewFirst},
     {LibraryLocation::groupContainers, "Group Containers", "/Library/Group Containers", "Group Containers",
      "shippingbox.fill", "Shared sandboxed data", SafetyRating::reviewFirst},
-    {LibraryLocation::xdgCache, "Cache", "/.cache", "Cache", "archivebox",
+    {LibraryLocation::xdgCache, "Cache", "/.cache", "Cache", "arrow.triangle.2.circlepath",
      "Temporary data of programs \u2014 safe to remove", SafetyRating::safe, "XDG_CACHE_HOME"},
     {LibraryLocation::xdgConfig, "Config", "/.config", "Config", "gearshape.2",
      "Settings of removed programs \u2014 low risk", SafetyRating::probablySafe, "XDG_CONFIG_HOME"},
