@@ -22,8 +22,11 @@ Host::Host() {
     if (const std::optional<Host>& chosen = processDefault()) {
         m_home = chosen->m_home;
         m_root = chosen->m_root;
+        m_xdg = chosen->m_xdg;
     } else {
         m_home = withoutTrailingSlash(QDir::homePath());
+        for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
+            setXdgVariable(QLatin1String(variable), qEnvironmentVariable(variable));
     }
 }
 
@@ -34,6 +37,22 @@ void Host::useAsDefault() const {
 Host::Host(QString home, QString root)
     : m_home(withoutTrailingSlash(std::move(home)))
     , m_root(root == QLatin1String("/") ? QString() : withoutTrailingSlash(std::move(root))) {}
+
+QString Host::xdgFolder(const QString& variable, const QString& defaultSuffix) const {
+    return hasXdgVariable(variable) ? m_xdg.value(variable) : inHome(defaultSuffix);
+}
+
+bool Host::hasXdgVariable(const QString& variable) const {
+    return m_xdg.contains(variable);
+}
+
+// A relative value is invalid by the convention and ignored, as programs ignore it.
+void Host::setXdgVariable(const QString& variable, const QString& value) {
+    if (QDir::isAbsolutePath(value))
+        m_xdg.insert(variable, withoutTrailingSlash(QDir::cleanPath(value)));
+    else
+        m_xdg.remove(variable);
+}
 
 QString Host::system(const QString& absolutePath) const {
     return m_root + absolutePath;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 namespace lintbrook {
@@ -28,9 +29,20 @@ public:
     // The home folder followed by `suffix` ("/Library/Caches").
     [[nodiscard]] QString inHome(const QString& suffix) const { return m_home + suffix; }
 
+    // A base folder of the XDG base-directory convention: the value of `variable`
+    // ("XDG_CONFIG_HOME") when it is an absolute path, as every desktop program reads it;
+    // otherwise the home folder followed by `defaultSuffix` ("/.config"). The default Host takes
+    // the variables from the process environment; a Host built for a fake home has none (the
+    // caller's own would point into the real home) unless setXdgVariable gives them.
+    [[nodiscard]] QString xdgFolder(const QString& variable, const QString& defaultSuffix) const;
+    // Whether `variable` moved its folder away from the default one.
+    [[nodiscard]] bool hasXdgVariable(const QString& variable) const;
+    void setXdgVariable(const QString& variable, const QString& value);
+
 private:
     QString m_home;
     QString m_root;
+    QHash<QString, QString> m_xdg;
 };
 
 } // namespace lintbrook

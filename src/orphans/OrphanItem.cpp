@@ -33,9 +33,10 @@ struct LibraryLocationRow {
     const char* icon;
     const char* description;
     SafetyRating rating;
+    const char* xdgVariable = "";
 };
 
-constexpr std::array<LibraryLocationRow, 8> kLibraryLocationRows{{
+constexpr std::array<LibraryLocationRow, 14> kLibraryLocationRows{{
     {LibraryLocation::caches, "Caches", "/Library/Caches", "Caches", "arrow.triangle.2.circlepath",
      "Temporary data \u2014 always safe to remove", SafetyRating::safe},
     {LibraryLocation::httpStorages, "HTTPStorages", "/Library/HTTPStorages", "HTTP Storage", "network",
@@ -53,6 +54,18 @@ constexpr std::array<LibraryLocationRow, 8> kLibraryLocationRows{{
      "Sandboxed app data \u2014 may contain user files", SafetyRating::reviewFirst},
     {LibraryLocation::groupContainers, "Group Containers", "/Library/Group Containers", "Group Containers",
      "shippingbox.fill", "Shared sandboxed data", SafetyRating::reviewFirst},
+    {LibraryLocation::xdgCache, "Cache", "/.cache", "Cache", "arrow.triangle.2.circlepath",
+     "Temporary data of programs \u2014 safe to remove", SafetyRating::safe, "XDG_CACHE_HOME"},
+    {LibraryLocation::xdgConfig, "Config", "/.config", "Config", "gearshape.2",
+     "Settings of removed programs \u2014 low risk", SafetyRating::probablySafe, "XDG_CONFIG_HOME"},
+    {LibraryLocation::xdgState, "Local State", "/.local/state", "Local State", "clock",
+     "History and logs of removed programs \u2014 low risk", SafetyRating::probablySafe, "XDG_STATE_HOME"},
+    {LibraryLocation::xdgData, "Local Data", "/.local/share", "Local Data", "cylinder.split.1x2",
+     "Program data \u2014 may contain user files", SafetyRating::reviewFirst, "XDG_DATA_HOME"},
+    {LibraryLocation::flatpakData, "Flatpak Data", "/.var/app", "Flatpak Data", "shippingbox.circle",
+     "Data Flatpak keeps after an uninstall \u2014 may contain user files", SafetyRating::reviewFirst},
+    {LibraryLocation::snapData, "Snap Data", "/snap", "Snap Data", "square.stack.3d.up",
+     "Data of removed snaps \u2014 may contain user files", SafetyRating::reviewFirst},
 }};
 static_assert(inDeclarationOrder(kLibraryLocationRows));
 
@@ -72,6 +85,16 @@ std::optional<LibraryLocation> libraryLocationFromRawValue(const QString& rawVal
 
 QString pathSuffix(LibraryLocation location) {
     return text(rowOf(kLibraryLocationRows, location).suffix);
+}
+
+QString xdgVariable(LibraryLocation location) {
+    return text(rowOf(kLibraryLocationRows, location).xdgVariable);
+}
+
+QString folder(LibraryLocation location, const Host& host) {
+    const QString variable = xdgVariable(location);
+    return variable.isEmpty() ? host.inHome(pathSuffix(location))
+                              : host.xdgFolder(variable, pathSuffix(location));
 }
 
 QString displayName(LibraryLocation location) {
@@ -119,12 +142,30 @@ SafetyRating safetyRatingForLocation(const QString& location) {
     return known ? rating(*known) : SafetyRating::reviewFirst;
 }
 
+namespace {
+
+Category categoryOf(LibraryLocation location) {
+    return {rawValue(location), displayName(location), icon(location), description(location)};
+}
+
+} // namespace
+
 const QList<Category>& Category::all() {
     static const QList<Category> categories = [] {
         QList<Category> list;
         for (LibraryLocation location : kAllLibraryLocations)
-            list.append({rawValue(location), displayName(location), lintbrook::icon(location),
-                         lintbrook::description(location)});
+            list.append(categoryOf(location));
+        return list;
+    }();
+    return categories;
+}
+
+const QList<Category>& Category::shown() {
+    static const QList<Category> categories = [] {
+        QList<Category> list = all();
+        if (kLinuxProfile)
+            for (LibraryLocation location : kLinuxLocations)
+                list.append(categoryOf(location));
         return list;
     }();
     return categories;

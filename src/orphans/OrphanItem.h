@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Host.h"
 #include "core/NamedColor.h"
 
 #include <QList>
@@ -27,9 +28,10 @@ inline constexpr std::array<SafetyRating, 3> kAllSafetyRatings{SafetyRating::saf
 [[nodiscard]] QString explanation(SafetyRating rating);
 [[nodiscard]] int sortOrder(SafetyRating rating);
 
-// The eight folders of the user's Library the Orphans scan lists, in display order. Each has its
-// label (raw value, what the scan writes into an item's `location`), its folder below the home,
-// its display name, symbol, description and the rating of what is found there.
+// The folders the Orphans scan lists, in display order: the eight of the user's Library, then the
+// six where Linux programs keep their data (listed on Linux only). Each has its label (raw value,
+// what the scan writes into an item's `location`), its folder below the home, its display name,
+// symbol, description and the rating of what is found there.
 enum class LibraryLocation {
     caches,
     httpStorages,
@@ -39,8 +41,30 @@ enum class LibraryLocation {
     applicationSupport,
     containers,
     groupContainers,
+    xdgCache,
+    xdgConfig,
+    xdgState,
+    xdgData,
+    flatpakData,
+    snapData,
 };
 
+inline constexpr std::array<LibraryLocation, 6> kLinuxLocations{
+    LibraryLocation::xdgCache, LibraryLocation::xdgConfig,   LibraryLocation::xdgState,
+    LibraryLocation::xdgData,  LibraryLocation::flatpakData, LibraryLocation::snapData};
+
+// Whether the scan lists the Linux folders too: on Linux only, so that nothing changes elsewhere.
+#ifdef Q_OS_LINUX
+inline constexpr bool kLinuxProfile = true;
+#else
+inline constexpr bool kLinuxProfile = false;
+#endif
+
+[[nodiscard]] constexpr bool isLinuxLocation(LibraryLocation location) {
+    return location >= LibraryLocation::xdgCache;
+}
+
+// The eight Library folders.
 inline constexpr std::array<LibraryLocation, 8> kAllLibraryLocations{
     LibraryLocation::caches,      LibraryLocation::httpStorages,   LibraryLocation::savedAppState,
     LibraryLocation::preferences, LibraryLocation::launchAgents,   LibraryLocation::applicationSupport,
@@ -50,8 +74,13 @@ inline constexpr std::array<LibraryLocation, 8> kAllLibraryLocations{
 [[nodiscard]] QString rawValue(LibraryLocation location);
 // The location labelled exactly `rawValue` (case-sensitive); nullopt for any other text.
 [[nodiscard]] std::optional<LibraryLocation> libraryLocationFromRawValue(const QString& rawValue);
-// The folder below the home ("/Library/Saved Application State").
+// The folder below the home ("/Library/Saved Application State"); for the Linux folders the
+// default one, which an XDG variable may move (xdgVariable).
 [[nodiscard]] QString pathSuffix(LibraryLocation location);
+// "XDG_CACHE_HOME" for the folders the XDG base-directory variables move; empty for the others.
+[[nodiscard]] QString xdgVariable(LibraryLocation location);
+// Where the location is for `host`: the XDG variable's folder or the home followed by pathSuffix.
+[[nodiscard]] QString folder(LibraryLocation location, const Host& host);
 // The group's title ("HTTP Storage").
 [[nodiscard]] QString displayName(LibraryLocation location);
 [[nodiscard]] QString icon(LibraryLocation location);
@@ -71,8 +100,11 @@ struct Category {
     QString icon;
     QString description;
 
-    // The eight categories, in display order.
+    // The eight categories of the Library, in display order.
     [[nodiscard]] static const QList<Category>& all();
+    // What the Orphans tab groups by on this platform: the eight, then on Linux the six Linux
+    // folders.
+    [[nodiscard]] static const QList<Category>& shown();
 };
 
 // One orphan candidate: a file or folder in the user's Library that no installed application

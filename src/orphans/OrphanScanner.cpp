@@ -46,14 +46,18 @@ OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
     : ListScanner<OrphanItem>(std::move(host), safeList, parent) {}
 
 const QList<OrphanScanner::Location>& OrphanScanner::locations() {
-    // The scan's own order, which differs from the display order of the table.
+    // The scan's own order, which differs from the display order of the table; the Linux folders
+    // come last.
     static const QList<Location> list = [] {
         QList<Location> scanned;
         for (LibraryLocation location :
              {LibraryLocation::applicationSupport, LibraryLocation::preferences, LibraryLocation::caches,
               LibraryLocation::containers, LibraryLocation::groupContainers, LibraryLocation::launchAgents,
               LibraryLocation::savedAppState, LibraryLocation::httpStorages})
-            scanned.append({pathSuffix(location), rawValue(location)});
+            scanned.append({pathSuffix(location), rawValue(location), location});
+        if (kLinuxProfile)
+            for (LibraryLocation location : kLinuxLocations)
+                scanned.append({pathSuffix(location), rawValue(location), location});
         return scanned;
     }();
     return list;
@@ -191,36 +195,30 @@ bool OrphanScanner::isLikelyDaemon(const QString& name) {
     return false;
 }
 
-QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& location,
-                                         const SafeList& safeList, const AppInventory& inventory,
-                                         const Host& host, const ToolLimits& limits, qsizetype* undecodable) {
-    // A Library folder that is a link is followed only while it stays inside the home: one that
-    // leads to "/" or to someone's papers would offer everything there as safe to delete.
-    if (!staysInside(path, host.home()))
+namespace {
+
+// The entries of `path` that `skip` leaves, in listing order, sized only now: one measure per
+// entry that passed every rule, several at a time. A folder that leads out of `boundary` through
+// a link is not listed: one that leads to "/" or to someone's papers would offer everything there.
+template <typename Skip>
+QList<OrphanItem> collectLeftovers(const QString& path, const QString& boundary, const QString& location,
+                                   const SafeList& safeList, const Host& host, const ToolLimits& limits,
+                                   qsizetype* undecodable, Skip skip) {
+    if (!staysInside(path, boundary))
         return {};
     const FolderListing listing = listFolderEntries(path);
     if (undecodable)
         *undecodable += listing.undecodable();
-    const QStringList& names = listing.names;
-    const bool daemonRuleApplies =
-        location == QLatin1String("Caches") || location == QLatin1String("HTTPStorages");
     const SafetyRating safety = safetyRatingForLocation(location);
     const QStringList ownData = ownDataFolders(safeList, host);
 
     QList<OrphanItem> items;
-    for (const QString& name : names) {
+    for (const QString& name : listing.names) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString fullPath = path + QLatin1Char('/') + name;
-        if (safeList.isSafe(fullPath) || ownData.contains(fullPath))
+        if (skip(name, fullPath) || safeList.isSafe(fullPath) || ownData.contains(fullPath))
             continue;
-        if (isSystemFolder(name) || hasSystemPrefix(name.toLower()))
-            continue;
-        if (daemonRuleApplies && isLikelyDaemon(name))
-            continue;
-        if (inventory.matchesInstalled(name))
-            continue;
-
         OrphanItem item;
         item.name = name;
         item.path = fullPath;
@@ -228,8 +226,6 @@ QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& loc
         item.safety = safety;
         items.append(std::move(item));
     }
-    // Sizes are measured only now, for what passed every skip rule: one du per folder, several
-    // at a time.
     QStringList paths;
     paths.reserve(items.size());
     for (const OrphanItem& item : items)
@@ -240,12 +236,46 @@ QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& loc
     return items;
 }
 
+} // namespace
+
+QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& location,
+                                         const SafeList& safeList, const AppInventory& inventory,
+                                         const Host& host, const ToolLimits& limits, qsizetype* undecodable) {
+    const bool daemonRuleApplies =
+        location == QLatin1String("Caches") || location == QLatin1String("HTTPStorages");
+    return collectLeftovers(path, host.home(), location, safeList, host, limits, undecodable,
+                            [&](const QString& name, const QString&) {
+                                return isSystemFolder(name) || hasSystemPrefix(name.toLower()) ||
+                                       (daemonRuleApplies && isLikelyDaemon(name)) ||
+                                       inventory.matchesInstalled(name);
+                            });
+}
+
+QList<OrphanItem> OrphanScanner::scanLinuxDir(LibraryLocation location, const SafeList& safeList,
+                                              const LinuxInventory& inventory, const Host& host,
+                                              const ToolLimits& limits, qsizetype* undecodable) {
+    const QString path = folder(location, host);
+    // A folder an XDG variable names is where the user chose to keep it, inside the home or not.
+    const QString variable = xdgVariable(location);
+    const QString boundary = !variable.isEmpty() && host.hasXdgVariable(variable) ? path : host.home();
+    // The never-offered names are decided on the name alone, before anything looks at the entry:
+    // ~/.cache/doc is a FUSE mount that can hang whoever enters it.
+    return collectLeftovers(path, boundary, rawValue(location), safeList, host, limits, undecodable,
+                            [&](const QString& name, const QString&) {
+                                return LinuxInventory::neverOfferedReason(location, name).has_value() ||
+                                       inventory.claims(location, name);
+                            });
+}
+
 void OrphanScanner::scan() {
     if (!beginScan(QStringLiteral("Gathering installed apps...")))
         return;
     SafeList* list = &safeList();
-    startJob(this, [host = host(), list, inventory = m_inventory](const ScanLink<OrphanScanner>& link) {
+    startJob(this, [host = host(), list, inventory = m_inventory,
+                    linuxInventory = m_linuxInventory](const ScanLink<OrphanScanner>& link) {
         inventory->gatherInstalledApps(host);
+        if (kLinuxProfile)
+            linuxInventory->gather(host, link.stopToken());
 
         const QList<Location>& all = locations();
         QList<OrphanItem> found;
@@ -256,8 +286,12 @@ void OrphanScanner::scan() {
             const Location& location = all[i];
             link.status(QStringLiteral("Scanning ") + location.label + QStringLiteral("..."),
                         static_cast<double>(i) / static_cast<double>(all.size()));
-            found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host,
-                                 link.limits(kSizingBound), &undecodable));
+            if (isLinuxLocation(location.place))
+                found.append(scanLinuxDir(location.place, *list, *linuxInventory, host,
+                                          link.limits(kSizingBound), &undecodable));
+            else
+                found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host,
+                                     link.limits(kSizingBound), &undecodable));
         }
 
         std::stable_sort(found.begin(), found.end(),
@@ -270,6 +304,11 @@ void OrphanScanner::scan() {
         // hold; they are said to be skipped rather than skipped without a word.
         QString summary = QStringLiteral("Found ") + QString::number(found.size()) +
                           QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')');
+        // Settings of removed packages lie in /etc, where only the administrator may remove them
+        // ("apt purge"): told, never offered.
+        if (kLinuxProfile && linuxInventory->removedWithSettings() > 0)
+            summary += QStringLiteral(" \u00b7 ") + QString::number(linuxInventory->removedWithSettings()) +
+                       QStringLiteral(" removed packages left settings in /etc");
         if (undecodable > 0)
             summary += QStringLiteral(" \u2014 ") + QString::number(undecodable) +
                        QStringLiteral(" items with names that are not valid UTF-8 were skipped");

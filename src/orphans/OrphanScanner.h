@@ -3,6 +3,7 @@
 #include "core/Host.h"
 #include "core/Scanner.h"
 #include "orphans/AppInventory.h"
+#include "orphans/LinuxInventory.h"
 #include "orphans/OrphanItem.h"
 
 #include <QStringList>
@@ -23,6 +24,7 @@ public:
     struct Location {
         QString suffix;
         QString label;
+        LibraryLocation place;
     };
 
     // The process's home, system root and shared safe list.
@@ -49,7 +51,7 @@ public:
     // What the scans so far found installed. Read only while no scan runs.
     [[nodiscard]] const AppInventory& inventory() const { return *m_inventory; }
 
-    // The eight Library folders, in scan order.
+    // The eight Library folders, in scan order, then on Linux the six Linux folders.
     [[nodiscard]] static const QList<Location>& locations();
     // Entries whose lower-cased name starts with one of these (lower-cased) are system data.
     [[nodiscard]] static const QStringList& systemPrefixes();
@@ -71,6 +73,18 @@ public:
                                                    const Host& host, const ToolLimits& limits = {},
                                                    qsizetype* undecodable = nullptr);
 
+    // The leftovers in one Linux folder (~/.cache, ~/.config, ~/.local/state, ~/.local/share, where
+    // the XDG variables put them, ~/.var/app, ~/snap), in listing order: every entry that is not
+    // hidden, not in the never-offered table, not safe-listed, not this program's own data and not
+    // claimed by anything `inventory` found installed, sized and rated like scanDir's.
+    [[nodiscard]] static QList<OrphanItem> scanLinuxDir(LibraryLocation location, const SafeList& safeList,
+                                                        const LinuxInventory& inventory, const Host& host,
+                                                        const ToolLimits& limits = {},
+                                                        qsizetype* undecodable = nullptr);
+
+    // What the scans so far found installed on Linux. Read only while no scan runs.
+    [[nodiscard]] const LinuxInventory& linuxInventory() const { return *m_linuxInventory; }
+
     // How long one folder's size may take: a huge tree on a slow disk takes minutes, a dead
     // network mount forever.
     static constexpr std::chrono::minutes kSizingBound{10};
@@ -78,6 +92,7 @@ public:
 private:
     // Shared with the running scan's job, which fills it; the job never touches the scanner.
     std::shared_ptr<AppInventory> m_inventory = std::make_shared<AppInventory>();
+    std::shared_ptr<LinuxInventory> m_linuxInventory = std::make_shared<LinuxInventory>();
 };
 
 } // namespace lintbrook

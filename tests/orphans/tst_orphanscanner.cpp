@@ -114,17 +114,29 @@ private Q_SLOTS:
         const QStringList statuses = scanToEnd(scanner, &progress);
 
         QCOMPARE(keys(scanner.items()), kFixtureOrphans);
-        QCOMPARE(
-            statuses,
-            (QStringList{
-                QStringLiteral("Gathering installed apps..."),
-                QStringLiteral("Scanning Application Support..."), QStringLiteral("Scanning Preferences..."),
-                QStringLiteral("Scanning Caches..."), QStringLiteral("Scanning Containers..."),
-                QStringLiteral("Scanning Group Containers..."), QStringLiteral("Scanning LaunchAgents..."),
-                QStringLiteral("Scanning Saved App State..."), QStringLiteral("Scanning HTTPStorages..."),
-                QStringLiteral("Found 9 orphans (482 KB)")}));
-        QCOMPARE(progress,
-                 (QList<double>{0, 1 / 8.0, 2 / 8.0, 3 / 8.0, 4 / 8.0, 5 / 8.0, 6 / 8.0, 7 / 8.0, 1.0}));
+        QStringList expectedStatuses{
+            QStringLiteral("Gathering installed apps..."), QStringLiteral("Scanning Application Support..."),
+            QStringLiteral("Scanning Preferences..."),     QStringLiteral("Scanning Caches..."),
+            QStringLiteral("Scanning Containers..."),      QStringLiteral("Scanning Group Containers..."),
+            QStringLiteral("Scanning LaunchAgents..."),    QStringLiteral("Scanning Saved App State..."),
+            QStringLiteral("Scanning HTTPStorages..."),    QStringLiteral("Found 9 orphans (482 KB)")};
+        QList<double> expectedProgress{0, 1 / 8.0, 2 / 8.0, 3 / 8.0, 4 / 8.0, 5 / 8.0, 6 / 8.0, 7 / 8.0, 1.0};
+        if (kLinuxProfile) {
+            // The six Linux folders follow the eight (nothing in them in this home).
+            expectedStatuses =
+                expectedStatuses.mid(0, 9) +
+                QStringList{
+                    QStringLiteral("Scanning Cache..."),        QStringLiteral("Scanning Config..."),
+                    QStringLiteral("Scanning Local State..."),  QStringLiteral("Scanning Local Data..."),
+                    QStringLiteral("Scanning Flatpak Data..."), QStringLiteral("Scanning Snap Data...")} +
+                expectedStatuses.mid(9);
+            expectedProgress.clear();
+            for (int i = 0; i < 14; ++i)
+                expectedProgress.append(i / 14.0);
+            expectedProgress.append(1.0);
+        }
+        QCOMPARE(statuses, expectedStatuses);
+        QCOMPARE(progress, expectedProgress);
 
         // Largest first; folders measured by du, files by their own size.
         QCOMPARE(scanner.items().first().name, QStringLiteral("DeepTool"));

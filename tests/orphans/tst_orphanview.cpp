@@ -171,7 +171,7 @@ private Q_SLOTS:
         QCOMPARE(tab.view.scanHeader()->statusLabel()->text(), QStringLiteral("Ready to scan"));
         QCOMPARE(tab.view.filterField()->placeholderText(), QStringLiteral("Filter..."));
         QCOMPARE(tab.view.filterField()->width(), 180);
-        QCOMPARE(tab.view.expandedCategories().size(), 8);
+        QCOMPARE(tab.view.expandedCategories().size(), Category::shown().size()); // every group open
         QVERIFY(!tab.view.safetyFilter());
     }
 

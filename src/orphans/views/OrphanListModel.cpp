@@ -12,7 +12,7 @@ OrphanListModel::OrphanListModel(OrphanScanner* scanner, QObject* parent)
     , m_scanner(scanner) {
     sourceModel()->setParent(this);
     setGroupTitle([](const QString& id) {
-        for (const Category& category : Category::all())
+        for (const Category& category : Category::shown())
             if (category.id == id)
                 return category.name;
         return id;
@@ -48,7 +48,7 @@ void OrphanListModel::setSafetyFilter(std::optional<SafetyRating> rating) {
 
 QSet<QString> OrphanListModel::expandedCategories() const {
     QSet<QString> ids;
-    for (const Category& category : Category::all())
+    for (const Category& category : Category::shown())
         if (isExpanded(category.id))
             ids.insert(category.id);
     return ids;
@@ -65,7 +65,7 @@ bool OrphanListModel::passesFilters(int sourceRow) const {
 
 QList<ui::GroupedListModel::Group> OrphanListModel::grouping() const {
     const QList<OrphanItem>& items = m_scanner->items();
-    const QList<Category>& categories = Category::all();
+    const QList<Category>& categories = Category::shown();
     QList<Group> groups(categories.size());
     for (qsizetype c = 0; c < categories.size(); ++c)
         groups[c].key = categories[c].id;

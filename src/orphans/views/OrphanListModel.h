@@ -12,7 +12,7 @@ namespace lintbrook {
 
 class OrphanScanner;
 
-// The Orphans list: for each category of Category::all that has visible items, its header row
+// The Orphans list: for each category of Category::shown that has visible items, its header row
 // and (when open) its items, largest first. The text and rating filters decide which items are
 // visible; a group with none has no header either.
 class OrphanListModel : public ui::GroupedListModel {

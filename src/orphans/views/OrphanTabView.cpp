@@ -25,10 +25,10 @@ const ui::ResultTabFrame::Setup kSetup{
 };
 
 const Category& categoryFor(const QString& id) {
-    for (const Category& category : Category::all())
+    for (const Category& category : Category::shown())
         if (category.id == id)
             return category;
-    return Category::all().constLast();
+    return Category::shown().constLast();
 }
 
 } // namespace
