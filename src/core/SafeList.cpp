@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <mutex>
 
 namespace lintbrook {
 
@@ -43,12 +44,12 @@ bool SafeList::folderUsable() const {
 }
 
 bool SafeList::isSafe(const QString& path) const {
-    QReadLocker locker(&m_lock);
+    const std::shared_lock locker(m_lock);
     return m_paths.contains(path);
 }
 
 QSet<QString> SafeList::safePaths() const {
-    QReadLocker locker(&m_lock);
+    const std::shared_lock locker(m_lock);
     return m_paths;
 }
 
@@ -58,7 +59,7 @@ bool SafeList::markSafe(const QString& path) {
 
 bool SafeList::markSafe(const QStringList& paths) {
     {
-        QWriteLocker locker(&m_lock);
+        const std::unique_lock locker(m_lock);
         for (const QString& path : paths)
             m_paths.insert(path);
     }
@@ -68,7 +69,7 @@ bool SafeList::markSafe(const QStringList& paths) {
 
 bool SafeList::unmark(const QString& path) {
     {
-        QWriteLocker locker(&m_lock);
+        const std::unique_lock locker(m_lock);
         m_paths.remove(path);
     }
     Q_EMIT safePathsChanged();
@@ -110,7 +111,7 @@ void SafeList::load() {
     if (!loaded)
         return;
     {
-        QWriteLocker locker(&m_lock);
+        const std::unique_lock locker(m_lock);
         m_paths = std::move(*loaded);
     }
     m_keepAsideBeforeSave = !complete;

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QObject>
-#include <QReadWriteLock>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <shared_mutex>
 
 namespace lintbrook {
 
@@ -63,7 +63,8 @@ Q_SIGNALS:
     void safePathsChanged();
 
 private:
-    mutable QReadWriteLock m_lock;
+    // A standard lock rather than Qt's, whose futexes ThreadSanitizer cannot see.
+    mutable std::shared_mutex m_lock;
     QSet<QString> m_paths;
     [[nodiscard]] bool folderUsable() const;
 

@@ -6,11 +6,13 @@ set -euo pipefail
 app="$1"
 
 if [ -z "${SINGLE_INSTANCE_INNER:-}" ]; then
+  source "$(dirname "$0")/xserver.sh"
   home="$(mktemp -d)"
-  trap 'rm -rf "$home"' EXIT
+  trap 'stop_xserver; rm -rf "$home"' EXIT
   export HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM=xcb SINGLE_INSTANCE_INNER=1
   mkdir -m 700 "$XDG_RUNTIME_DIR"
-  xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- bash "$0" "$app"
+  start_xserver "$home"
+  dbus-run-session -- bash "$0" "$app"
   exit
 fi
 

@@ -11,7 +11,10 @@
 #include <QFile>
 #include <QHash>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
+#include <algorithm>
 
 using namespace lintbrook;
 
@@ -167,6 +170,31 @@ private Q_SLOTS:
         QCOMPARE(tab.has_value(), valid);
         if (tab)
             QCOMPARE(title(*tab), raw);
+    }
+
+    // Quitting while a tool hangs (du on a dead network mount) ends the program at once: the
+    // window's end stops the scan and kills the tool, so nothing waits for the tool's own bound of
+    // ten minutes. The real start (LintbrookApp::run) runs in a process of its own, so that
+    // everything a quitting program does after its window closes is part of the test.
+    void quitMidScanEndsAtOnce() {
+        testing::FakeSystem system;
+        system.homeFile(QStringLiteral("Library/Caches/com.gone.app/blob"), "x"); // sized by du
+        const QString du = system.hangingTool(QStringLiteral("/usr/bin/du"));
+        QProcess app;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // No session bus: the start cannot hand over to a Lintbrook already running.
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                           QStringLiteral("unix:path=") + system.home() + QStringLiteral("/no-bus"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        app.setProcessEnvironment(environment);
+        app.setProcessChannelMode(QProcess::ForwardedChannels);
+        app.start(QStringLiteral(QUIT_MID_SCAN_HELPER), {system.home(), system.root(), du});
+        QVERIFY(app.waitForFinished(120000)); // far below the tool's bound, far above a quit
+        QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(app.exitCode(), 0);
+        const QList<qint64> pids = testing::toolProcessIds(du);
+        QVERIFY(!pids.isEmpty());
+        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
     }
 
     void everySymbolDraws() {
