@@ -190,7 +190,7 @@ QList<qint64> calcDirSizes(const QStringList& paths, const Host& host, const Too
         QStringList folderPaths;
         for (qsizetype i : folders)
             folderPaths.append(paths[i]);
-        const QList<std::optional<qint64>> measured = measureDiskUsage(folderPaths, limits.stop);
+        const QList<std::optional<qint64>> measured = measureDiskUsage(folderPaths, limits);
         QList<qsizetype> unmeasured;
         for (qsizetype k = 0; k < folders.size(); ++k) {
             if (measured[k])

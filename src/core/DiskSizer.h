@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/Command.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <optional>
-#include <stop_token>
 
 namespace lintbrook {
 
@@ -21,8 +22,12 @@ namespace lintbrook {
 // Returns one entry per path, in order: the size in bytes (a multiple of 1024; 0 when nothing
 // is at the path). nullopt where the walk ran out of something du does not need (file
 // descriptors, memory, path length) and so could not see all that du would: the caller asks du.
-// When `stop` is requested the walk ends at once and every entry is 0.
+// When `limits.stop` is requested the walk ends at once and every entry is 0. `limits.bound`
+// applies to the whole call, as to one tool run: once it passes, every path not yet measured
+// to the end gets 0 and one warning line naming it, as a tool that ran out of time does. The
+// call returns then even if a thread of the walk is held in a call that never returns (a dead
+// network mount); that thread ends whenever the call does.
 [[nodiscard]] QList<std::optional<qint64>> measureDiskUsage(const QStringList& paths,
-                                                            std::stop_token stop = {});
+                                                            const ToolLimits& limits = {});
 
 } // namespace lintbrook

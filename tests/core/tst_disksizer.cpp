@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
@@ -103,6 +104,7 @@ class DiskSizerTest : public QObject {
 private Q_SLOTS:
     // Every path of the tree, each measured on its own and all in one call, gets du's figure.
     void matchesDuEverywhere() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("did not finish")));
         HardTree tree;
         QStringList paths{tree.top};
         for (const QString& name :
@@ -163,8 +165,60 @@ private Q_SLOTS:
         std::stop_source stop;
         stop.request_stop();
         const QList<std::optional<qint64>> sizes =
-            measureDiskUsage({tree.top, tree.top + QStringLiteral("/wide")}, stop.get_token());
+            measureDiskUsage({tree.top, tree.top + QStringLiteral("/wide")}, ToolLimits{stop.get_token()});
         QCOMPARE(sizes, (QList<std::optional<qint64>>{qint64(0), qint64(0)}));
+    }
+
+    // A measure that outlasts its bound gives what a stopped du gives, 0, and says what it was
+    // measuring; a path measured to the end within the bound keeps its figure.
+    void givesUpWhenOutOfTime_data() {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("boundMs");
+        QTest::addColumn<QStringList>("within");
+        // Out of time before anything is examined: files, folders and missing paths alike.
+        QTest::newRow("no time at all")
+            << 0 << 0
+            << QStringList{QStringLiteral("wide"), QStringLiteral("wide/d0/sub/f0"),
+                           QStringLiteral("symlinks"), QStringLiteral("missing")};
+        // Out of time in the middle of a folder far larger than a millisecond can list.
+        QTest::newRow("midway through a large folder") << 20000 << 1 << QStringList{QStringLiteral("many")};
+    }
+
+    void givesUpWhenOutOfTime() {
+        QFETCH(int, files);
+        QFETCH(int, boundMs);
+        QFETCH(QStringList, within);
+        HardTree tree;
+        const QString many = tree.top + QStringLiteral("/many");
+        QVERIFY(QDir().mkpath(many));
+        for (int i = 0; i < files; ++i)
+            QVERIFY(QFile(many + QStringLiteral("/f%1").arg(i)).open(QIODevice::WriteOnly));
+        QStringList paths;
+        for (const QString& relative : within) {
+            paths.append(tree.top + QLatin1Char('/') + relative);
+            QTest::ignoreMessage(
+                QtWarningMsg, qPrintable(QStringLiteral("lintbrook: measuring %1 did not finish within %2 s "
+                                                        "and was stopped")
+                                             .arg(paths.last(), QString::number(boundMs / 1000.0))));
+        }
+        const QList<std::optional<qint64>> sizes =
+            measureDiskUsage(paths, ToolLimits{{}, std::chrono::milliseconds(boundMs)});
+        QCOMPARE(sizes, QList<std::optional<qint64>>(paths.size(), qint64(0)));
+    }
+
+    // calcDirSizes gives a folder whose measure ran out of time 0 without asking du (which would
+    // only hang on the same mount); a file is sized from its own attributes and needs no time.
+    void calcDirSizesOutOfTimeSkipsDu() {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("du did not finish")));
+        HardTree tree;
+        const QString folder = tree.top + QStringLiteral("/plain");
+        QTest::ignoreMessage(
+            QtWarningMsg, qPrintable(QStringLiteral("lintbrook: measuring %1 did not finish within 0 s and "
+                                                    "was stopped")
+                                         .arg(folder)));
+        QCOMPARE(calcDirSizes({folder, folder + QStringLiteral("/odd")}, Host(),
+                              ToolLimits{{}, std::chrono::milliseconds(0)}),
+                 (QList<qint64>{0, 12345}));
     }
 };
 
