@@ -7,6 +7,7 @@
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
 #include "support/Fixture.h"
+#include "support/ViewTesting.h"
 #include "ui/PillGroup.h"
 #include "ui/ResultListView.h"
 #include "ui/Reveal.h"
@@ -27,6 +28,7 @@
 #include <memory>
 
 using namespace lintbrook;
+using namespace lintbrook::testing;
 
 namespace {
 
@@ -38,28 +40,11 @@ CleanupItem item(const QString& path, qint64 size, const QString& category) {
             .size = size};
 }
 
-void waitUntilIdle(const Scanner& scanner) {
-    QEventLoop loop;
-    QObject::connect(&scanner, &Scanner::stateChanged, &loop, [&] {
-        if (!scanner.isScanning())
-            loop.quit();
-    });
-    if (scanner.isScanning())
-        loop.exec();
-}
-
 QList<bool> ticks(const CleanupScanner& scanner) {
     QList<bool> list;
     for (const CleanupItem& item : scanner.items())
         list.append(item.selected);
     return list;
-}
-
-QAbstractButton* boxButton(QMessageBox* box, const QString& text) {
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == text)
-            return button;
-    return nullptr;
 }
 
 QStringList pillTexts(const CleanupTabView& view) {

@@ -7,6 +7,7 @@
 #include "orphans/views/OrphanListModel.h"
 #include "orphans/views/OrphanRow.h"
 #include "orphans/views/OrphanTabView.h"
+#include "support/ViewTesting.h"
 #include "ui/GroupedListView.h"
 #include "ui/PillGroup.h"
 #include "ui/Reveal.h"
@@ -115,30 +116,6 @@ struct Tab {
                 return pill;
         return nullptr;
     }
-};
-
-// Passes everything to the list's own delegate and counts what the view asks of it.
-struct CountingDelegate : QStyledItemDelegate {
-    explicit CountingDelegate(QAbstractItemDelegate* real)
-        : m_real(real) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        ++paints;
-        m_real->paint(painter, option, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        ++sizeHints;
-        return m_real->sizeHint(option, index);
-    }
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        return m_real->editorEvent(event, model, option, index);
-    }
-    mutable int paints = 0;
-    mutable int sizeHints = 0;
-
-private:
-    QAbstractItemDelegate* m_real;
 };
 
 QString accessibleName(QObject* object) {

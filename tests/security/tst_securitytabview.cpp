@@ -6,6 +6,7 @@
 #include "security/views/SecurityRowDelegate.h"
 #include "security/views/SecurityTabView.h"
 #include "support/Fixture.h"
+#include "support/ViewTesting.h"
 #include "ui/PillGroup.h"
 #include "ui/ResultListView.h"
 #include "ui/Reveal.h"
@@ -28,6 +29,7 @@
 #include <memory>
 
 using namespace lintbrook;
+using namespace lintbrook::testing;
 
 namespace {
 
@@ -40,28 +42,11 @@ SecurityFinding finding(const QString& path, ThreatLevel threat,
                            .threat = threat};
 }
 
-void waitUntilIdle(const Scanner& scanner) {
-    QEventLoop loop;
-    QObject::connect(&scanner, &Scanner::stateChanged, &loop, [&] {
-        if (!scanner.isScanning())
-            loop.quit();
-    });
-    if (scanner.isScanning())
-        loop.exec();
-}
-
 QList<bool> ticks(const SecurityScanner& scanner) {
     QList<bool> list;
     for (const SecurityFinding& finding : scanner.findings())
         list.append(finding.selected);
     return list;
-}
-
-QAbstractButton* boxButton(QMessageBox* box, const QString& text) {
-    for (QAbstractButton* button : box->buttons())
-        if (button->text() == text)
-            return button;
-    return nullptr;
 }
 
 // The summary as shown: "<level>=<count>" for each visible count, in bar order.
@@ -75,28 +60,6 @@ QStringList shownCounts(const SecurityTabView& view) {
     }
     return shown;
 }
-
-// Passes everything to the list's own delegate and counts how many rows the view measures.
-struct CountingDelegate : QStyledItemDelegate {
-    explicit CountingDelegate(QAbstractItemDelegate* real)
-        : m_real(real) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        m_real->paint(painter, option, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        ++sizeHints;
-        return m_real->sizeHint(option, index);
-    }
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        return m_real->editorEvent(event, model, option, index);
-    }
-    mutable int sizeHints = 0;
-
-private:
-    QAbstractItemDelegate* m_real;
-};
 
 } // namespace
 
