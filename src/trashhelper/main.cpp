@@ -1,7 +1,7 @@
-// lintbrook-trash-helper: moves items into one user's Trash, laid out as the freedesktop.org Trash
-// specification says, with the rights it was started with. The app runs it through pkexec for the
-// items the user could not move alone, so that they land in the user's own Trash, where the user
-// sees and can restore them, and not in root's.
+// lintbrook-trash-helper: moves items into one user's Trash, in the freedesktop.org Trash layout,
+// with the rights it was started with. The app runs it through pkexec for the items the user could
+// not move alone, so that they land in the user's own Trash, where the user sees and can restore
+// them, and not in root's.
 //
 //   lintbrook-trash-helper [--uid UID] [--home DIR] -- PATH...
 //

@@ -36,10 +36,10 @@ QString expand(QString text, const FakeSystem& system) {
 // root; a leading "+" makes the file executable. Content "-> <target>" makes a link instead
 // (<home> and <root> in the target expanded), "|fifo" a FIFO.
 void layOut(const FakeSystem& system, const QStringList& files) {
-    for (const QString& spec : files) {
-        const qsizetype equals = spec.indexOf(QLatin1Char('='));
-        QString where = spec.left(equals);
-        const QString content = spec.mid(equals + 1);
+    for (const QString& file : files) {
+        const qsizetype equals = file.indexOf(QLatin1Char('='));
+        QString where = file.left(equals);
+        const QString content = file.mid(equals + 1);
         const bool executable = where.startsWith(QLatin1Char('+'));
         if (executable)
             where.remove(0, 1);
