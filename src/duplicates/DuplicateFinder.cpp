@@ -368,6 +368,7 @@ std::vector<Candidates> DuplicateFinder::State::refine(const std::vector<Candida
         own.tick = [&] { report(own.bytes - own.fileStart); };
         work(own, true);
     } // the helpers are joined here: their results are visible from now on
+    Sha256::releaseThreadState(); // the helpers' went with them
     if (stop.stop_requested())
         return {};
 

@@ -28,6 +28,11 @@ public:
     // Lower-case hexadecimal, 64 characters.
     [[nodiscard]] static QByteArray toHex(const Digest& digest);
 
+    // Frees what the crypto library keeps for the calling thread. A thread that outlives its
+    // hashing (a pool's) calls it when done: the library's clean-up at exit frees only the
+    // state of the thread that exits, so a pool thread's would be left behind.
+    static void releaseThreadState();
+
 private:
     struct State;
     std::unique_ptr<State> m_state;

@@ -1,6 +1,7 @@
 #include "duplicates/Sha256.h"
 
 #include <cstdlib>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace lintbrook {
@@ -46,6 +47,10 @@ Sha256::Digest Sha256::finish() {
     unsigned int length = 0;
     EVP_DigestFinal_ex(m_state->context, digest.data(), &length);
     return digest;
+}
+
+void Sha256::releaseThreadState() {
+    OPENSSL_thread_stop();
 }
 
 } // namespace lintbrook

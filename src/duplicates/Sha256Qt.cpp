@@ -29,4 +29,6 @@ Sha256::Digest Sha256::finish() {
     return digest;
 }
 
+void Sha256::releaseThreadState() {}
+
 } // namespace lintbrook

@@ -393,7 +393,7 @@ private Q_SLOTS:
                    {QStringLiteral("cleanup"), QStringLiteral("--home"), fixture.system.home(),
                     QStringLiteral("--root"), fixture.system.root()});
         QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
         QCOMPARE(lines.takeLast(), QByteArray());
         const QJsonObject summary = QJsonDocument::fromJson(lines.takeLast()).object();

@@ -234,7 +234,7 @@ private Q_SLOTS:
         tool.start(QStringLiteral(SCAN_TOOL),
                    {QStringLiteral("diskusage"), dir.path() + QStringLiteral("/top")});
         QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
         QCOMPARE(lines.takeLast(), QByteArray());
         QCOMPARE(lines.size(), 5);

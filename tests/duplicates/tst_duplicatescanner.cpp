@@ -301,7 +301,7 @@ private Q_SLOTS:
         tool.start(QStringLiteral(SCAN_TOOL),
                    {QStringLiteral("duplicates"), QStringLiteral("--home"), home.system.home()});
         QVERIFY(tool.waitForFinished(60000));
-        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         const QList<QByteArray> lines = tool.readAllStandardOutput().trimmed().split('\n');
         QCOMPARE(lines.size(), 11); // ten copies and the summary
         QMap<QString, QStringList> groups;

@@ -446,7 +446,7 @@ private Q_SLOTS:
         tool.start(QStringLiteral(LINTBROOK_SCAN), {QStringLiteral("security"), QStringLiteral("--home"),
                                                     system.home(), QStringLiteral("--root"), system.root()});
         QVERIFY(tool.waitForFinished(120000));
-        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
         QCOMPARE(lines.size(), 5); // three findings, the summary, and the final newline
         QVERIFY(lines.last().isEmpty());
@@ -496,7 +496,7 @@ private Q_SLOTS:
             QProcess tool;
             tool.start(keygen, arguments);
             QVERIFY(tool.waitForFinished(120000));
-            QCOMPARE(tool.exitCode(), 0);
+            QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
             QVERIFY(::chmod(QFile::encodeName(ssh + QLatin1Char('/') + name).constData(), mode) == 0);
         };
         makeKey(QStringLiteral("id_rsa_old"), QStringLiteral("rsa"), QStringLiteral("1024"), 0600);
@@ -523,7 +523,7 @@ private Q_SLOTS:
         tool.start(QStringLiteral(LINTBROOK_SCAN),
                    {QStringLiteral("security"), QStringLiteral("--home"), system.home()});
         QVERIFY(tool.waitForFinished(300000));
-        QCOMPARE(tool.exitCode(), 0);
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         QHash<QString, QJsonObject> byPath;
         for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
             const QJsonObject object = QJsonDocument::fromJson(line).object();
