@@ -53,10 +53,6 @@ bool isFieldCode(QChar c) {
     return QStringView(u"fFuUickdDnNvm").contains(c);
 }
 
-QString baseName(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // env's options that take the next argument as their value.
 bool envOptionTakesValue(const QString& option) {
     return option == QLatin1String("-u") || option == QLatin1String("--unset") ||
@@ -224,7 +220,7 @@ QString programOf(const QStringList& arguments, QString* flatpakApp) {
         flatpakApp->clear();
     qsizetype at = 0;
     // env [options] [NAME=value]... program: the program is what env starts.
-    if (!arguments.isEmpty() && baseName(arguments.first()) == QLatin1String("env")) {
+    if (!arguments.isEmpty() && fileNameOf(arguments.first()) == QLatin1String("env")) {
         qsizetype next = 1;
         while (next < arguments.size()) {
             const QString& argument = arguments[next];
@@ -256,7 +252,7 @@ QString programOf(const QStringList& arguments, QString* flatpakApp) {
     const QString& program = arguments[at];
 
     if (flatpakApp) {
-        if (baseName(program) == QLatin1String("flatpak") && at + 1 < arguments.size() &&
+        if (fileNameOf(program) == QLatin1String("flatpak") && at + 1 < arguments.size() &&
             arguments[at + 1] == QLatin1String("run")) {
             for (qsizetype i = at + 2; i < arguments.size(); ++i) {
                 const QString& argument = arguments[i];

@@ -31,13 +31,17 @@ private:
     int m_fd;
 };
 
-bool isInside(const QString& canonicalPath, const QString& canonicalFolder) {
-    if (canonicalFolder == QLatin1String("/"))
-        return true;
-    return canonicalPath == canonicalFolder || canonicalPath.startsWith(canonicalFolder + QLatin1Char('/'));
+} // namespace
+
+bool isInside(const QString& path, const QString& folder) {
+    if (folder == QLatin1String("/"))
+        return path.startsWith(QLatin1Char('/'));
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-} // namespace
+QString fileNameOf(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
 
 std::optional<FileBytes> readRegularFile(const QString& path, qint64 limit) {
     const QByteArray name = QFile::encodeName(path);

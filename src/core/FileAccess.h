@@ -22,6 +22,13 @@ struct FileBytes {
 // larger than `limit` counts as unreadable.
 [[nodiscard]] std::optional<QByteArray> readWholeRegularFile(const QString& path, qint64 limit);
 
+// Whether `path` is `folder` or lies below it, judged on the text alone: no link is followed.
+// Both are clean absolute paths.
+[[nodiscard]] bool isInside(const QString& path, const QString& folder);
+
+// The last component of `path`: "/usr/bin/vim" → "vim", "vim" → "vim".
+[[nodiscard]] QString fileNameOf(const QString& path);
+
 // Whether `path`, once every link on the way is followed, still lies inside `folder` (or is it).
 // A path that does not exist yet is judged by its nearest existing ancestor, so that a folder
 // about to be created is never created through a link that leads out of `folder`; a dangling

@@ -1,6 +1,7 @@
 // Linux: the freedesktop.org Trash through GIO. Qt's own QFile::moveToTrash is avoided on
 // purpose: Qt 6.4 writes Path= without percent-encoding and, when ~/.local/share is missing,
 // reports success after moving the file into ./files/ of the current folder.
+#include "core/FileAccess.h"
 #include "core/Host.h"
 #include "core/Trash.h"
 
@@ -27,7 +28,7 @@ QString helperPath() {
         const QString programDir = QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).path();
         const QString buildDir = QStringLiteral(LINTBROOK_BUILD_DIR);
         // Only a program that itself lies in the build folder runs the helper built there.
-        if (programDir == buildDir || programDir.startsWith(buildDir + QLatin1Char('/')))
+        if (isInside(programDir, buildDir))
             return QStringLiteral(LINTBROOK_BUILT_HELPER);
         return QDir::cleanPath(programDir +
                                QStringLiteral("/" LINTBROOK_HELPER_FROM_BIN "/lintbrook-trash-helper"));

@@ -136,10 +136,6 @@ bool isReverseDns(const QString& name) {
            !name.startsWith(QLatin1Char('.'));
 }
 
-QString baseName(const QString& path) {
-    return path.section(QLatin1Char('/'), -1);
-}
-
 const QHash<QString, QStringList>& aliases() {
     static const QHash<QString, QStringList> table = [] {
         QHash<QString, QStringList> byKey;
@@ -302,10 +298,10 @@ void LinuxInventory::gather(const Host& host, std::stop_token stop) {
                 continue;
             QString flatpakApp;
             const QString program = execProgram(entry->value(QStringLiteral("Exec")), &flatpakApp);
-            addName(baseName(program));
+            addName(fileNameOf(program));
             addFlatpak(flatpakApp);
             addFlatpak(entry->value(QStringLiteral("X-Flatpak")));
-            addName(baseName(entry->value(QStringLiteral("TryExec"))));
+            addName(fileNameOf(entry->value(QStringLiteral("TryExec"))));
             addName(entry->value(QStringLiteral("StartupWMClass")));
             // An icon given as a file path names the file; otherwise the theme name.
             const QString icon = entry->value(QStringLiteral("Icon"));

@@ -225,12 +225,12 @@ QStringList stringMembers(const QJsonValue& array) {
 // to the Trash.
 QString addonPath(const QJsonObject& addon, const QString& id, const QString& profile) {
     const QString path = addon.value(QStringLiteral("path")).toString();
-    const QString file = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString file = fileNameOf(path);
     const bool ownName = file == id || file == id + QStringLiteral(".xpi");
-    if (path.startsWith(QLatin1Char('/')) && ownName && !id.contains(QLatin1Char('/')) &&
-        !id.startsWith(QLatin1Char('.')) && !path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
-        return path;
     const bool plainId = !id.contains(QLatin1Char('/')) && !id.startsWith(QLatin1Char('.'));
+    if (path.startsWith(QLatin1Char('/')) && ownName && plainId &&
+        !path.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+        return path;
     const QString installed = profile + QStringLiteral("/extensions/") + id + QStringLiteral(".xpi");
     if (plainId && QFileInfo(installed).isFile())
         return installed;

@@ -1,6 +1,7 @@
 #include "security/StartedPrograms.h"
 
 #include "core/DesktopEntry.h"
+#include "core/FileAccess.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,14 +28,6 @@ const std::array<QLatin1StringView, 3> kTemporaryFolders{
 
 const QStringList kShells{QStringLiteral("sh"), QStringLiteral("bash"), QStringLiteral("dash"),
                           QStringLiteral("zsh")};
-
-QString baseName(const QString& path) {
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
-bool isUnder(const QString& path, const QString& folder) {
-    return path.startsWith(folder + QLatin1Char('/'));
-}
 
 // The real path of `program` where a file is found for it; empty when none is.
 QString resolveProgram(const QString& program, SearchPath search, const Host& host) {
@@ -68,7 +61,7 @@ bool inHiddenOrTemporaryPlace(const QString& realPath, const Host& host) {
     for (QLatin1StringView folder : kTemporaryFolders)
         if (realPath.startsWith(folder))
             return true;
-    if (!isUnder(realPath, host.home()))
+    if (!realPath.startsWith(host.home() + QLatin1Char('/')))
         return false;
     const QStringList components = realPath.mid(host.home().size() + 1).split(QLatin1Char('/'));
     return std::any_of(components.begin(), components.end(),
@@ -97,7 +90,7 @@ ProgramVerdict judge(const StartedCommand& command, SearchPath search, const Hos
     const QString program = programOf(command.arguments, &flatpakApp);
     // "sh -c 'script'" starts what the script starts first.
     const qsizetype at = command.arguments.indexOf(program);
-    if (depth < 4 && at >= 0 && kShells.contains(baseName(program)) && at + 2 < command.arguments.size() &&
+    if (depth < 4 && at >= 0 && kShells.contains(fileNameOf(program)) && at + 2 < command.arguments.size() &&
         command.arguments[at + 1] == QLatin1String("-c")) {
         const QStringList script = splitCommandWords(command.arguments[at + 2]);
         if (!script.isEmpty())
@@ -216,13 +209,13 @@ QStringList splitCommandWords(const QString& command) {
 }
 
 QString hostPath(const Host& host, const QString& realPath) {
-    if (realPath == host.home() || isUnder(realPath, host.home()))
+    if (isInside(realPath, host.home()))
         return realPath;
     return host.system(realPath);
 }
 
 QString realPathOf(const Host& host, const QString& path) {
-    if (!host.root().isEmpty() && isUnder(path, host.root()))
+    if (!host.root().isEmpty() && path.startsWith(host.root() + QLatin1Char('/')))
         return path.mid(host.root().size());
     return path;
 }
