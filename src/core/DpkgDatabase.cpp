@@ -227,7 +227,7 @@ DpkgDatabase DpkgDatabase::load(const Host& host, Contents contents, std::stop_t
             lists.append(name + QStringLiteral(".list"));
     });
 
-    const bool everything = contents == Contents::everything;
+    const bool paths = contents == Contents::ownedPaths;
     Claims claims(database.m_claimedNames);
     for (const QString& list : lists) {
         if (stop.stop_requested())
@@ -236,9 +236,9 @@ DpkgDatabase DpkgDatabase::load(const Host& host, Contents contents, std::stop_t
             readWholeRegularFile(dpkg + QStringLiteral("/info/") + list, kListLimit);
         if (!listed)
             continue;
-        if (everything)
+        if (paths)
             database.m_lists.append(*listed);
-        const QByteArrayView all(everything ? database.m_lists.constLast() : *listed);
+        const QByteArrayView all(paths ? database.m_lists.constLast() : *listed);
         qsizetype at = 0;
         while (at < all.size()) {
             qsizetype end = all.indexOf('\n', at);
@@ -248,9 +248,10 @@ DpkgDatabase DpkgDatabase::load(const Host& host, Contents contents, std::stop_t
             at = end + 1;
             if (!path.startsWith('/'))
                 continue;
-            claims.add(path);
-            if (everything)
+            if (paths)
                 database.m_ownedPaths.insert(path);
+            else
+                claims.add(path);
         }
     }
     return database;

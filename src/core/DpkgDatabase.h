@@ -18,7 +18,7 @@ class DpkgDatabase {
 public:
     enum class Contents {
         names,      // package names and the names they claim (for matching leftovers)
-        everything, // also every path installed packages own (for "who owns this file")
+        ownedPaths, // package names and every path they own (for "who owns this file")
     };
 
     // An empty database when the status file is missing (not a Debian system).
@@ -34,12 +34,12 @@ public:
     [[nodiscard]] int removedWithSettings() const { return m_removedWithSettings; }
     // Names the installed packages' files claim: executable base names, and the first path
     // component under /etc, /etc/xdg, /usr/share, /usr/lib, /usr/lib/<triplet>, /usr/libexec and
-    // /opt (the /lib folders read as their /usr twins).
+    // /opt (the /lib folders read as their /usr twins). Gathered with Contents::names only.
     [[nodiscard]] const QSet<QString>& claimedNames() const { return m_claimedNames; }
     // Whether an installed package owns `absolutePath` (a path of the real system, without the
     // host's root prefix). Honours merged /usr: /bin/x and /usr/bin/x are one file, as are
     // /sbin, /lib, /lib32, /lib64 and /libx32 with their /usr twins. Always false unless loaded
-    // with Contents::everything.
+    // with Contents::ownedPaths.
     [[nodiscard]] bool owns(const QString& absolutePath) const;
 
 private:

@@ -87,19 +87,19 @@ PersistenceItem autostartItem(const QString& path, const QString& fileName, cons
                             .category = kAutostartCategory,
                             .detail = {},
                             .threat = ThreatLevel::clean};
-    const QString missing = verdict.realPath.isEmpty() ? QStringLiteral(" (MISSING)") : QString();
+    // An entry that never starts is clean whatever its program; its row still names the program.
+    const QString wouldStart = kind + QStringLiteral(" → ") + verdict.program +
+                               (verdict.realPath.isEmpty() ? QStringLiteral(" (MISSING)") : QString());
     const QString tryExec = entry->value(QStringLiteral("TryExec"));
 
     if (entry->isTrue(QStringLiteral("Hidden")) ||
         entry->value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false")) {
-        finding.detail = kind + QStringLiteral(" → ") + verdict.program + missing +
-                         QStringLiteral(" — disabled by the user");
+        finding.detail = wouldStart + QStringLiteral(" — disabled by the user");
         return {finding, {}};
     }
     if (!tryExec.isEmpty() &&
         judgeCommand({{tryExec}, tryExec}, SearchPath::session, host, packages).realPath.isEmpty()) {
-        finding.detail = kind + QStringLiteral(" → ") + verdict.program + missing +
-                         QStringLiteral(" — never starts: its TryExec program is missing");
+        finding.detail = wouldStart + QStringLiteral(" — never starts: its TryExec program is missing");
         return {finding, {}};
     }
     if (exec.trimmed().isEmpty()) {
@@ -113,17 +113,18 @@ PersistenceItem autostartItem(const QString& path, const QString& fileName, cons
 
 // ---- systemd ----
 
-struct UnitScope {
-    bool user;
-    QStringList enableFolders; // where *.wants/ and *.requires/ links and local units lie
-    QStringList searchFolders; // where unit files are looked for, first one wins
-};
-
 struct Specifiers {
     QString home;
     QString userName;
     QString uid;
     QString runtime;
+};
+
+struct UnitScope {
+    bool user;
+    QStringList enableFolders; // where *.wants/ and *.requires/ links and local units lie
+    QStringList searchFolders; // where unit files are looked for, first one wins
+    Specifiers specifiers;     // what %h, %u, %U and %t stand for in its units
 };
 
 Specifiers specifiersFor(bool user, const Host& host) {
@@ -324,7 +325,6 @@ std::optional<PersistenceItem> unitItem(const QString& name, const QString& enab
     const QString unitFile = locateUnit(name, scope, host, enabledLink, &masked);
     if (masked || unitFile.isEmpty())
         return std::nullopt;
-    const Specifiers specifiers = specifiersFor(scope.user, host);
     const QHash<QString, QStringList> settings = readUnitSettings(unitFile, name, scope, host);
     SecurityFinding finding{.name = name,
                             .path = unitFile,
@@ -363,7 +363,7 @@ std::optional<PersistenceItem> unitItem(const QString& name, const QString& enab
         serviceSettings = readUnitSettings(serviceFile, serviceName, scope, host);
     }
     const std::optional<ProgramVerdict> verdict =
-        judgeUnitCommands(serviceSettings, serviceName, specifiers, host, packages);
+        judgeUnitCommands(serviceSettings, serviceName, scope.specifiers, host, packages);
     if (!verdict)
         return std::nullopt;
     finding.detail = startsDetail(kind, *verdict);
@@ -379,11 +379,13 @@ QList<UnitScope> unitScopes(const Host& host) {
          {userConfig, QStringLiteral("/etc/systemd/user"),
           host.inHome(QStringLiteral("/.local/share/systemd/user")),
           QStringLiteral("/usr/local/lib/systemd/user"), QStringLiteral("/usr/lib/systemd/user"),
-          QStringLiteral("/lib/systemd/user")}},
+          QStringLiteral("/lib/systemd/user")},
+         specifiersFor(true, host)},
         {false,
          {QStringLiteral("/etc/systemd/system")},
          {QStringLiteral("/etc/systemd/system"), QStringLiteral("/usr/local/lib/systemd/system"),
-          QStringLiteral("/usr/lib/systemd/system"), QStringLiteral("/lib/systemd/system")}},
+          QStringLiteral("/usr/lib/systemd/system"), QStringLiteral("/lib/systemd/system")},
+         specifiersFor(false, host)},
     };
 }
 
@@ -556,11 +558,12 @@ PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages,
                                     .category = kCronCategory,
                                     .detail = {},
                                     .threat = ThreatLevel::clean};
-            if (!runPartsRuns(entry) || !QFileInfo(path).isExecutable() || QFileInfo(path).isDir()) {
-                finding.detail =
-                    kind + QStringLiteral(" → ") + realPath +
-                    (runPartsRuns(entry) ? QStringLiteral(" — never runs: not an executable file")
-                                         : QStringLiteral(" — never runs: run-parts skips this name"));
+            const bool nameRuns = runPartsRuns(entry);
+            const QFileInfo file(path);
+            if (!nameRuns || !file.isExecutable() || file.isDir()) {
+                finding.detail = kind + QStringLiteral(" → ") + realPath +
+                                 (nameRuns ? QStringLiteral(" — never runs: not an executable file")
+                                           : QStringLiteral(" — never runs: run-parts skips this name"));
                 items.append({finding, {}});
                 continue;
             }

@@ -146,7 +146,7 @@ std::shared_ptr<const DpkgDatabase> ownedFiles(const Host& host, std::stop_token
         cached.statusSize == status.size() && cached.infoTime == info.lastModified())
         return cached.database;
     auto database = std::make_shared<const DpkgDatabase>(
-        DpkgDatabase::load(host, DpkgDatabase::Contents::everything, stop));
+        DpkgDatabase::load(host, DpkgDatabase::Contents::ownedPaths, stop));
     // A load cut short holds part of the packages: never kept for the next scan.
     if (!stop.stop_requested())
         cached = {host.root(), status.lastModified(), status.size(), info.lastModified(), database};

@@ -137,7 +137,7 @@ private Q_SLOTS:
         DpkgDatabase kept;
         {
             // The copy outlives the loaded original: what it answers from must go with it.
-            const DpkgDatabase loaded = DpkgDatabase::load(system.host(), DpkgDatabase::Contents::everything);
+            const DpkgDatabase loaded = DpkgDatabase::load(system.host(), DpkgDatabase::Contents::ownedPaths);
             kept = loaded;
         }
         QCOMPARE(kept.owns(path), owned);
@@ -162,7 +162,7 @@ private Q_SLOTS:
             system.rootFile(QStringLiteral("/var/lib/dpkg/status"));
         else if (status != QLatin1String("missing"))
             QVERIFY(testing::placeSpecialFile(path, status));
-        const DpkgDatabase db = DpkgDatabase::load(system.host(), DpkgDatabase::Contents::everything);
+        const DpkgDatabase db = DpkgDatabase::load(system.host(), DpkgDatabase::Contents::ownedPaths);
         QVERIFY(db.installedPackages().isEmpty());
         QVERIFY(db.claimedNames().isEmpty());
         QCOMPARE(db.removedWithSettings(), 0);
