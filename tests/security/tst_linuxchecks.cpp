@@ -81,22 +81,19 @@ void addColumns() {
     QTest::addColumn<QStringList>("rows");
 }
 
-QString row(const QString& name, const QString& path, const QString& category, const QString& detail,
-            const QString& threat) {
-    return testing::row(name, path, category, detail, threat);
+// Expected rows of one category: name, path, detail, threat.
+auto rowsOf(const QString& category) {
+    return [category](const QString& name, const QString& path, const QString& detail,
+                      const QString& threat) { return testing::row(name, path, category, detail, threat); };
 }
 
 QString autostartRow(const QString& name, const QString& path, const QString& detail, const QString& threat) {
-    return row(name, path, QStringLiteral("Autostart"), QStringLiteral("Autostart entry") + detail, threat);
+    return rowsOf(QStringLiteral("Autostart"))(name, path, QStringLiteral("Autostart entry") + detail,
+                                               threat);
 }
 
-QString unitRow(const QString& name, const QString& path, const QString& detail, const QString& threat) {
-    return row(name, path, QStringLiteral("Systemd Units"), detail, threat);
-}
-
-QString cronRow(const QString& name, const QString& path, const QString& detail, const QString& threat) {
-    return row(name, path, QStringLiteral("Cron Jobs"), detail, threat);
-}
+const auto unitRow = rowsOf(QStringLiteral("Systemd Units"));
+const auto cronRow = rowsOf(QStringLiteral("Cron Jobs"));
 
 } // namespace
 
@@ -334,10 +331,7 @@ private Q_SLOTS:
 
     void preload_data() {
         addColumns();
-        const auto preload = [](const QString& name, const QString& path, const QString& detail,
-                                const QString& threat) {
-            return row(name, path, QStringLiteral("Preload"), detail, threat);
-        };
+        const auto preload = rowsOf(QStringLiteral("Preload"));
         QTest::newRow("/etc/ld.so.preload with one library")
             << QStringList{"/etc/ld.so.preload=/lib/x86_64-linux-gnu/libsnoop.so\n"}
             << QStringList{preload("libsnoop.so", "rule in <root>/etc/ld.so.preload",
@@ -369,10 +363,7 @@ private Q_SLOTS:
 
     void browserExtensions_data() {
         addColumns();
-        const auto extension = [](const QString& name, const QString& path, const QString& detail,
-                                  const QString& threat) {
-            return row(name, path, QStringLiteral("Browser Extensions"), detail, threat);
-        };
+        const auto extension = rowsOf(QStringLiteral("Browser Extensions"));
         const QString ini =
             QStringLiteral("~/.mozilla/firefox/profiles.ini=[General]\nStartWithLastProfile=1\n\n"
                            "[Profile0]\nName=default\nIsRelative=1\nPath=abc.default\n");
@@ -435,10 +426,7 @@ private Q_SLOTS:
 
     void unownedExecutables_data() {
         addColumns();
-        const auto unowned = [](const QString& name, const QString& path, const QString& detail,
-                                const QString& threat) {
-            return row(name, path, QStringLiteral("Unowned Executables"), detail, threat);
-        };
+        const auto unowned = rowsOf(QStringLiteral("Unowned Executables"));
         QTest::newRow("ELF without the executable bit in /tmp; text and owned files pass")
             << QStringList{"/tmp/dropper=\x7f"
                            "ELF\x02\x01",
