@@ -1,4 +1,5 @@
 #include "core/FileAccess.h"
+#include "core/HomeBoundary.h"
 #include "support/Fixture.h"
 
 #include <QDir>
@@ -68,6 +69,60 @@ private Q_SLOTS:
         QVERIFY(!lintbrook::staysInside(home + QStringLiteral("/out/not-yet"), home));
         QVERIFY(!lintbrook::staysInside(dir.path() + QStringLiteral("/homesick"), home));
         QVERIFY(!lintbrook::staysInside(home + QStringLiteral("/dangling/x"), home));
+    }
+    // The home boundary over one hostile home: a link anywhere below the root stops the way, the
+    // root's own links are trusted, a folder that is a link is followed once only into the home.
+    void boundary_data() {
+        QTest::addColumn<QString>("path");  // below the home
+        QTest::addColumn<bool>("reached");  // reachBelow finds it
+        QTest::addColumn<QString>("walked"); // scanFolderWithin: the folder walked, "-" refused
+        QTest::newRow("plain folder") << "real" << true << "real";
+        QTest::newRow("file in it") << "real/file" << true << "-";
+        QTest::newRow("the home itself") << "" << true << "";
+        QTest::newRow("link out, itself") << "out" << true << "-";
+        QTest::newRow("through a link out") << "out/passwd" << false << "-";
+        QTest::newRow("link in, itself") << "in" << true << "real";
+        QTest::newRow("through a link in") << "in/file" << false << "-";
+        QTest::newRow("link to the home") << "self" << true << "-";
+        QTest::newRow("dangling link") << "dangling" << true << "-";
+        QTest::newRow("missing") << "nothing/here" << false << "nothing/here";
+        QTest::newRow("dot-dot") << "real/../../etc" << false << "-";
+    }
+    void boundary() {
+        QFETCH(QString, path);
+        QFETCH(bool, reached);
+        QFETCH(QString, walked);
+        QTemporaryDir dir;
+        // The home reached through a link of its own, as /home is on some systems.
+        const QString realHome = dir.path() + QStringLiteral("/data/ada");
+        const QString home = dir.path() + QStringLiteral("/ada");
+        QVERIFY(QDir().mkpath(realHome + QStringLiteral("/real")));
+        QVERIFY(QFile::link(realHome, home));
+        QVERIFY(testing::writeFile(realHome + QStringLiteral("/real/file"), "x"));
+        QVERIFY(QDir().mkpath(dir.path() + QStringLiteral("/etc")));
+        QVERIFY(testing::writeFile(dir.path() + QStringLiteral("/etc/passwd"), "root"));
+        QVERIFY(QFile::link(dir.path() + QStringLiteral("/etc"), realHome + QStringLiteral("/out")));
+        QVERIFY(QFile::link(realHome + QStringLiteral("/real"), realHome + QStringLiteral("/in")));
+        QVERIFY(QFile::link(home, realHome + QStringLiteral("/self")));
+        QVERIFY(QFile::link(dir.path() + QStringLiteral("/nothing"), realHome + QStringLiteral("/dangling")));
+
+        const QString full = path.isEmpty() ? home : home + QLatin1Char('/') + path;
+        const std::optional<ReachedEntry> entry = reachBelow(home, full);
+        QCOMPARE(entry.has_value(), reached);
+        if (reached)
+            QCOMPARE(entry->identity, identityOf(full));
+        QCOMPARE(identityBelow(home, full).isKnown(), reached);
+
+        const std::optional<ScanFolder> folder = scanFolderWithin(home, full);
+        if (walked == QLatin1String("-"))
+            QVERIFY(!folder);
+        else {
+            QVERIFY(folder);
+            QCOMPARE(folder->path, walked.isEmpty() ? home : home + QLatin1Char('/') + walked);
+        }
+        // Whatever the home holds, a folder outside it is never a scan folder.
+        QVERIFY(!scanFolderWithin(home, dir.path() + QStringLiteral("/etc")));
+        QVERIFY(!scanFolderWithin(home, QStringLiteral("/")));
     }
 };
 

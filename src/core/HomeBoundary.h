@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <utility>
+
+// The program's one promise about where it acts: everything it offers lies inside the home (or a
+// folder the user chose), reached without following a link below that root, and a move acts on
+// the very file the scan looked at. Every scanner and every move goes through these functions, so
+// a link planted in the home, a variable naming a system folder or a path swapped between scan and
+// move cannot lead anywhere else.
+namespace lintbrook {
+
+// An open file descriptor, closed when it goes.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd)
+        : m_fd(fd) {}
+    UniqueFd(UniqueFd&& other) noexcept
+        : m_fd(std::exchange(other.m_fd, -1)) {}
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_fd = std::exchange(other.m_fd, -1);
+        }
+        return *this;
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    ~UniqueFd() { reset(); }
+
+    [[nodiscard]] int get() const { return m_fd; }
+    [[nodiscard]] bool isValid() const { return m_fd >= 0; }
+    void reset();
+
+private:
+    int m_fd = -1;
+};
+
+// Which file a path named when it was looked at: a path can be swapped for a link or for another
+// file between a scan and a move; the device and inode recorded at the scan tell them apart.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    [[nodiscard]] bool isKnown() const { return inode != 0; }
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of what `path` names, a final link itself rather than what it leads to; unknown
+// when nothing is there.
+[[nodiscard]] FileIdentity identityOf(const QString& path);
+
+// Where an entry lies, opened without following any link below `root`: the descriptor of its
+// parent folder and its own name (its exact bytes), so that a rename relative to the parent acts
+// on it and nothing else.
+struct ReachedEntry {
+    UniqueFd parent;
+    QByteArray name;
+    FileIdentity identity;
+};
+
+// Opens the way to `path` from `root` one component at a time, never following a link at a
+// component below `root` (`root` itself may be reached through links: it is the user's own home
+// or a folder they chose). The final component is not followed either: a link there is the entry.
+// `path` must be `root` followed by clean components; nullopt when it is not, when a component on
+// the way is a link or not a folder, or when the entry does not exist.
+[[nodiscard]] std::optional<ReachedEntry> reachBelow(const QString& root, const QString& path);
+
+// Whether `path` lies below `root` as reachBelow judges it (no link followed on the way), and its
+// identity then; unknown when it does not.
+[[nodiscard]] FileIdentity identityBelow(const QString& root, const QString& path);
+
+// A folder a scan reads (~/Downloads, ~/Library/Caches, an XDG folder) as it is to be walked.
+// The folder may itself be a link, or lie below one: it is followed once when what it leads to
+// lies inside `home`, and the walk then starts at that real folder. nullopt when it leads outside
+// the home, dangles or leads to something that is not a folder, or when `folder` is not inside
+// `home` at all (an XDG variable naming /etc): the caller skips it and says so. A folder that does
+// not exist (and no link on its way) is returned as it is: there is simply nothing to walk.
+struct ScanFolder {
+    QString path;             // the real folder to walk, below `home` without links
+    bool linkedAway = false;  // `folder` was reached through a link
+};
+[[nodiscard]] std::optional<ScanFolder> scanFolderWithin(const QString& home, const QString& folder);
+
+// "~/Downloads links outside your home folder — not scanned": the summary note for a folder
+// scanFolderWithin refused. `shownFolder` is the folder as the user knows it ("~/Downloads").
+[[nodiscard]] QString linksOutsideText(const QString& shownFolder);
+
+} // namespace lintbrook
