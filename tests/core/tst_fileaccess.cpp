@@ -109,8 +109,9 @@ private Q_SLOTS:
         const QString full = path.isEmpty() ? home : home + QLatin1Char('/') + path;
         const std::optional<ReachedEntry> entry = reachBelow(home, full);
         QCOMPARE(entry.has_value(), reached);
+        // The home's own link is trusted: the home itself is the folder it leads to.
         if (reached)
-            QCOMPARE(entry->identity, identityOf(full));
+            QCOMPARE(entry->identity, identityOf(path.isEmpty() ? realHome : full));
         QCOMPARE(identityBelow(home, full).isKnown(), reached);
 
         const std::optional<ScanFolder> folder = scanFolderWithin(home, full);
