@@ -284,15 +284,16 @@ void DuplicateFinder::State::walk(const std::string& root, std::uint32_t rootInd
     }
 }
 
-// Opens `file` for reading without following a link; -1 when it cannot be opened. Never blocks on
+// Opens `file` for reading, a link in its place not followed; -1 when it cannot be opened. Never blocks on
 // a FIFO or device that took a file's place.
 int DuplicateFinder::State::openForReading(const IndexedFile& file, Reader& reader) const {
     if (reader.folder != file.folder) {
         if (reader.folderFd >= 0)
             ::close(reader.folderFd);
         reader.folder = file.folder;
-        reader.folderFd =
-            ::open(folders[file.folder].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // The folder's path may pass a link by now (the walked folder itself may be one): the file
+        // opened through it is checked against what the walk and the first read found.
+        reader.folderFd = ::open(folders[file.folder].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (reader.folderFd < 0)
         return -1;
