@@ -203,7 +203,9 @@ private Q_SLOTS:
         const QString target = tree.path("real/sized");
         tree.file("real/sized", QByteArray(QFile::encodeName(target).size(), 'q'));
         tree.symlink(target, "link-to-sized");
-        QCOMPARE(tree.scan(), Sets{});
+        DuplicateFinder finder(kSkipped);
+        QCOMPARE(tree.scan(finder), Sets{});
+        QCOMPARE(finder.stats().filesIndexed, 3); // one, two, sized: each once, by its own path
 
         // What lies out of the walked folder is not found through a link, copy or not.
         Tree outside;
@@ -212,7 +214,9 @@ private Q_SLOTS:
         tree.file("mine/x", "shared bytes");
         tree.symlink(outside.path("."), "mine/linked");
         tree.symlink(outside.path("y"), "mine/y");
-        QCOMPARE(tree.scan({"mine"}), Sets{});
+        DuplicateFinder mine(kSkipped);
+        QCOMPARE(tree.scan(mine, {"mine"}), Sets{});
+        QCOMPARE(mine.stats().filesIndexed, 1);
     }
 
     // A scanned folder that lies in the other (where its link led) is walked once: each file is
