@@ -223,7 +223,8 @@ struct DuplicateFinder::State {
     }
 
     [[nodiscard]] int openForReading(const IndexedFile& file, Reader& reader) const;
-    [[nodiscard]] bool isAsFirstRead(std::uint32_t index) const;
+    [[nodiscard]] UniqueFd reachFolder(std::uint32_t folder) const;
+    void lookAgain(std::vector<Candidates>& groups);
 
     [[nodiscard]] bool isSkipped(const std::string& name) const {
         return std::find(skippedNames.begin(), skippedNames.end(), name) != skippedNames.end();
@@ -353,15 +354,45 @@ bool DuplicateFinder::State::digest(std::uint32_t index, Stage stage, Reader& re
     return ok;
 }
 
-// Whether file `index` is still, through its path from its walked folder with no link followed,
-// the file its first read found, unchanged.
-bool DuplicateFinder::State::isAsFirstRead(std::uint32_t index) const {
-    const IndexedFile& file = files[index];
-    const std::optional<ReachedEntry> entry = reachBelow(
-        roots[folderRoots[file.folder]], QFile::decodeName(QByteArray::fromStdString(pathOf(file))));
-    struct stat st {};
-    return entry && ::fstatat(entry->parent.get(), entry->name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-           S_ISREG(st.st_mode) && sameState(stateOf(st), firstRead[index]);
+// Folder `folder`, reached from its walked folder without following a link (an O_PATH
+// descriptor); invalid when it cannot be.
+UniqueFd DuplicateFinder::State::reachFolder(std::uint32_t folder) const {
+    const std::optional<ReachedEntry> entry =
+        reachBelow(roots[folderRoots[folder]], QFile::decodeName(QByteArray::fromStdString(folders[folder])));
+    if (!entry)
+        return {};
+    return UniqueFd(::openat(entry->parent.get(), entry->name.constData(),
+                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The last look, once everything is read: each file of `groups` through its path from its walked
+// folder, no link followed, must still be the file its first read found, unchanged. One that was
+// rewritten after its last read, or whose path now passes a link or names another file, leaves
+// its group and is counted; groups left with one file go.
+void DuplicateFinder::State::lookAgain(std::vector<Candidates>& groups) {
+    std::vector<std::uint32_t> looked;
+    for (const Candidates& group : groups)
+        looked.insert(looked.end(), group.files.begin(), group.files.end());
+    // By folder, so that each folder is reached once.
+    std::sort(looked.begin(), looked.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return files[a].folder < files[b].folder; });
+    UniqueFd folder;
+    std::uint32_t reached = std::numeric_limits<std::uint32_t>::max();
+    for (std::uint32_t index : looked) {
+        const IndexedFile& file = files[index];
+        if (file.folder != reached) {
+            reached = file.folder;
+            folder = reachFolder(reached);
+        }
+        struct stat st {};
+        if (!folder.isValid() ||
+            ::fstatat(folder.get(), names.data() + file.nameStart, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || !sameState(stateOf(st), firstRead[index]))
+            changed[index] = 1;
+    }
+    for (Candidates& group : groups)
+        std::erase_if(group.files, [&](std::uint32_t index) { return changed[index] != 0; });
+    std::erase_if(groups, [](const Candidates& group) { return group.files.size() < 2; });
 }
 
 // Splits every group by what `stage` reads of its files, keeping the parts of two or more.
@@ -570,17 +601,7 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
     if (progress)
         progress(1.0);
 
-    // The last look, once everything is read: a file rewritten after its last read, or a path
-    // that now passes a link or names another file, leaves its set.
-    for (Candidates& group : confirmed) {
-        std::erase_if(group.files, [&](std::uint32_t file) {
-            if (s.isAsFirstRead(file))
-                return false;
-            s.changed[file] = 1;
-            return true;
-        });
-    }
-    std::erase_if(confirmed, [](const Candidates& group) { return group.files.size() < 2; });
+    s.lookAgain(confirmed);
 
     std::sort(confirmed.begin(), confirmed.end(), [](const Candidates& a, const Candidates& b) {
         return a.size != b.size ? a.size > b.size : a.files.front() < b.files.front();
