@@ -199,7 +199,7 @@ struct DuplicateFinder::State {
     std::stop_token stop;
     int threads = 0;
 
-    std::vector<QString> roots; // the walked folders, as index() was given them
+    std::vector<QString> roots; // the walked folders, as index() was given them, cleaned
     std::vector<std::string> folders;
     std::vector<std::uint32_t> folderRoots; // per folder, in `roots`
     std::string names;
@@ -285,8 +285,8 @@ void DuplicateFinder::State::walk(const std::string& root, std::uint32_t rootInd
     }
 }
 
-// Opens `file` for reading, a link in its place not followed; -1 when it cannot be opened. Never blocks on
-// a FIFO or device that took a file's place.
+// Opens `file` for reading, a link in its place not followed; -1 when it cannot be opened. Never
+// blocks on a FIFO or device that took a file's place.
 int DuplicateFinder::State::openForReading(const IndexedFile& file, Reader& reader) const {
     if (reader.folder != file.folder) {
         if (reader.folderFd >= 0)
