@@ -109,6 +109,14 @@ bool staysInside(const QString& path, const QString& folder) {
     return isInside(QFileInfo(existing).canonicalFilePath(), canonicalFolder);
 }
 
+std::optional<QString> decodedFileName(QByteArrayView raw) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    QString name = decoder(raw);
+    if (decoder.hasError() || QFile::encodeName(name) != raw)
+        return std::nullopt;
+    return name;
+}
+
 FolderListing listFolderEntries(const QString& folder) {
     FolderListing listing;
     DIR* dir = ::opendir(QFile::encodeName(folder).constData());
@@ -118,12 +126,10 @@ FolderListing listFolderEntries(const QString& folder) {
         const QByteArrayView raw(entry->d_name);
         if (raw == "." || raw == "..")
             continue;
-        QStringDecoder decoder(QStringDecoder::Utf8);
-        const QString name = decoder(raw);
-        if (decoder.hasError() || QFile::encodeName(name) != raw)
-            listing.undecodableNames.append(name);
+        if (std::optional<QString> name = decodedFileName(raw))
+            listing.names.append(std::move(*name));
         else
-            listing.names.append(name);
+            listing.undecodableNames.append(QString::fromUtf8(raw));
     }
     ::closedir(dir);
     return listing;

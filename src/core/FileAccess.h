@@ -35,6 +35,11 @@ struct FileBytes {
 // link on the way counts as leading out.
 [[nodiscard]] bool staysInside(const QString& path, const QString& folder);
 
+// The text of a file name's bytes when they are valid UTF-8 that turns back into exactly those
+// bytes; nullopt otherwise. A name that fails cannot be held as a path that reaches the file
+// again: its text, invalid bytes replaced, may well name another file.
+[[nodiscard]] std::optional<QString> decodedFileName(QByteArrayView raw);
+
 // The entry names of `folder` in the order the file system returns them, hidden ones included,
 // not recursive; empty when it cannot be listed. Names that are not valid UTF-8 cannot be turned
 // into a path that reaches the file again, so they are left out of `names` and counted in
