@@ -208,7 +208,9 @@ QList<OrphanItem> collectLeftovers(const QString& path, const QString& shownFold
                                    const SafeList& safeList, const Host& host, const ToolLimits& limits,
                                    SkipNotes* notes, Skip skip) {
     const std::optional<ScanFolder> folder = scanFolderNoting(host.home(), path, notes, shownFolder);
-    if (!folder)
+    // A variable that names the home itself (XDG_CACHE_HOME=$HOME) would offer every folder of the
+    // user's own as one program's leftovers: the home is no leftover location.
+    if (!folder || identityOf(folder->path) == identityOf(host.home()))
         return {};
     const FolderListing listing = listFolderEntries(folder->path);
     if (notes)

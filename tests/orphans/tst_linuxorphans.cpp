@@ -285,6 +285,9 @@ private Q_SLOTS:
         QTest::newRow("XDG_CACHE_HOME is the root folder")
             << QByteArrayList{} << QByteArrayList{"XDG_CACHE_HOME=!/"} << QByteArrayList{}
             << away.arg(QStringLiteral("$XDG_CACHE_HOME"));
+        QTest::newRow("XDG_CACHE_HOME is the home itself")
+            << QByteArrayList{"dir ~/Documents"} << QByteArrayList{"XDG_CACHE_HOME=~"} << QByteArrayList{}
+            << QString();
         QTest::newRow("a variable names a link out of the home")
             << QByteArrayList{"dir /data/OldGame", "link ~/data /data"}
             << QByteArrayList{"XDG_DATA_HOME=~/data"} << QByteArrayList{}
