@@ -12,6 +12,23 @@ QStringList listFolder(const QString& folder) {
     return listing.names + listing.undecodableNames;
 }
 
+QList<FolderEntry> sortedFolderEntries(const QString& folder) {
+    const FolderListing listing = listFolderEntries(folder);
+    QList<FolderEntry> entries;
+    entries.reserve(listing.names.size() + listing.undecodable());
+    for (const QString& name : listing.names)
+        entries.append({name, name.toUtf8(), false});
+    for (const QByteArray& bytes : listing.undecodableBytes)
+        entries.append({escapedFileName(bytes), bytes, true});
+    std::sort(entries.begin(), entries.end(),
+              [](const FolderEntry& a, const FolderEntry& b) { return a.bytes < b.bytes; });
+    return entries;
+}
+
+QString hiddenNamePath(const QString& folder, const QString& escapedName) {
+    return QStringLiteral("name not valid UTF-8: ") + folder + QLatin1Char('/') + escapedName;
+}
+
 bool isDecimal(const QString& text) {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
         return c >= QLatin1Char('0') && c <= QLatin1Char('9');
