@@ -78,15 +78,6 @@ bool isRegularFileNoLink(const QString& folder, const QByteArray& name) {
     return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The finding of an entry whose name is not valid UTF-8: its own row, shown with escapes and keyed
-// apart from any look-alike, rated a warning at least whatever it starts.
-void markHiddenName(SecurityFinding& finding, const QString& folder, const QString& escapedName) {
-    finding.name = escapedName;
-    finding.path = hiddenNamePath(folder, escapedName);
-    finding.detail += QStringLiteral(" — its name is not valid UTF-8");
-    finding.threat = worse(finding.threat, ThreatLevel::warning);
-}
-
 // ---- Autostart ----
 
 PersistenceItem autostartItem(const QString& path, const QString& fileName,

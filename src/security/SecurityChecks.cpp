@@ -1,6 +1,7 @@
 #include "security/SecurityChecks.h"
 
 #include "core/FileAccess.h"
+#include "security/StartedPrograms.h"
 
 #include <QDir>
 #include <algorithm>
@@ -27,6 +28,13 @@ QList<FolderEntry> sortedFolderEntries(const QString& folder) {
 
 QString hiddenNamePath(const QString& folder, const QString& escapedName) {
     return QStringLiteral("name not valid UTF-8: ") + folder + QLatin1Char('/') + escapedName;
+}
+
+void markHiddenName(SecurityFinding& finding, const QString& folder, const QString& escapedName) {
+    finding.name = escapedName;
+    finding.path = hiddenNamePath(folder, escapedName);
+    finding.detail += QStringLiteral(" — its name is not valid UTF-8");
+    finding.threat = worse(finding.threat, ThreatLevel::warning);
 }
 
 bool isDecimal(const QString& text) {

@@ -83,6 +83,11 @@ struct FolderEntry {
 // name another file), and it is what the safe list keys on.
 [[nodiscard]] QString hiddenNamePath(const QString& folder, const QString& escapedName);
 
+// Makes `finding` the row of the entry `escapedName` of `folder`, whose name is not valid UTF-8:
+// named with escapes, keyed by hiddenNamePath, its detail saying so, and rated a warning at
+// least whatever else it shows.
+void markHiddenName(SecurityFinding& finding, const QString& folder, const QString& escapedName);
+
 // What one shell start-up file's text shows: "<n> lines — looks clean", or the first three
 // suspicious patterns with their line numbers.
 struct ShellProfileVerdict {

@@ -556,6 +556,12 @@ private Q_SLOTS:
                                    "Script in /dev/shm, not from any installed package — started by Systemd "
                                    "Units \"j.service\"",
                                    "Danger")};
+        QTest::newRow("a name not valid UTF-8 is examined for itself, not as its look-alike")
+            << QStringList{"/tmp/\\xffdrop=#!/bin/sh\n", "/tmp/\uFFFDdrop=notes\n"}
+            << QStringList{
+                   unowned("\\xffdrop", "name not valid UTF-8: <root>/tmp/\\xffdrop",
+                           "Script in /tmp, not from any installed package — its name is not valid UTF-8",
+                           "Warning")};
         QTest::newRow("FIFO and links are not followed")
             << QStringList{"/tmp/pipe=|fifo", "/tmp/link=-> /usr/bin/tool", "/tmp/out=-> <root>/usr/bin/tool"}
             << QStringList{};
