@@ -132,6 +132,16 @@ std::optional<FileBytes> readRegularFileAt(const QString& folder, const QByteArr
     return readRegularFileIn(opened.get(), name, limit);
 }
 
+bool isValidUtf8(QByteArrayView name) {
+    for (qsizetype at = 0; at < name.size();) {
+        const qsizetype length = utf8SequenceAt(name, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 QString escapedFileName(QByteArrayView name) {
     QString text;
     for (qsizetype at = 0; at < name.size();) {

@@ -62,4 +62,8 @@ struct FolderListing {
 // beside it, and two different names never read alike.
 [[nodiscard]] QString escapedFileName(QByteArrayView name);
 
+// Whether `name` is valid UTF-8, and so text that names the file again (QFile::encodeName gives
+// back the same bytes).
+[[nodiscard]] bool isValidUtf8(QByteArrayView name);
+
 } // namespace lintbrook

@@ -36,12 +36,14 @@ QString expand(QString text, const FakeSystem& system) {
         .replace(QStringLiteral("<root>"), system.root());
 }
 
-// The exact bytes of a file name written with "\xNN" for a byte that is not valid UTF-8 on its
-// own, as the checks show such a name.
+// The exact bytes of a file name written with "\xNN" for a byte from 80 up (not valid UTF-8 on
+// its own), as the checks show such a name; "\x2d" and the like stay as they are written, as
+// the service manager writes them in unit names.
 QByteArray nameBytes(const QString& name) {
     QByteArray bytes;
     for (qsizetype i = 0; i < name.size(); ++i) {
-        if (name.mid(i, 2) == QLatin1String("\\x") && i + 4 <= name.size()) {
+        if (name.mid(i, 2) == QLatin1String("\\x") && i + 4 <= name.size() &&
+            name.mid(i + 2, 2).toUInt(nullptr, 16) >= 0x80) {
             bytes.append(static_cast<char>(name.mid(i + 2, 2).toUInt(nullptr, 16)));
             i += 3;
         } else {
@@ -80,7 +82,7 @@ void layOut(const FakeSystem& system, const QStringList& files) {
         const QString path =
             where.startsWith(QLatin1Char('~')) ? system.home() + where.mid(1) : system.root() + where;
         QDir().mkpath(QFileInfo(path).path());
-        if (QFileInfo(path).fileName().contains(QLatin1String("\\x"))) {
+        if (nameBytes(QFileInfo(path).fileName()) != QFileInfo(path).fileName().toUtf8()) {
             const bool isLink = content.startsWith(QLatin1String("-> "));
             layOutByBytes(path, expand(content, system).toUtf8(),
                           isLink ? expand(content.mid(3), system) : QString());
@@ -333,6 +335,15 @@ private Q_SLOTS:
                                    "System service → curl — downloads a script and runs it — its name is not "
                                    "valid UTF-8",
                                    "Danger")};
+        QTest::newRow("a name with the service manager's \\x2d escape is text like any other")
+            << QStringList{lib + "fsck@.service=[Service]\nExecStart=/usr/bin/tool %I\n",
+                           etc + "fsck@dev-disk-by\\x2duuid.service.d/x.conf=[Service]\nExecStart=\n"
+                                 "ExecStart=/usr/sbin/sshd\n",
+                           etc + "multi-user.target.wants/fsck@dev-disk-by\\x2duuid.service=-> "
+                                 "/lib/systemd/system/fsck@.service"}
+            << QStringList{unitRow("fsck@dev-disk-by\\x2duuid.service",
+                                   "<root>/lib/systemd/system/fsck@.service",
+                                   "System service → /usr/sbin/sshd", "Clean")};
         QTest::newRow("worst of ExecStartPre and ExecStart")
             << QStringList{etc + "w.service=[Service]\nExecStartPre=/opt/gone\nExecStart=/usr/bin/tool\n"}
             << QStringList{unitRow("w.service", "<root>/etc/systemd/system/w.service",
