@@ -96,15 +96,15 @@ int main(int argc, char** argv) {
     lintbrook::Host(home, root).useAsDefault();
     lintbrook::scantool::catchInterrupts();
     const int status = tab->run(request);
-    if (const int signal = lintbrook::scantool::interruptSignal()) {
+    if (const int number = lintbrook::scantool::interruptSignal()) {
         // The scanner is gone, so its scan was told to stop; its threads kill the tools they
         // started. Wait for that (bounded: a thread held by a dead mount is left behind), then
         // end as the signal would have ended the program.
         QThreadPool::globalInstance()->waitForDone(30000);
         std::fflush(stdout);
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return 128 + signal;
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return 128 + number;
     }
     return status;
 }
