@@ -63,9 +63,11 @@ struct ExactFile {
     QByteArray name;
 
     [[nodiscard]] bool found() const { return !name.isEmpty(); }
-    [[nodiscard]] bool hiddenName() const { return escapedFileName(name) != QString::fromUtf8(name); }
+    [[nodiscard]] bool hiddenName() const { return !isValidUtf8(name); }
     // Its path; for a hidden name the escaped text, which shows it but reaches nothing.
-    [[nodiscard]] QString shownPath() const { return folder + QLatin1Char('/') + escapedFileName(name); }
+    [[nodiscard]] QString shownPath() const {
+        return folder + QLatin1Char('/') + (hiddenName() ? escapedFileName(name) : QString::fromUtf8(name));
+    }
     [[nodiscard]] QStringList lines() const {
         return linesOf(readRegularFileAt(folder, name, kMaxConfigBytes));
     }
@@ -262,7 +264,7 @@ QHash<QString, QStringList> readUnitSettings(const ExactFile& unitFile, const QB
                                              const UnitScope& scope, const Host& host) {
     QList<ExactFile> files{unitFile};
     QMap<QByteArray, ExactFile> dropIns; // by name, the order the service manager reads them in
-    if (escapedFileName(name) == QString::fromUtf8(name)) {
+    if (isValidUtf8(name)) {
         for (const QString& folder : scope.searchFolders) {
             const QString dropInFolder =
                 hostPath(host, folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".d"));
