@@ -170,12 +170,23 @@ private Q_SLOTS:
         DiskUsageScanner scanner;
         scanner.scanPath(top);
         QTRY_VERIFY(!scanner.isScanning());
-        const DiskNode root = *scanner.rootNode();
+        DiskNode root = *scanner.rootNode();
+        // The link is the link: its own block where its target needs one (du counts that too),
+        // never what it leads to.
+        qint64 link = 0;
+        for (const DiskNode& child : std::as_const(root.children)) {
+            if (child.name == QLatin1String("link")) {
+                QVERIFY(child.children.isEmpty());
+                QVERIFY(child.size <= 4096);
+                link = child.size;
+            }
+        }
+        root.children.removeIf([](const DiskNode& child) { return child.name == QLatin1String("link"); });
         QCOMPARE(names(root.children), (QStringList{QStringLiteral("sub"), QStringLiteral("\uFFFD")}));
         QCOMPARE(root.children[0].size, 320);
         QCOMPARE(root.children[0].unlisted, 1);
         QCOMPARE(root.children[1].size, 7);
-        QCOMPARE(root.size, 320 + 7 + 5000 + folder);
+        QCOMPARE(root.size, 320 + 7 + 5000 + folder + link);
         QCOMPARE(root.unlisted, 3);
         QCOMPARE(scanner.statusText(),
                  QStringLiteral("top \u2014 ") + root.formattedSize() +
