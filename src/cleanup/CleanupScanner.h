@@ -38,12 +38,12 @@ public:
     [[nodiscard]] static QList<CleanupStep> standardSteps();
 
     // Starts a scan and returns at once; does nothing while one runs.
-    void scan();
+    void scan() override;
     // Moves the selected items to the Trash and drops them all from the list, moved or not; the
     // status counts only the moves that succeeded and sizes what is left.
-    void trashSelected();
+    void trashSelected() override;
     // Adds the selected items' paths to the safe list and drops them from the list.
-    void markSelectedSafe();
+    void markSelectedSafe() override;
 
 private:
     QList<CleanupStep> m_steps;

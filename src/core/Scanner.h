@@ -226,12 +226,38 @@ template <class Record> QString safeListKeyOf(const Record& record) {
 }
 } // namespace detail
 
+// What every list tab does with its scanner, whatever its records: the frame a tab is built in
+// wires its buttons to these once, for all tabs.
+class SelectionScanner : public Scanner {
+public:
+    // Starts a scan; does nothing while a scan or a move runs.
+    virtual void scan() = 0;
+    // Adds the ticked rows to the safe list and drops them from the list.
+    virtual void markSelectedSafe() = 0;
+    // Moves the ticked rows to the Trash in the background (asked for by the view first).
+    virtual void trashSelected() = 0;
+    // Unticks every row.
+    virtual void deselectAll() = 0;
+
+    [[nodiscard]] virtual qsizetype itemCount() const = 0;
+    [[nodiscard]] int selectedCount() const { return m_selectedCount; }
+    // The total size of the ticked rows; 0 for records that carry no size.
+    [[nodiscard]] qint64 selectedSize() const { return m_selectedSize; }
+
+protected:
+    using Scanner::Scanner;
+
+    int m_selectedCount = 0;
+    qint64 m_selectedSize = 0;
+};
+
 // A scanner whose result is a list of records with a `path` and a `selected` flag. Selection
 // changes are announced per row, so a view repaints one row for one tick; the selected count and
 // size are kept as ticks change, never recounted over the whole list.
-template <class Record> class ListScanner : public Scanner {
+template <class Record> class ListScanner : public SelectionScanner {
 public:
     [[nodiscard]] const QList<Record>& items() const { return m_items; }
+    [[nodiscard]] qsizetype itemCount() const final { return m_items.size(); }
 
     // Ticks or unticks one row (no-op for a row out of range).
     void setSelected(int row, bool selected) {
@@ -242,17 +268,13 @@ public:
     }
 
     // Unticks every row; order, list and status stay as they are.
-    void deselectAll() {
+    void deselectAll() override {
         selectWhere([](const Record&) { return true; }, false);
     }
 
-    [[nodiscard]] int selectedCount() const { return m_selectedCount; }
-    // The total size of the ticked rows; 0 for records that carry no size.
-    [[nodiscard]] qint64 selectedSize() const { return m_selectedSize; }
-
 protected:
     using Scanner::finishScan;
-    using Scanner::Scanner;
+    using SelectionScanner::SelectionScanner;
 
     // beginScan that also empties the list.
     [[nodiscard]] bool beginScan(const QString& firstStatus) {
@@ -386,8 +408,6 @@ private:
     }
 
     QList<Record> m_items;
-    int m_selectedCount = 0;
-    qint64 m_selectedSize = 0;
 };
 
 } // namespace lintbrook

@@ -37,7 +37,7 @@ public:
     DuplicateScanner(Host host, SafeList* safeList, QObject* parent = nullptr);
 
     // Starts a scan. Not while isScanning() (the tab's button is disabled then).
-    void scan();
+    void scan() override;
 
     // The items grouped by `groupID` (items without one left out), each group's items in list
     // order, groups by the size of their first item, largest first. Made anew on every call.
@@ -45,9 +45,9 @@ public:
 
     // Moves the ticked copies to the Trash and drops them all from the list, moved or not; the
     // status counts the moves that succeeded and the groups still listed.
-    void trashSelected();
+    void trashSelected() override;
     // Adds the ticked copies' paths to the safe list and drops them from the list.
-    void markSelectedSafe();
+    void markSelectedSafe() override;
 
     // Folder names the walk never enters (compared exactly, letter case included).
     [[nodiscard]] static const QStringList& skippedFolderNames();

@@ -35,19 +35,20 @@ public:
     OrphanScanner(Host host, SafeList* safeList, QObject* parent = nullptr);
 
     // Starts a scan; does nothing while one runs.
-    void scan();
+    void scan() override;
 
     // Selection by location; nullopt means every item. Hidden (filtered-out) rows included.
     void selectAll(const std::optional<QString>& location = std::nullopt);
-    void deselectAll(const std::optional<QString>& location = std::nullopt);
+    void deselectAll(const std::optional<QString>& location);
+    using ListScanner<OrphanItem>::deselectAll;
     // Selects every item rated safe; other items keep their selection.
     void selectAllSafe();
     // Adds the selected items' paths to the safe list and drops them from the list; when the
     // list cannot be saved they stay and the status says so.
-    void markSelectedSafe();
+    void markSelectedSafe() override;
     // Moves the selected items to the Trash and drops them all from the list, moved or not; the
     // status counts only the moves that succeeded.
-    void trashSelected();
+    void trashSelected() override;
 
     // What the scans so far found installed. Read only while no scan runs.
     [[nodiscard]] const AppInventory& inventory() const { return *m_inventory; }

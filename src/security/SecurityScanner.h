@@ -46,17 +46,17 @@ public:
     [[nodiscard]] const QList<SecurityFinding>& findings() const { return items(); }
 
     // Starts a full audit and returns at once; does nothing while one runs.
-    void scan();
+    void scan() override;
 
     // Ticks every finding, or with `nonClean` only those not rated clean; never clears a tick.
     void selectAll(bool nonClean = false);
     // Adds the selected findings' paths to the safe list and drops those findings; when the list
     // cannot be saved they stay and the status says so.
-    void markSelectedSafe();
+    void markSelectedSafe() override;
     // Moves the selected findings' paths to the Trash (with the elevated fallback for those that
     // fail). Does nothing when nothing is selected. Afterwards every selected finding whose path
     // names nothing leaves the list; those that could not be moved stay, still selected.
-    void trashSelected();
+    void trashSelected() override;
 
 private:
     QList<SecurityCheck> m_checks;

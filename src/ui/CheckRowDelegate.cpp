@@ -3,6 +3,7 @@
 #include "ui/Colors.h"
 #include "ui/RecordListModel.h"
 #include "ui/Reveal.h"
+#include "ui/Style.h"
 #include "ui/Symbols.h"
 
 #include <QApplication>
@@ -99,6 +100,23 @@ bool CheckRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
     default:
         return false;
     }
+}
+
+QSize rowTagSize(const QString& text) {
+    constexpr int paddingH = 6;
+    constexpr int paddingV = 1;
+    const QFontMetrics metrics(smallCaptionFont());
+    return {metrics.horizontalAdvance(text) + 2 * paddingH, metrics.height() + 2 * paddingV};
+}
+
+void paintRowTag(QPainter* painter, const QRect& box, const QString& text, const QColor& fill,
+                 const QColor& ink) {
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(fill);
+    painter->drawRoundedRect(QRectF(box), 4, 4);
+    painter->setFont(smallCaptionFont());
+    painter->setPen(ink);
+    painter->drawText(box, Qt::AlignCenter, text);
 }
 
 } // namespace lintbrook::ui

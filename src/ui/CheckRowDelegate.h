@@ -44,4 +44,11 @@ private:
     Metrics m_metrics;
 };
 
+// The small rounded tags a row shows after its name (a category, a threat level).
+constexpr int kRowTagGap = 6; // between the name and a tag, and between two tags
+[[nodiscard]] QSize rowTagSize(const QString& text);
+// Paints `text` as a tag in `box` (of rowTagSize(text)): `fill` behind, `ink` for the text.
+void paintRowTag(QPainter* painter, const QRect& box, const QString& text, const QColor& fill,
+                 const QColor& ink);
+
 } // namespace lintbrook::ui

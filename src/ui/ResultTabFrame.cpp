@@ -1,5 +1,6 @@
 #include "ui/ResultTabFrame.h"
 
+#include "core/ByteCount.h"
 #include "ui/ConfirmTrash.h"
 #include "ui/PillGroup.h"
 #include "ui/ScanHeader.h"
@@ -10,15 +11,27 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace lintbrook::ui {
 
-ResultTabFrame::ResultTabFrame(Scanner* scanner, Counts counts, const Setup& setup, QWidget* parent)
+ResultTabFrame::ResultTabFrame(SelectionScanner* scanner, const Setup& setup, QWidget* parent)
     : QWidget(parent)
     , m_scanner(scanner)
-    , m_counts(std::move(counts))
-    , m_hasFilterBar(setup.filterBar) {
+    , m_hasFilterBar(setup.filterBar)
+    , m_selectionText([scanner](int count) {
+        return QString::number(count) + QStringLiteral(" selected (") +
+               formatByteCount(scanner->selectedSize()) + QLatin1Char(')');
+    })
+    , m_confirmTitle([scanner] {
+        return QStringLiteral("Move ") + QString::number(scanner->selectedCount()) +
+               QStringLiteral(" items to Trash?");
+    })
+    , m_confirmMessage([scanner] {
+        return formatByteCount(scanner->selectedSize()) + QStringLiteral(" will be moved to Trash.");
+    }) {
+    scanner->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -27,7 +40,7 @@ ResultTabFrame::ResultTabFrame(Scanner* scanner, Counts counts, const Setup& set
     m_header->setObjectName(QStringLiteral("scanHeader"));
     m_header->scanButton()->setObjectName(QStringLiteral("scanButton"));
     m_header->scanButton()->setAccessibleName(setup.scanTitle);
-    connect(m_header, &ScanHeader::scanRequested, this, &ResultTabFrame::scanRequested);
+    connect(m_header, &ScanHeader::scanRequested, this, &ResultTabFrame::startScan);
     layout->addWidget(m_header);
 
     m_filterBar = new QWidget(this);
@@ -51,6 +64,7 @@ ResultTabFrame::ResultTabFrame(Scanner* scanner, Counts counts, const Setup& set
     layout->addWidget(divider(this));
 
     auto* bar = new QWidget(this);
+    m_bar = bar;
     bar->setObjectName(QStringLiteral("selectionBar"));
     m_barLayout = new QHBoxLayout(bar);
     m_barLayout->setContentsMargins(12, 12, 12, 12);
@@ -71,14 +85,23 @@ ResultTabFrame::ResultTabFrame(Scanner* scanner, Counts counts, const Setup& set
         m_barLayout->addWidget(button);
     }
     layout->addWidget(bar);
-    connect(m_markSafe, &QPushButton::clicked, this, &ResultTabFrame::markSafeRequested);
-    connect(m_deselect, &QPushButton::clicked, this, &ResultTabFrame::deselectRequested);
+    connect(m_markSafe, &QPushButton::clicked, scanner, &SelectionScanner::markSelectedSafe);
+    connect(m_deselect, &QPushButton::clicked, scanner, &SelectionScanner::deselectAll);
     connect(m_trash, &QPushButton::clicked, this, &ResultTabFrame::confirmTrash);
 
     connect(scanner, &Scanner::stateChanged, this, &ResultTabFrame::refresh);
     connect(scanner, &Scanner::itemsChanged, this, &ResultTabFrame::refresh);
+    // A new list may bring new group headers with buttons of their own: once the tab has made
+    // them, they take their place in the Tab order.
+    connect(scanner, &Scanner::itemsChanged, this,
+            [this] { QTimer::singleShot(0, this, &ResultTabFrame::updateTabOrder); });
     connect(scanner, &Scanner::selectionChanged, this, &ResultTabFrame::refresh);
     refresh();
+}
+
+void ResultTabFrame::startScan() {
+    if (!m_scanner->isScanning())
+        m_scanner->scan();
 }
 
 void ResultTabFrame::setList(QWidget* list) {
@@ -87,6 +110,59 @@ void ResultTabFrame::setList(QWidget* list) {
     m_list = list;
     m_body->addWidget(list);
     refresh();
+    updateTabOrder();
+}
+
+namespace {
+
+// The widgets of `layout` that take focus by Tab, in layout order (left to right), looking into
+// plain containers but not into a focusable widget's own parts.
+void appendTabStops(const QLayout* layout, QList<QWidget*>& stops);
+
+void appendTabStops(QWidget* widget, QList<QWidget*>& stops) {
+    if (widget->focusPolicy() & Qt::TabFocus)
+        stops.append(widget);
+    else if (const QLayout* layout = widget->layout())
+        appendTabStops(layout, stops);
+}
+
+void appendTabStops(const QLayout* layout, QList<QWidget*>& stops) {
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* widget = item->widget())
+            appendTabStops(widget, stops);
+        else if (const QLayout* inner = item->layout())
+            appendTabStops(inner, stops);
+    }
+}
+
+} // namespace
+
+QList<QWidget*> ResultTabFrame::tabChain() const {
+    QList<QWidget*> stops;
+    appendTabStops(static_cast<QWidget*>(m_header), stops);
+    appendTabStops(m_filterBar, stops);
+    if (m_list) {
+        // The list, then what it holds that takes focus of its own (a pinned group header's
+        // buttons), in the order they were made.
+        appendTabStops(m_list, stops);
+        for (QWidget* part : m_list->findChildren<QWidget*>())
+            if ((part->focusPolicy() & Qt::TabFocus) && !stops.contains(part))
+                stops.append(part);
+    }
+    appendTabStops(m_bar, stops);
+    return stops;
+}
+
+void ResultTabFrame::updateTabOrder() {
+    const QList<QWidget*> stops = tabChain();
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        setTabOrder(stops[i - 1], stops[i]);
+}
+
+void ResultTabFrame::showEvent(QShowEvent* event) {
+    updateTabOrder();
+    QWidget::showEvent(event);
 }
 
 void ResultTabFrame::setSelectionText(std::function<QString(int)> text) {
@@ -121,16 +197,17 @@ void ResultTabFrame::addFilterTrailing(QWidget* widget) {
 QMessageBox* ResultTabFrame::confirmTrash() {
     const QString title = m_confirmTitle ? m_confirmTitle() : QString();
     const QString message = m_confirmMessage ? m_confirmMessage() : QString();
-    m_confirmation = ui::confirmTrash(this, title, message, [self = QPointer<ResultTabFrame>(this)] {
-        if (self)
-            Q_EMIT self->trashConfirmed();
-    });
+    m_confirmation =
+        ui::confirmTrash(this, title, message, [scanner = QPointer<SelectionScanner>(m_scanner)] {
+            if (scanner)
+                scanner->trashSelected();
+        });
     return m_confirmation;
 }
 
 void ResultTabFrame::refresh() {
-    const bool hasItems = m_counts.items() > 0;
-    const int selected = m_counts.selected();
+    const bool hasItems = m_scanner->itemCount() > 0;
+    const int selected = m_scanner->selectedCount();
     m_filterBar->setVisible(m_hasFilterBar && hasItems);
     if (m_list)
         m_body->setCurrentWidget(!hasItems && !m_scanner->isScanning() ? static_cast<QWidget*>(m_empty)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Scanner.h"
+#include "ui/ScannableView.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -30,9 +31,10 @@ class ScanHeader;
 //      "Mark Safe" and "Move to Trash" (enabled when something is selected) and "Deselect"
 //      (enabled when there are items); all of them disabled while the scanner is busy (a scan
 //      or a move to the Trash runs). "Move to Trash" asks for confirmation first.
-// The frame follows the scanner's signals by itself; the tab supplies its pills, list, texts
-// and what the buttons do.
-class ResultTabFrame : public QWidget {
+// The frame takes the tab's scanner, owns it and wires it once for every tab: the Scan button
+// starts it, the bar's buttons act on it, its signals refresh the bands. The tab supplies only
+// its pills, its list, its own actions and, where its wording differs, its texts.
+class ResultTabFrame : public QWidget, public ScannableView {
     Q_OBJECT
 
 public:
@@ -46,25 +48,20 @@ public:
         int selectionBarSpacing = -1; // -1: the style's default
         bool filterBar = true;        // false: a tab without filters shows no filter bar at all
     };
-    // How many items the scanner holds and how many of them are selected.
-    struct Counts {
-        std::function<qsizetype()> items;
-        std::function<int()> selected;
-    };
 
-    template <class Record>
-    ResultTabFrame(ListScanner<Record>* scanner, const Setup& setup, QWidget* parent = nullptr)
-        : ResultTabFrame(scanner,
-                         Counts{[scanner] { return scanner->items().size(); },
-                                [scanner] { return scanner->selectedCount(); }},
-                         setup, parent) {}
-    ResultTabFrame(Scanner* scanner, Counts counts, const Setup& setup, QWidget* parent = nullptr);
+    // Takes ownership of `scanner`.
+    ResultTabFrame(SelectionScanner* scanner, const Setup& setup, QWidget* parent = nullptr);
+
+    [[nodiscard]] Scanner* scanner() const override { return m_scanner; }
+    // What the Scan button does: a scan, unless one (or a move) runs.
+    void startScan() override;
 
     // The list shown in band 4 when there are items or a scan runs.
     void setList(QWidget* list);
-    // The selection text for `count` selected items (count > 0).
+    // The selection text for `count` selected items (count > 0); by default "<n> selected (<size>)".
     void setSelectionText(std::function<QString(int count)> text);
-    // The confirmation's title and message, made when "Move to Trash" is pressed.
+    // The confirmation's title and message, made when "Move to Trash" is pressed; by default
+    // "Move <n> items to Trash?" and "<size> will be moved to Trash.".
     void setConfirmationTexts(std::function<QString()> title, std::function<QString()> message);
     // A bordered action before "Mark Safe", enabled when there are items ("Select Threats").
     QPushButton* addSelectionAction(const QString& text);
@@ -73,7 +70,7 @@ public:
     // A widget after the pills' flexible space.
     void addFilterTrailing(QWidget* widget);
 
-    // Asks for confirmation; "Move to Trash" in it announces trashConfirmed(). Returns the alert
+    // Asks for confirmation; "Move to Trash" in it moves the selection. Returns the alert
     // (window-modal; it deletes itself when dismissed).
     QMessageBox* confirmTrash();
     // The alert while it is shown, else nullptr.
@@ -81,6 +78,13 @@ public:
 
     // Shows the bands as the scanner's state asks; the frame calls it on every announcement.
     void refresh();
+
+    // The keyboard's Tab order follows the screen, band by band and left to right: header,
+    // filters, list, selection bar, whatever order the tab made its widgets in. Kept up to date
+    // whenever the frame is shown.
+    void updateTabOrder();
+    // The widgets Tab visits, in that order.
+    [[nodiscard]] QList<QWidget*> tabChain() const;
 
     // The parts, for tabs, tests and tools.
     [[nodiscard]] ScanHeader* scanHeader() const { return m_header; }
@@ -93,15 +97,11 @@ public:
     [[nodiscard]] QPushButton* deselectButton() const { return m_deselect; }
     [[nodiscard]] QPushButton* trashButton() const { return m_trash; }
 
-Q_SIGNALS:
-    void scanRequested();
-    void markSafeRequested();
-    void deselectRequested();
-    void trashConfirmed();
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
-    Scanner* m_scanner;
-    Counts m_counts;
+    SelectionScanner* m_scanner;
     bool m_hasFilterBar;
     std::function<QString(int)> m_selectionText;
     std::function<QString()> m_confirmTitle;
@@ -114,6 +114,7 @@ private:
     QStackedWidget* m_body;
     EmptyState* m_empty;
     QWidget* m_list = nullptr;
+    QWidget* m_bar;
     QHBoxLayout* m_barLayout;
     int m_leadingCount = 0;
     QLabel* m_selection;

@@ -28,6 +28,10 @@ public:
         : m_id(id) {}
     ~StepScanner() override { g_events.append(m_id); }
 
+    void scan() override { scan(1, 0); }
+    void markSelectedSafe() override {}
+    void trashSelected() override {}
+
     void scan(int count, int pauseMicroseconds) {
         if (!beginScan(QStringLiteral("Starting...")))
             return;

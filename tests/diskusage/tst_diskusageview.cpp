@@ -188,11 +188,15 @@ private Q_SLOTS:
         // The rows are reached with Tab and open with Enter.
         view->backButton()->click();
         QWidget* row = view->rows()[1];
+        QApplication::setActiveWindow(view->window());
         row->setFocus();
         QCOMPARE(view->hoveredNode()->name, QStringLiteral("folder24"));
         QCOMPARE(row->accessibleName(), QStringLiteral("folder24, 24 KB"));
         QTest::keyClick(row, Qt::Key_Return);
         QCOMPARE(view->diskScanner()->navigationStack().size(), 1);
+        // The focus stays in the view, on the opened folder's first row, for the next key.
+        QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
+        QCOMPARE(QApplication::focusWidget(), view->rows().value(0));
     }
 
     void revealButtons() {

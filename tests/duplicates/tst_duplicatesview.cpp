@@ -196,7 +196,7 @@ private Q_SLOTS:
         QCOMPARE(redBefore, 0);
 
         tab.clickRow(ticked);
-        QCOMPARE(tab.view.selectedCount(), 1);
+        QCOMPARE(tab.scanner()->selectedCount(), 1);
         const auto [red, green] = tab.verdictPixels(ticked);
         QVERIFY2(red > 10, qPrintable(QString::number(red)));
         QCOMPARE(green, 0);
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QCOMPARE(tab.view.confirmation()->informativeText(),
                  formatByteCount(12) + QStringLiteral(" will be moved to Trash."));
         tab.confirm(QStringLiteral("Cancel"));
-        QCOMPARE(tab.view.selectedCount(), 1);
+        QCOMPARE(tab.scanner()->selectedCount(), 1);
 
         tab.view.trashButton()->click();
         tab.confirm(QStringLiteral("Move to Trash"));
@@ -260,13 +260,13 @@ private Q_SLOTS:
         QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {},
                           tab.view.rowDelegate()->revealRect(rect).center());
         QCOMPARE(revealed, QStringList{home.system.home() + QStringLiteral("/Downloads/disk.iso")});
-        QCOMPARE(tab.view.selectedCount(), 0);
+        QCOMPARE(tab.scanner()->selectedCount(), 0);
 
         tab.clickRow(QStringLiteral("/Downloads/disk.iso"));
         tab.clickRow(QStringLiteral("/Downloads/note.txt"));
-        QCOMPARE(tab.view.selectedCount(), 2);
+        QCOMPARE(tab.scanner()->selectedCount(), 2);
         tab.view.deselectButton()->click();
-        QCOMPARE(tab.view.selectedCount(), 0);
+        QCOMPARE(tab.scanner()->selectedCount(), 0);
         QCOMPARE(revealed.size(), 1);
     }
 };

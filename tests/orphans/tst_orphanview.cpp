@@ -211,6 +211,26 @@ private Q_SLOTS:
         QVERIFY(tab.list()->isVisible()); // items exist: an empty list, not the empty state
     }
 
+    // Tab walks the screen: the scan button and filter field, the pills and "Select All Safe",
+    // the list, then the bar's buttons.
+    void tabOrderFollowsTheScreen() {
+        Home home;
+        Tab tab(home);
+        tab.scan();
+        tab.view.orphanScanner()->setSelected(0, true);
+        const QList<QWidget*> walked = testing::tabWalk(&tab.view, tab.view.scanHeader()->scanButton());
+        QVERIFY(walked.contains(tab.view.filterField()));
+        QVERIFY(walked.contains(tab.view.selectAllSafeButton()));
+        QVERIFY(walked.contains(tab.list()));
+        QVERIFY(walked.contains(tab.view.trashButton()));
+        QString why;
+        QVERIFY2(testing::followsTheScreen(walked, &tab.view,
+                                           {QStringLiteral("scanHeader"), QStringLiteral("filterBar"),
+                                            tab.list()->objectName(), QStringLiteral("selectionBar")},
+                                           tab.list()->objectName(), &why),
+                 qPrintable(why));
+    }
+
     void reviewFirstPillAndSelectAllSafe() {
         Home home;
         Tab tab(home);
@@ -244,7 +264,7 @@ private Q_SLOTS:
 
         // "Deselect" clears the hidden rows too.
         tab.view.deselectButton()->click();
-        QCOMPARE(tab.view.selectedCount(), 0);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
         QVERIFY(!tab.view.selectionLabel()->isVisible());
         QTest::mouseClick(tab.pill(QStringLiteral("All")), Qt::LeftButton);
         QVERIFY(!tab.view.safetyFilter());
@@ -267,10 +287,10 @@ private Q_SLOTS:
         QVERIFY(!tab.view.categoryHeader(QStringLiteral("Caches"))->isVisible());
 
         QTest::mouseClick(preferences->allButton(), Qt::LeftButton);
-        QCOMPARE(tab.view.selectedCount(), 2); // the hidden beta too
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 2); // the hidden beta too
         QCOMPARE(tab.view.selectionLabel()->text(), QStringLiteral("2 selected (1 KB)"));
         QTest::mouseClick(preferences->noneButton(), Qt::LeftButton);
-        QCOMPARE(tab.view.selectedCount(), 0);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
     }
 
     void collapseKeepsTheHeader() {
@@ -335,7 +355,7 @@ private Q_SLOTS:
 
         tab.clickRow(QStringLiteral("com.gone.alpha.plist"));
         tab.clickRow(QStringLiteral("com.gone.agent.plist"));
-        QCOMPARE(tab.view.selectedCount(), 3);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 3);
         const qint64 size = 30 * 1024 + 700 + 200;
         QCOMPARE(tab.view.selectionLabel()->text(),
                  QStringLiteral("3 selected (") + formatByteCount(size) + QLatin1Char(')'));
@@ -353,7 +373,7 @@ private Q_SLOTS:
             if (button->text() == QLatin1String("Cancel"))
                 button->click();
         QTRY_VERIFY(!alert);
-        QCOMPARE(tab.view.selectedCount(), 3);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 3);
         QCOMPARE(tab.view.orphanScanner()->items().size(), kCacheEntries + 9);
 
         // Move to Trash removes the three rows (into the throw-away HOME's Trash, see main).
@@ -393,7 +413,7 @@ private Q_SLOTS:
         tab.clickRow(QStringLiteral("Stale Cache 07"));
         tab.list()->viewport()->repaint();
         QCoreApplication::processEvents();
-        QCOMPARE(tab.view.selectedCount(), 2);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 2);
         QVERIFY(counting.paints > 0);
         QVERIFY2(counting.sizeHints < rows / 4, qPrintable(QString::number(counting.sizeHints)));
         tab.list()->setItemDelegate(tab.list()->groupedDelegate());
@@ -423,12 +443,12 @@ private Q_SLOTS:
         QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, button.center());
         QCOMPARE(revealed,
                  QStringList{home.system.home() + QStringLiteral("/Library/Containers/com.gone.sandbox")});
-        QCOMPARE(tab.view.selectedCount(), 0);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
 
         // The tick box and the rest of the row do toggle.
         const QRect box = tab.view.rowDelegate()->checkboxRect(rect);
         QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, box.center());
-        QCOMPARE(tab.view.selectedCount(), 1);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
         QCOMPARE(revealed.size(), 1);
     }
 
@@ -492,7 +512,7 @@ private Q_SLOTS:
         QCOMPARE(actions->actionNames(),
                  (QStringList{QAccessibleActionInterface::toggleAction(), QStringLiteral("Reveal")}));
         actions->doAction(QAccessibleActionInterface::toggleAction());
-        QCOMPARE(tab.view.selectedCount(), 1);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
         QVERIFY(tab.model()->item(sandbox)->selected);
         QVERIFY(row->state().checked);
 
@@ -501,7 +521,7 @@ private Q_SLOTS:
         actions->doAction(QStringLiteral("Reveal"));
         QCOMPARE(revealed,
                  QStringList{home.system.home() + QStringLiteral("/Library/Containers/com.gone.sandbox")});
-        QCOMPARE(tab.view.selectedCount(), 1);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
 
         // The Preferences header: its group's actions, and opening or closing it.
         const int header = tab.model()->groupFor(QStringLiteral("Preferences"))->headerRow;
@@ -511,11 +531,11 @@ private Q_SLOTS:
         QCOMPARE(heading->actionInterface()->actionNames(),
                  (QStringList{QStringLiteral("All"), QStringLiteral("None"), QStringLiteral("Collapse")}));
         heading->actionInterface()->doAction(QStringLiteral("All"));
-        QCOMPARE(tab.view.selectedCount(), 3);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 3);
         QCOMPARE(tab.view.selectionLabel()->text(),
                  QStringLiteral("3 selected (") + formatByteCount(20 * 1024 + 1000) + QLatin1Char(')'));
         heading->actionInterface()->doAction(QStringLiteral("None"));
-        QCOMPARE(tab.view.selectedCount(), 1);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
         heading->actionInterface()->doAction(QStringLiteral("Collapse"));
         QVERIFY(!tab.view.expandedCategories().contains(QStringLiteral("Preferences")));
         QCOMPARE(tab.rowOf(QStringLiteral("com.gone.alpha.plist")), -1);
@@ -532,13 +552,13 @@ private Q_SLOTS:
         const int alpha = tab.rowOf(QStringLiteral("com.gone.alpha.plist"));
         tab.list()->setCurrentIndex(tab.model()->index(alpha));
         QTest::keyClick(tab.list(), Qt::Key_Space);
-        QCOMPARE(tab.view.selectedCount(), 1);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
         QVERIFY(tab.model()->item(alpha)->selected);
         QTest::keyClick(tab.list(), Qt::Key_Return);
         QCOMPARE(revealed, QStringList{home.system.home() +
                                        QStringLiteral("/Library/Preferences/com.gone.alpha.plist")});
         QTest::keyClick(tab.list(), Qt::Key_Space);
-        QCOMPARE(tab.view.selectedCount(), 0);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
 
         // Down from the last Preferences row reaches the next group's header.
         tab.list()->setCurrentIndex(tab.model()->index(alpha + 1));
@@ -547,7 +567,7 @@ private Q_SLOTS:
         QCOMPARE(tab.list()->currentIndex().row(), tab.model()->groupFor(launchAgents)->headerRow);
         QTest::keyClick(tab.list(), Qt::Key_Space);
         QVERIFY(!tab.view.expandedCategories().contains(launchAgents));
-        QCOMPARE(tab.view.selectedCount(), 0);
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
         QTest::keyClick(tab.list(), Qt::Key_Return);
         QVERIFY(tab.view.expandedCategories().contains(launchAgents));
         QCOMPARE(revealed.size(), 1);

@@ -2,11 +2,11 @@
 #include "app/LintbrookApp.h"
 #include "core/SafeList.h"
 #include "security/SecurityScanner.h"
-#include "security/views/FindingFilterModel.h"
 #include "security/views/SecurityRowDelegate.h"
 #include "security/views/SecurityTabView.h"
 #include "support/Fixture.h"
 #include "support/ViewTesting.h"
+#include "ui/CategoryFilterModel.h"
 #include "ui/PillGroup.h"
 #include "ui/ResultListView.h"
 #include "ui/Reveal.h"
@@ -224,6 +224,24 @@ private Q_SLOTS:
         QCOMPARE(scanner->statusText(), QStringLiteral("Marked 1 items as safe"));
         QVERIFY(m_safeList->isSafe(QStringLiteral("/w")));
         QCOMPARE(view->listView()->model()->rowCount(), 3);
+    }
+
+    // Tab walks the screen top to bottom, left to right: pills and the category chooser before the
+    // list, the list before the bar's buttons.
+    void tabOrderFollowsTheScreen() {
+        auto view = viewWith({finding(QStringLiteral("/w"), ThreatLevel::warning),
+                              finding(QStringLiteral("/c"), ThreatLevel::clean)});
+        view->securityScanner()->setSelected(0, true);
+        const QList<QWidget*> walked = testing::tabWalk(view.get(), view->scanHeader()->scanButton());
+        QVERIFY(walked.contains(view->categoryChooser()));
+        QVERIFY(walked.contains(view->listView()));
+        QVERIFY(walked.contains(view->trashButton()));
+        QString why;
+        QVERIFY2(testing::followsTheScreen(walked, view.get(),
+                                           {QStringLiteral("scanHeader"), QStringLiteral("filterBar"),
+                                            view->listView()->objectName(), QStringLiteral("selectionBar")},
+                                           view->listView()->objectName(), &why),
+                 qPrintable(why));
     }
 
     void categoryChooser() {

@@ -3,9 +3,11 @@
 #include "core/Scanner.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QStyledItemDelegate>
+#include <QTest>
 
 // Small pieces the tab-view tests share.
 namespace lintbrook::testing {
@@ -53,5 +55,48 @@ struct CountingDelegate : QStyledItemDelegate {
 private:
     QAbstractItemDelegate* m_real;
 };
+
+// The widgets the Tab key visits in `frame`, from `first` on, as a keyboard user meets them: Tab
+// pressed until the focus comes back to `first` (or leaves the frame).
+inline QList<QWidget*> tabWalk(QWidget* frame, QWidget* first) {
+    QApplication::setActiveWindow(frame->window());
+    first->setFocus(Qt::TabFocusReason);
+    QList<QWidget*> walked{first};
+    for (int i = 0; i < 100; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == first || !frame->isAncestorOf(now))
+            break;
+        walked.append(now);
+    }
+    return walked;
+}
+
+// Whether `walked` follows the screen: band after band from the top (each band a child of
+// `frame` named in `bands`, top to bottom), and left to right within a band, except in the band
+// named `list`, whose own parts (a pinned group header's buttons) follow the list's order.
+inline bool followsTheScreen(const QList<QWidget*>& walked, QWidget* frame, const QStringList& bands,
+                             const QString& list, QString* why) {
+    int lastBand = -1;
+    int lastX = -1;
+    for (QWidget* widget : walked) {
+        int band = -1;
+        for (int i = 0; i < bands.size() && band < 0; ++i)
+            if (const auto* part = frame->findChild<QWidget*>(bands[i]);
+                part && (part == widget || part->isAncestorOf(widget)))
+                band = i;
+        const int x = widget->mapTo(frame, QPoint(0, 0)).x();
+        const QString name = widget->objectName().isEmpty() ? widget->accessibleName() : widget->objectName();
+        const bool leftToRight = band < 0 || bands[band] != list;
+        if (band < lastBand || (band == lastBand && leftToRight && x < lastX)) {
+            *why = name + QStringLiteral(" (band ") + QString::number(band) +
+                   QStringLiteral(") comes after a widget below or to its right");
+            return false;
+        }
+        lastBand = band;
+        lastX = x;
+    }
+    return true;
+}
 
 } // namespace lintbrook::testing

@@ -12,9 +12,6 @@ namespace {
 constexpr int kPaddingV = 6;
 constexpr int kSpacing = 8;     // between the text column and the size
 constexpr int kLineSpacing = 2; // between the lines of the text column
-constexpr int kTagGap = 6;      // between the name and its tag
-constexpr int kTagPaddingH = 6;
-constexpr int kTagPaddingV = 1;
 constexpr int kDividerIndent = 42;
 
 QFont nameFont() {
@@ -29,13 +26,8 @@ QFont sizeFont() {
     return font;
 }
 
-QSize tagSize(const QString& text) {
-    const QFontMetrics metrics(ui::smallCaptionFont());
-    return {metrics.horizontalAdvance(text) + 2 * kTagPaddingH, metrics.height() + 2 * kTagPaddingV};
-}
-
 int titleHeight() {
-    return std::max(QFontMetrics(nameFont()).height(), tagSize(QStringLiteral("Xg")).height());
+    return std::max(QFontMetrics(nameFont()).height(), ui::rowTagSize(QStringLiteral("Xg")).height());
 }
 
 } // namespace
@@ -70,21 +62,16 @@ void CleanupRowDelegate::paintContent(QPainter* painter, const QStyleOptionViewI
 
     // Name, then the category tag; the name gives way when the line is short.
     const int title = titleHeight();
-    const QSize tag = tagSize(item.category);
+    const QSize tag = ui::rowTagSize(item.category);
     const QFontMetrics nameMetrics(nameFont());
     const QString name =
-        nameMetrics.elidedText(item.name, Qt::ElideRight, std::max(0, width - tag.width() - kTagGap));
+        nameMetrics.elidedText(item.name, Qt::ElideRight, std::max(0, width - tag.width() - ui::kRowTagGap));
     const int nameWidth = nameMetrics.horizontalAdvance(name);
     painter->setFont(nameFont());
     painter->drawText(QRect(left, y, nameWidth + 1, title),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, name);
-    const QRect tagBox(QPoint(left + nameWidth + kTagGap, y + (title - tag.height()) / 2), tag);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(ui::withOpacity(ui::secondaryText(), 0.15));
-    painter->drawRoundedRect(QRectF(tagBox), 4, 4);
-    painter->setFont(ui::smallCaptionFont());
-    painter->setPen(primary);
-    painter->drawText(tagBox, Qt::AlignCenter, item.category);
+    const QRect tagBox(QPoint(left + nameWidth + ui::kRowTagGap, y + (title - tag.height()) / 2), tag);
+    ui::paintRowTag(painter, tagBox, item.category, ui::withOpacity(ui::secondaryText(), 0.15), primary);
     y += title + kLineSpacing;
 
     // The detail, then the path, one line each.

@@ -1,9 +1,9 @@
 #include "cleanup/views/CleanupTabView.h"
 
 #include "cleanup/CleanupScanner.h"
-#include "cleanup/views/CleanupFilterModel.h"
 #include "cleanup/views/CleanupRowDelegate.h"
 #include "core/ByteCount.h"
+#include "ui/CategoryFilterModel.h"
 #include "ui/PillGroup.h"
 #include "ui/RecordListModel.h"
 #include "ui/ResultListView.h"
@@ -33,11 +33,9 @@ CleanupTabView::CleanupTabView(CleanupScanner* scanner, QWidget* parent)
     : ui::ResultTabFrame(scanner, kSetup, parent)
     , m_scanner(scanner)
     , m_model(new ui::RecordListModel<CleanupItem>(scanner, this))
-    , m_filter(new CleanupFilterModel(m_model, this))
+    , m_filter(new ui::CategoryFilterModel<CleanupItem>(m_model, this))
     , m_delegate(new CleanupRowDelegate(m_model, this)) {
-    m_scanner->setParent(this);
     setObjectName(QStringLiteral("cleanupTab"));
-    connect(this, &ResultTabFrame::scanRequested, this, &CleanupTabView::startScan);
 
     connect(pillGroup(), &ui::PillGroup::chosen, this, [this](const QVariant& value) {
         setCategoryFilter(value.isValid() ? std::optional<QString>(value.toString()) : std::nullopt);
@@ -51,35 +49,11 @@ CleanupTabView::CleanupTabView(CleanupScanner* scanner, QWidget* parent)
     m_list->setUniformItemSizes(true); // every row is as tall as the next
     setList(m_list);
 
-    setSelectionText([this](int count) {
-        return QString::number(count) + QStringLiteral(" selected (") +
-               formatByteCount(m_scanner->selectedSize()) + QLatin1Char(')');
-    });
-    setConfirmationTexts(
-        [this] {
-            return QStringLiteral("Move ") + QString::number(m_scanner->selectedCount()) +
-                   QStringLiteral(" items to Trash?");
-        },
-        [this] {
-            return formatByteCount(m_scanner->selectedSize()) + QStringLiteral(" will be moved to Trash.");
-        });
-    connect(this, &ResultTabFrame::markSafeRequested, this, [this] { m_scanner->markSelectedSafe(); });
-    connect(this, &ResultTabFrame::deselectRequested, this, [this] { m_scanner->deselectAll(); });
-    connect(this, &ResultTabFrame::trashConfirmed, this, [this] { m_scanner->trashSelected(); });
-
     connect(m_scanner, &Scanner::itemsChanged, this, &CleanupTabView::rebuildPills);
     rebuildPills();
 }
 
 CleanupTabView::~CleanupTabView() = default;
-
-Scanner* CleanupTabView::scanner() const {
-    return m_scanner;
-}
-
-void CleanupTabView::startScan() {
-    m_scanner->scan();
-}
 
 const std::optional<QString>& CleanupTabView::categoryFilter() const {
     return m_filter->categoryFilter();
@@ -91,12 +65,7 @@ void CleanupTabView::setCategoryFilter(const std::optional<QString>& category) {
 }
 
 QStringList CleanupTabView::categories() const {
-    QStringList list;
-    for (const CleanupItem& item : m_scanner->items())
-        if (!list.contains(item.category))
-            list.append(item.category);
-    list.sort(Qt::CaseSensitive);
-    return list;
+    return ui::sortedCategories(m_scanner->items());
 }
 
 ui::FilterPill* CleanupTabView::pill(const std::optional<QString>& category) const {

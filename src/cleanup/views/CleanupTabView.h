@@ -2,14 +2,12 @@
 
 #include "cleanup/CleanupItem.h"
 #include "ui/ResultTabFrame.h"
-#include "ui/ScannableView.h"
 
 #include <QStringList>
 #include <optional>
 
 namespace lintbrook {
 
-class CleanupFilterModel;
 class CleanupRowDelegate;
 class CleanupScanner;
 
@@ -17,13 +15,14 @@ namespace ui {
 class FilterPill;
 class ResultListView;
 template <class Record> class RecordListModel;
+template <class Record> class CategoryFilterModel;
 } // namespace ui
 
 // The Cleanup tab: "Cleanup Scan" with progress and status; a pill per category found; the
 // items with tick boxes, largest first; and the selection bar ("Mark Safe", "Deselect",
 // "Move to Trash" after a confirmation). Owns its scanner; every change to the data goes through
 // the scanner's operations.
-class CleanupTabView : public ui::ResultTabFrame, public ui::ScannableView {
+class CleanupTabView : public ui::ResultTabFrame {
     Q_OBJECT
 
 public:
@@ -33,8 +32,6 @@ public:
     explicit CleanupTabView(CleanupScanner* scanner, QWidget* parent = nullptr);
     ~CleanupTabView() override;
 
-    [[nodiscard]] Scanner* scanner() const override;
-    void startScan() override;
     [[nodiscard]] CleanupScanner* cleanupScanner() const { return m_scanner; }
 
     // The category whose items are listed; absent lists all. Kept across scans.
@@ -47,7 +44,7 @@ public:
     // The pill of `category` ("All" for nullopt), or nullptr when none is shown.
     [[nodiscard]] ui::FilterPill* pill(const std::optional<QString>& category) const;
     [[nodiscard]] ui::ResultListView* listView() const { return m_list; }
-    [[nodiscard]] CleanupFilterModel* filterModel() const { return m_filter; }
+    [[nodiscard]] ui::CategoryFilterModel<CleanupItem>* filterModel() const { return m_filter; }
     [[nodiscard]] CleanupRowDelegate* rowDelegate() const { return m_delegate; }
 
 private:
@@ -55,7 +52,7 @@ private:
 
     CleanupScanner* m_scanner;
     ui::RecordListModel<CleanupItem>* m_model;
-    CleanupFilterModel* m_filter;
+    ui::CategoryFilterModel<CleanupItem>* m_filter;
     CleanupRowDelegate* m_delegate;
     ui::ResultListView* m_list = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -458,6 +459,10 @@ void DiskUsageTabView::refreshTree() {
 }
 
 void DiskUsageTabView::rebuildRows() {
+    // A keyboard user who opened a folder from its row stays in the rows: hiding the focused row
+    // would otherwise hand the focus on to the next widget in the chain, the first tab button.
+    QWidget* focused = QApplication::focusWidget();
+    const bool focusInRows = focused && m_rows->parentWidget()->isAncestorOf(focused);
     // Later, not now: the row whose button asked for this is still handling its click.
     while (m_rows->count() > 1) {
         QLayoutItem* item = m_rows->takeAt(0);
@@ -467,9 +472,18 @@ void DiskUsageTabView::rebuildRows() {
     }
     const DiskNode* current = m_scanner->currentNode();
     const qsizetype shown = std::min<qsizetype>(current->children.size(), 20);
-    for (qsizetype i = 0; i < shown; ++i)
-        m_rows->insertWidget(static_cast<int>(i), new DiskRow(current->children[i], static_cast<int>(i), this,
-                                                              m_rows->parentWidget()));
+    for (qsizetype i = 0; i < shown; ++i) {
+        auto* row = new DiskRow(current->children[i], static_cast<int>(i), this, m_rows->parentWidget());
+        m_rows->insertWidget(static_cast<int>(i), row);
+        // Shown now, not when the layout gets to it: a hidden row cannot take the focus.
+        row->setVisible(m_rows->parentWidget()->isVisible());
+    }
+    if (focusInRows) {
+        if (QWidget* first = m_rows->itemAt(0)->widget())
+            first->setFocus(Qt::OtherFocusReason);
+        else
+            m_chart->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QList<QWidget*> DiskUsageTabView::rows() const {

@@ -69,9 +69,7 @@ DuplicatesTabView::DuplicatesTabView(QWidget* parent)
 DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
     : ui::ResultTabFrame(scanner, kSetup, parent)
     , m_scanner(scanner) {
-    m_scanner->setParent(this);
     setObjectName(QStringLiteral("duplicatesTabView"));
-    connect(this, &ResultTabFrame::scanRequested, this, &DuplicatesTabView::startScan);
 
     m_scope = faintCaption(QStringLiteral("Scans: ~/Downloads & ~/Documents"), ui::smallCaptionFont());
     m_scope->setObjectName(QStringLiteral("scopeNote"));
@@ -111,39 +109,17 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
 
     setSelectionText([this](int count) {
         return QString::number(count) + QStringLiteral(" marked for deletion (") +
-               formatByteCount(selectedSize()) + QLatin1Char(')');
+               formatByteCount(m_scanner->selectedSize()) + QLatin1Char(')');
     });
     setConfirmationTexts(
         [this] {
-            return QStringLiteral("Delete ") + QString::number(selectedCount()) +
+            return QStringLiteral("Delete ") + QString::number(m_scanner->selectedCount()) +
                    QStringLiteral(" duplicate files?");
         },
-        [this] { return formatByteCount(selectedSize()) + QStringLiteral(" will be moved to Trash."); });
-    connect(this, &ResultTabFrame::markSafeRequested, m_scanner, &DuplicateScanner::markSelectedSafe);
-    connect(this, &ResultTabFrame::deselectRequested, m_scanner, &DuplicateScanner::deselectAll);
-    connect(this, &ResultTabFrame::trashConfirmed, m_scanner, &DuplicateScanner::trashSelected);
+        [this] {
+            return formatByteCount(m_scanner->selectedSize()) + QStringLiteral(" will be moved to Trash.");
+        });
     m_model->regroup();
-}
-
-Scanner* DuplicatesTabView::scanner() const {
-    return m_scanner;
-}
-
-void DuplicatesTabView::startScan() {
-    if (!m_scanner->isScanning())
-        m_scanner->scan();
-}
-
-int DuplicatesTabView::selectedCount() const {
-    return m_scanner->selectedCount();
-}
-
-qint64 DuplicatesTabView::selectedSize() const {
-    qint64 total = 0;
-    for (const CleanupItem& item : m_scanner->items())
-        if (item.selected)
-            total += item.size;
-    return total;
 }
 
 DuplicateGroupHeader* DuplicatesTabView::groupHeader(const QString& key) const {

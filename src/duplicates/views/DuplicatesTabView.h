@@ -1,7 +1,6 @@
 #pragma once
 
 #include "ui/ResultTabFrame.h"
-#include "ui/ScannableView.h"
 
 class QLabel;
 
@@ -21,7 +20,7 @@ class GroupedListView;
 // "Keep" or, once ticked, "Delete"; and the bottom bar acting on the ticked copies ("Mark Safe",
 // "Deselect All", "Delete Selected" after a confirmation). Nothing is ticked by the view itself.
 // Owns its scanner; every change to the data goes through the scanner's operations.
-class DuplicatesTabView : public ui::ResultTabFrame, public ui::ScannableView {
+class DuplicatesTabView : public ui::ResultTabFrame {
     Q_OBJECT
 
 public:
@@ -30,13 +29,9 @@ public:
     // With `scanner` (a test's fake home); the view takes ownership.
     explicit DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent = nullptr);
 
-    [[nodiscard]] Scanner* scanner() const override;
-    void startScan() override;
     [[nodiscard]] DuplicateScanner* duplicateScanner() const { return m_scanner; }
 
     // The ticked copies: how many and their total size.
-    [[nodiscard]] int selectedCount() const;
-    [[nodiscard]] qint64 selectedSize() const;
 
     // The parts, for tests and tools.
     [[nodiscard]] ui::GroupedListView* listView() const { return m_list; }

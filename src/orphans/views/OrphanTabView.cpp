@@ -39,9 +39,7 @@ OrphanTabView::OrphanTabView(QWidget* parent)
 OrphanTabView::OrphanTabView(OrphanScanner* scanner, QWidget* parent)
     : ui::ResultTabFrame(scanner, kSetup, parent)
     , m_scanner(scanner) {
-    m_scanner->setParent(this);
     setObjectName(QStringLiteral("orphanTabView"));
-    connect(this, &ResultTabFrame::scanRequested, this, &OrphanTabView::startScan);
 
     // The filter field at the trailing end of the header.
     m_filter = new QLineEdit;
@@ -85,29 +83,7 @@ OrphanTabView::OrphanTabView(OrphanScanner* scanner, QWidget* parent)
     setList(m_list);
     connect(m_filter, &QLineEdit::textChanged, m_model, &OrphanListModel::setSearchText);
 
-    setSelectionText([this](int count) {
-        return QString::number(count) + QStringLiteral(" selected (") + formatByteCount(selectedSize()) +
-               QLatin1Char(')');
-    });
-    setConfirmationTexts(
-        [this] {
-            return QStringLiteral("Move ") + QString::number(selectedCount()) +
-                   QStringLiteral(" items to Trash?");
-        },
-        [this] { return formatByteCount(selectedSize()) + QStringLiteral(" will be moved to Trash."); });
-    connect(this, &ResultTabFrame::markSafeRequested, m_scanner, &OrphanScanner::markSelectedSafe);
-    connect(this, &ResultTabFrame::deselectRequested, m_scanner, [this] { m_scanner->deselectAll(); });
-    connect(this, &ResultTabFrame::trashConfirmed, m_scanner, &OrphanScanner::trashSelected);
     m_model->regroup();
-}
-
-Scanner* OrphanTabView::scanner() const {
-    return m_scanner;
-}
-
-void OrphanTabView::startScan() {
-    if (!m_scanner->isScanning())
-        m_scanner->scan();
 }
 
 QString OrphanTabView::searchText() const {
@@ -129,14 +105,6 @@ const QList<ui::FilterPill*>& OrphanTabView::pills() const {
 
 QSet<QString> OrphanTabView::expandedCategories() const {
     return m_model->expandedCategories();
-}
-
-int OrphanTabView::selectedCount() const {
-    return m_scanner->selectedCount();
-}
-
-qint64 OrphanTabView::selectedSize() const {
-    return m_scanner->selectedSize();
 }
 
 CategoryHeader* OrphanTabView::categoryHeader(const QString& categoryID) const {

@@ -2,7 +2,6 @@
 
 #include "orphans/OrphanItem.h"
 #include "ui/ResultTabFrame.h"
-#include "ui/ScannableView.h"
 
 #include <QList>
 #include <QSet>
@@ -28,7 +27,7 @@ class GroupedListView;
 // pinned headers; and the bottom bar acting on the selection ("Mark Safe", "Deselect",
 // "Move to Trash" after a confirmation). Owns its scanner; every change to the data goes
 // through the scanner's operations.
-class OrphanTabView : public ui::ResultTabFrame, public ui::ScannableView {
+class OrphanTabView : public ui::ResultTabFrame {
     Q_OBJECT
 
 public:
@@ -37,8 +36,6 @@ public:
     // With `scanner` (a test's fake home); the view takes ownership.
     explicit OrphanTabView(OrphanScanner* scanner, QWidget* parent = nullptr);
 
-    [[nodiscard]] Scanner* scanner() const override;
-    void startScan() override;
     [[nodiscard]] OrphanScanner* orphanScanner() const { return m_scanner; }
 
     // View state.
@@ -46,8 +43,6 @@ public:
     [[nodiscard]] std::optional<SafetyRating> safetyFilter() const;
     void setSafetyFilter(std::optional<SafetyRating> rating);
     [[nodiscard]] QSet<QString> expandedCategories() const;
-    [[nodiscard]] int selectedCount() const;
-    [[nodiscard]] qint64 selectedSize() const;
 
     // The parts, for tests and tools.
     [[nodiscard]] QLineEdit* filterField() const { return m_filter; }

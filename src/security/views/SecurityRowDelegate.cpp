@@ -17,9 +17,6 @@ constexpr int kSpacing = 8;     // between the row's parts
 constexpr int kIconColumn = 18; // the threat icon's column
 constexpr int kIconSize = 16;
 constexpr int kColumnSpacing = 2; // between the lines of the text column
-constexpr int kTagGap = 6;        // between the name and its tags
-constexpr int kTagPaddingH = 6;
-constexpr int kTagPaddingV = 1;
 constexpr int kDetailMaxLines = 2;
 constexpr int kDividerIndent = 50;
 
@@ -51,21 +48,6 @@ QStringList wrappedLines(const QString& text, const QFont& font, int width, int 
     return lines;
 }
 
-QSize tagSize(const QString& text) {
-    const QFontMetrics metrics(ui::smallCaptionFont());
-    return {metrics.horizontalAdvance(text) + 2 * kTagPaddingH, metrics.height() + 2 * kTagPaddingV};
-}
-
-void paintTag(QPainter* painter, const QRect& box, const QString& text, const QColor& fill,
-              const QColor& ink) {
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(fill);
-    painter->drawRoundedRect(QRectF(box), 4, 4);
-    painter->setFont(ui::smallCaptionFont());
-    painter->setPen(ink);
-    painter->drawText(box, Qt::AlignCenter, text);
-}
-
 } // namespace
 
 SecurityRowDelegate::SecurityRowDelegate(const ui::RecordListModel<SecurityFinding>* model, QObject* parent)
@@ -78,7 +60,7 @@ int SecurityRowDelegate::columnWidth(int rowWidth) const {
 }
 
 SecurityRowDelegate::Lines SecurityRowDelegate::lines(const SecurityFinding& finding, int width) const {
-    const int title = std::max(QFontMetrics(nameFont()).height(), tagSize(finding.category).height());
+    const int title = std::max(QFontMetrics(nameFont()).height(), ui::rowTagSize(finding.category).height());
     const int detailLines =
         static_cast<int>(wrappedLines(finding.detail, ui::captionFont(), width, kDetailMaxLines).size());
     return {title, detailLines * QFontMetrics(ui::captionFont()).height(),
@@ -112,23 +94,23 @@ void SecurityRowDelegate::paintContent(QPainter* painter, const QStyleOptionView
 
     // Name, then the category and threat tags; the name gives way when the line is short.
     const QString threatName = rawValue(finding.threat);
-    const QSize categoryTag = tagSize(finding.category);
-    const QSize threatTag = tagSize(threatName);
+    const QSize categoryTag = ui::rowTagSize(finding.category);
+    const QSize threatTag = ui::rowTagSize(threatName);
     const QFontMetrics nameMetrics(nameFont());
-    const int nameRoom = std::max(0, width - categoryTag.width() - threatTag.width() - 2 * kTagGap);
+    const int nameRoom = std::max(0, width - categoryTag.width() - threatTag.width() - 2 * ui::kRowTagGap);
     const QString name = nameMetrics.elidedText(finding.name, Qt::ElideRight, nameRoom);
     painter->setFont(nameFont());
     painter->setPen(primary);
     const int nameWidth = nameMetrics.horizontalAdvance(name);
     painter->drawText(QRect(left, y, nameWidth + 1, heights.title),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, name);
-    int x = left + nameWidth + kTagGap;
+    int x = left + nameWidth + ui::kRowTagGap;
     const int tagTop = y + (heights.title - categoryTag.height()) / 2;
-    paintTag(painter, QRect(QPoint(x, tagTop), categoryTag), finding.category,
-             ui::withOpacity(ui::secondaryText(), 0.15), primary);
-    x += categoryTag.width() + kTagGap;
-    paintTag(painter, QRect(QPoint(x, tagTop), threatTag), threatName, ui::withOpacity(threatColor, 0.15),
-             threatColor);
+    ui::paintRowTag(painter, QRect(QPoint(x, tagTop), categoryTag), finding.category,
+                    ui::withOpacity(ui::secondaryText(), 0.15), primary);
+    x += categoryTag.width() + ui::kRowTagGap;
+    ui::paintRowTag(painter, QRect(QPoint(x, tagTop), threatTag), threatName,
+                    ui::withOpacity(threatColor, 0.15), threatColor);
     y += heights.title + kColumnSpacing;
 
     painter->setFont(ui::captionFont());

@@ -1,8 +1,8 @@
 #include "security/views/SecurityTabView.h"
 
 #include "security/SecurityScanner.h"
-#include "security/views/FindingFilterModel.h"
 #include "security/views/SecurityRowDelegate.h"
+#include "ui/CategoryFilterModel.h"
 #include "ui/Colors.h"
 #include "ui/PillGroup.h"
 #include "ui/RecordListModel.h"
@@ -36,11 +36,9 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
     : ui::ResultTabFrame(scanner, kSetup, parent)
     , m_scanner(scanner)
     , m_model(new ui::RecordListModel<SecurityFinding>(scanner, this))
-    , m_filter(new FindingFilterModel(m_model, this))
+    , m_filter(new ui::CategoryFilterModel<SecurityFinding>(m_model, this))
     , m_delegate(new SecurityRowDelegate(m_model, this)) {
-    m_scanner->setParent(this);
     setObjectName(QStringLiteral("securityTab"));
-    connect(this, &ResultTabFrame::scanRequested, this, &SecurityTabView::startScan);
 
     pillGroup()->setPills(ui::enumPills<ThreatLevel>({{QStringLiteral("All"), std::nullopt},
                                                       {QStringLiteral("Danger"), ThreatLevel::danger},
@@ -55,6 +53,8 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
     m_list = new ui::ResultListView;
     m_list->setObjectName(QStringLiteral("findings"));
     m_list->setAccessibleName(QStringLiteral("Findings"));
+    m_filter->setRecordFilter(
+        [this](const SecurityFinding& finding) { return !m_threat || finding.threat == *m_threat; });
     m_list->setModel(m_filter);
     m_list->setItemDelegate(m_delegate);
     m_list->setResizeMode(QListView::Adjust); // row heights follow the width the detail wraps in
@@ -70,9 +70,6 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
             return QStringLiteral(
                 "Selected items will be moved to Trash.\n\nSome system items may need admin privileges.");
         });
-    connect(this, &ResultTabFrame::markSafeRequested, this, [this] { m_scanner->markSelectedSafe(); });
-    connect(this, &ResultTabFrame::deselectRequested, this, [this] { m_scanner->deselectAll(); });
-    connect(this, &ResultTabFrame::trashConfirmed, this, [this] { m_scanner->trashSelected(); });
 
     connect(m_scanner, &Scanner::itemsChanged, this, [this] {
         rebuildCategories();
@@ -84,20 +81,12 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
 
 SecurityTabView::~SecurityTabView() = default;
 
-Scanner* SecurityTabView::scanner() const {
-    return m_scanner;
-}
-
-void SecurityTabView::startScan() {
-    m_scanner->scan();
-}
-
 const std::optional<QString>& SecurityTabView::categoryFilter() const {
     return m_filter->categoryFilter();
 }
 
 const std::optional<ThreatLevel>& SecurityTabView::threatFilter() const {
-    return m_filter->threatFilter();
+    return m_threat;
 }
 
 void SecurityTabView::setCategoryFilter(const std::optional<QString>& category) {
@@ -106,7 +95,10 @@ void SecurityTabView::setCategoryFilter(const std::optional<QString>& category) 
 }
 
 void SecurityTabView::setThreatFilter(const std::optional<ThreatLevel>& threat) {
-    m_filter->setThreatFilter(threat);
+    if (m_threat != threat) {
+        m_threat = threat;
+        m_filter->refilter();
+    }
     pillGroup()->setCurrent(ui::pillValue(threat));
 }
 
@@ -169,12 +161,7 @@ void SecurityTabView::buildSummary() {
 }
 
 void SecurityTabView::rebuildCategories() {
-    QStringList categories;
-    for (const SecurityFinding& finding : m_scanner->findings())
-        if (!categories.contains(finding.category))
-            categories.append(finding.category);
-    categories.sort(Qt::CaseSensitive);
-
+    const QStringList categories = ui::sortedCategories(m_scanner->findings());
     const QSignalBlocker blocker(m_categoryChooser);
     m_categoryChooser->clear();
     m_categoryChooser->addItem(QStringLiteral("All Categories"));

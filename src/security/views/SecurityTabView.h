@@ -2,7 +2,6 @@
 
 #include "security/SecurityFinding.h"
 #include "ui/ResultTabFrame.h"
-#include "ui/ScannableView.h"
 
 #include <QList>
 #include <QWidget>
@@ -14,7 +13,6 @@ class QPushButton;
 
 namespace lintbrook {
 
-class FindingFilterModel;
 class SecurityRowDelegate;
 class SecurityScanner;
 
@@ -22,12 +20,13 @@ namespace ui {
 class FilterPill;
 class ResultListView;
 template <class Record> class RecordListModel;
+template <class Record> class CategoryFilterModel;
 } // namespace ui
 
 // The Security tab: the scan header, the threat pills and category chooser, the findings list
 // with tick boxes, the summary and selection bar with its four actions, and the confirmation
 // before anything goes to the Trash.
-class SecurityTabView : public ui::ResultTabFrame, public ui::ScannableView {
+class SecurityTabView : public ui::ResultTabFrame {
     Q_OBJECT
 
 public:
@@ -36,9 +35,6 @@ public:
     // A view that takes ownership of `scanner` (tests build one over a fake system).
     explicit SecurityTabView(SecurityScanner* scanner, QWidget* parent = nullptr);
     ~SecurityTabView() override;
-
-    [[nodiscard]] Scanner* scanner() const override;
-    void startScan() override;
 
     [[nodiscard]] SecurityScanner* securityScanner() const { return m_scanner; }
 
@@ -52,7 +48,7 @@ public:
     [[nodiscard]] ui::FilterPill* threatPill(std::optional<ThreatLevel> level) const;
     [[nodiscard]] QComboBox* categoryChooser() const { return m_categoryChooser; }
     [[nodiscard]] ui::ResultListView* listView() const { return m_list; }
-    [[nodiscard]] FindingFilterModel* filterModel() const { return m_filter; }
+    [[nodiscard]] ui::CategoryFilterModel<SecurityFinding>* filterModel() const { return m_filter; }
     [[nodiscard]] SecurityRowDelegate* rowDelegate() const { return m_delegate; }
     // The summary count of `level`: its label, hidden when the count is not shown.
     [[nodiscard]] QLabel* summaryCount(ThreatLevel level) const;
@@ -73,7 +69,8 @@ private:
 
     SecurityScanner* m_scanner;
     ui::RecordListModel<SecurityFinding>* m_model;
-    FindingFilterModel* m_filter;
+    ui::CategoryFilterModel<SecurityFinding>* m_filter;
+    std::optional<ThreatLevel> m_threat;
     SecurityRowDelegate* m_delegate;
     QComboBox* m_categoryChooser = nullptr;
     ui::ResultListView* m_list = nullptr;
