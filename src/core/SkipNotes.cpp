@@ -39,8 +39,11 @@ QString SkipNotes::summaryNote() const {
     QString note;
     for (const QString& folder : linkedAway)
         note += QStringLiteral(" \u2014 ") + linksOutsideText(folder);
-    if (!undecodable.isEmpty())
-        note += QStringLiteral(" \u2014 ") + QString::number(undecodable.size()) +
+    if (changedFiles > 0)
+        note += QStringLiteral(" \u2014 ") + QString::number(changedFiles) +
+                QStringLiteral(" files that changed during the scan were left out");
+    if (const qsizetype names = undecodable.size() + undecodableCount; names > 0)
+        note += QStringLiteral(" \u2014 ") + QString::number(names) +
                 QStringLiteral(" items with names that are not valid UTF-8 were skipped");
     return note;
 }

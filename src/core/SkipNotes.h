@@ -14,16 +14,19 @@ namespace lintbrook {
 // path the program can hold would not reach them again, and a row could not show them as they
 // are).
 struct SkipNotes {
-    QStringList linkedAway;    // as the user knows them ("~/Downloads", "$XDG_CONFIG_HOME"), once each
-    QSet<QString> undecodable; // their paths, invalid bytes replaced: one entry found twice counts once
+    QStringList linkedAway;         // as the user knows them ("~/Downloads", "$XDG_CONFIG_HOME"), once each
+    QSet<QString> undecodable;      // their paths, invalid bytes replaced: one entry found twice counts once
+    qsizetype undecodableCount = 0; // such names counted by a walk that keeps no path for them
+    qsizetype changedFiles = 0;     // files that changed while the scan compared them
 
     void addLinkedAway(const QString& shownFolder);
     void addUndecodable(const QString& path) { undecodable.insert(path); }
     void addUndecodable(const QString& folder, const QStringList& names);
 
     // What the summary appends: " — ~/Downloads links outside your home folder — not scanned",
-    // then " — 2 items with names that are not valid UTF-8 were skipped"; "" when nothing was
-    // skipped, so that the summary of an ordinary home stays as it always was.
+    // then " — 1 files that changed during the scan were left out", then " — 2 items with names
+    // that are not valid UTF-8 were skipped"; "" when nothing was skipped, so that the summary of
+    // an ordinary home stays as it always was.
     [[nodiscard]] QString summaryNote() const;
 };
 

@@ -1,8 +1,8 @@
 #include "duplicates/DuplicateScanner.h"
 
 #include "core/ByteCount.h"
-#include "core/HomeBoundary.h"
 #include "core/SafeList.h"
+#include "core/SkipNotes.h"
 #include "duplicates/DuplicateFinder.h"
 
 #include <QFile>
@@ -96,16 +96,15 @@ void DuplicateScanner::scan() {
     startJob(this, [host = host(), list](const ScanLink<DuplicateScanner>& link) {
         // Every entry walked and every file read checks the scan's stop signal.
         DuplicateFinder finder(skippedFolderNames(), link.stopToken());
-        QStringList notes;
+        SkipNotes notes;
         for (const ScannedFolder& folder : scannedFolders()) {
             link.status(folder.status, folder.progress);
             // A folder that is a link is walked where it leads only inside the home; nothing
             // below it is reached through a link (the finder never follows one).
             const QString path = host.inHome(folder.suffix);
-            if (const std::optional<ScanFolder> walked = scanFolderWithin(host.home(), path))
+            if (const std::optional<ScanFolder> walked =
+                    scanFolderNoting(host.home(), path, &notes, folder.shown))
                 finder.index(walked->path);
-            else if (QFileInfo(path).isSymLink())
-                notes.append(linksOutsideText(folder.shown));
         }
         link.status(QStringLiteral("Comparing files..."), 0.7);
         // Reading can take long (large copies are read whole): the bar moves on from 0.7.
@@ -132,15 +131,9 @@ void DuplicateScanner::scan() {
         // that changed while they were compared, and names that cannot be shown as the path that
         // reaches them.
         const DuplicateFinder::Skipped skipped = finder.skipped();
-        if (skipped.changedFiles > 0)
-            notes.append(QString::number(skipped.changedFiles) +
-                         QStringLiteral(" files that changed during the scan were left out"));
-        for (const QString& note : std::as_const(notes))
-            summary += QStringLiteral(" \u00b7 ") + note;
-        if (skipped.undecodableNames > 0)
-            summary += QStringLiteral(" \u2014 ") + QString::number(skipped.undecodableNames) +
-                       QStringLiteral(" items with names that are not valid UTF-8 were skipped");
-        link.finish(std::move(items), summary);
+        notes.changedFiles = skipped.changedFiles;
+        notes.undecodableCount = skipped.undecodableNames;
+        link.finish(std::move(items), summary + notes.summaryNote());
     });
 }
 

@@ -349,7 +349,7 @@ private Q_SLOTS:
         QTest::addColumn<QList<QStringList>>("expected");
         QTest::addColumn<QString>("notes");
         const QString downloadsOut = QString::fromUtf8(
-            " \xC2\xB7 ~/Downloads links outside your home folder \xE2\x80\x94 not scanned");
+            " \xE2\x80\x94 ~/Downloads links outside your home folder \xE2\x80\x94 not scanned");
 
         QTest::newRow("Downloads links to a folder of copies outside")
             << QByteArrayList{"/data/a.bin=outside copy",     "/data/b.bin=outside copy",
