@@ -66,8 +66,8 @@ std::optional<QByteArray> collectOutput(ToolRun& run, const ToolLimits& limits) 
     if (process.state() == QProcess::NotRunning || !process.waitForStarted(-1))
         return std::nullopt;
     for (;;) {
-        const auto slice =
-            std::min<qint64>(kSlice.count(), std::max<qint64>(run.deadline.remainingTime(), 0));
+        const qint64 remaining = run.deadline.isForever() ? kSlice.count() : run.deadline.remainingTime();
+        const auto slice = std::min<qint64>(kSlice.count(), std::max<qint64>(remaining, 0));
         if (process.waitForFinished(static_cast<int>(slice)) || process.state() == QProcess::NotRunning)
             break;
         if (limits.stop.stop_requested()) {
@@ -102,6 +102,17 @@ QString runCommandStandardOutput(const QString& executable, const QStringList& a
     run.process.setStandardErrorFile(QProcess::nullDevice());
     startTool(run, executable, arguments, limits);
     return QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray()));
+}
+
+std::optional<int> runCommandStatus(const QString& executable, const QStringList& arguments,
+                                    const ToolLimits& limits) {
+    ToolRun run;
+    run.process.setStandardOutputFile(QProcess::nullDevice());
+    run.process.setStandardErrorFile(QProcess::nullDevice());
+    startTool(run, executable, arguments, limits);
+    if (!collectOutput(run, limits) || run.process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return run.process.exitCode();
 }
 
 qint64 parseDiskUsageOutput(const QString& output) {

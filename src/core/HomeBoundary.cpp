@@ -15,7 +15,7 @@ namespace lintbrook {
 namespace {
 
 std::string bytesOf(const QString& path) {
-    return bytesOf(path);
+    return QFile::encodeName(path).toStdString();
 }
 
 ReachedEntry fromPlain(reach::Entry entry) {

@@ -360,7 +360,7 @@ private Q_SLOTS:
             QCOMPARE(
                 QString::fromUtf8(testing::readFile(pkexec + QStringLiteral(".log"))),
                 QStringLiteral("call\n") +
-                    trash::fallbackCommand({kUntrashable}, system.host()).arguments.join(QLatin1Char('\n')) +
+                    trash::fallbackCommand({trash::itemAt(kUntrashable)}, system.host()).arguments.join(QLatin1Char('\n')) +
                     QLatin1Char('\n'));
     }
 
