@@ -13,6 +13,8 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimeZone>
+#include <atomic>
+#include <csignal>
 #include <functional>
 #include <thread>
 #include <grp.h>
@@ -299,16 +301,16 @@ private Q_SLOTS:
     void quittingCancelsThePrompt() {
         FakeSystem system;
         const QString pkexec = system.hangingTool(QStringLiteral("/usr/bin/pkexec"));
-        int moved = -1;
+        std::atomic<int> moved{-1};
         std::thread move([&] { moved = trash::moveToTrashWithFallback(items({kUntrashableA}), system.host()); });
         const auto join = qScopeGuard([&] {
-            if (move.joinable())
-                move.join();
+            for (const qint64 pid : testing::toolProcessIds(pkexec)) // should the test fail: no hang
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+            move.join();
         });
         QTRY_COMPARE(testing::toolProcessIds(pkexec).size(), 2);
         trash::cancelPrompts();
-        move.join();
-        QCOMPARE(moved, 0);
+        QTRY_COMPARE(moved.load(), 0);
         for (const qint64 pid : testing::toolProcessIds(pkexec))
             QTRY_VERIFY(testing::processHasEnded(pid));
 
