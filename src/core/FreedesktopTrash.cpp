@@ -65,7 +65,8 @@ enum class Owner {
 // Opens (creating when missing, mode 0700 and owned by the user) the folder `name` inside `parent`.
 // The folder itself must not be a link; a folder above the Trash inside the home may be a link to a
 // folder of the user's own (dotfiles kept on another disk), never to one of someone else.
-UniqueFd openFolder(int parent, const std::string& name, const User& user, Owner owner, const std::string& shown) {
+UniqueFd openFolder(int parent, const std::string& name, const User& user, Owner owner,
+                    const std::string& shown) {
     bool created = ::mkdirat(parent, name.c_str(), 0700) == 0;
     if (!created && errno != EEXIST)
         throw Refusal(shown + ": cannot create it: " + errnoText(errno));
@@ -122,7 +123,8 @@ Trash openTrash(int container, const std::string& name, const User& user, const 
 // Opens `folder` (absolute) with every missing folder on its way made, following links: a data
 // folder the user named outside the home is the user's own choice.
 UniqueFd openMadeFolder(const std::string& folder) {
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
         ::mkdir(folder.substr(0, slash).c_str(), 0700);
     ::mkdir(folder.c_str(), 0700);
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -253,7 +255,7 @@ void moveInto(int parent, const std::string& base, const std::string& recorded, 
         const std::string candidate = n == 1 ? name : name + "." + std::to_string(n);
         const std::string infoName = candidate + ".trashinfo";
         UniqueFd info(::openat(trash.info.get(), infoName.c_str(),
-                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+                               O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
         if (!info.isValid()) {
             if (errno == EEXIST)
                 continue;

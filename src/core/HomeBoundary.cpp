@@ -33,8 +33,7 @@ FileIdentity identityOf(const QString& path) {
 
 std::optional<ReachedEntry> reachBelow(const QString& root, const QString& path) {
     reach::Entry entry;
-    if (reach::below(bytesOf(root), bytesOf(path), entry) !=
-        reach::Outcome::reached)
+    if (reach::below(bytesOf(root), bytesOf(path), entry) != reach::Outcome::reached)
         return std::nullopt;
     return fromPlain(std::move(entry));
 }
@@ -44,10 +43,10 @@ FileIdentity identityBelow(const QString& root, const QString& path) {
     return entry ? entry->identity : FileIdentity{};
 }
 
-std::optional<ReachedEntry> reachRecorded(const QString& home, const QString& path, const FileIdentity& recorded) {
+std::optional<ReachedEntry> reachRecorded(const QString& home, const QString& path,
+                                          const FileIdentity& recorded) {
     reach::Entry entry;
-    if (reach::recorded(bytesOf(home), bytesOf(path), recorded,
-                        entry) != reach::Outcome::reached)
+    if (reach::recorded(bytesOf(home), bytesOf(path), recorded, entry) != reach::Outcome::reached)
         return std::nullopt;
     return fromPlain(std::move(entry));
 }
@@ -70,7 +69,8 @@ Offer judgeOffer(const QString& home, const QString& path, FileIdentity* identit
 }
 
 std::optional<ScanFolder> scanFolderWithin(const QString& home, const QString& folder) {
-    const std::optional<std::vector<std::string>> parts = reach::componentsBelow(bytesOf(home), bytesOf(folder));
+    const std::optional<std::vector<std::string>> parts =
+        reach::componentsBelow(bytesOf(home), bytesOf(folder));
     if (!parts)
         return std::nullopt;
     // Without links on the way it is walked where it is; a component that is missing means there
@@ -102,7 +102,8 @@ std::optional<ScanFolder> scanFolderWithin(const QString& home, const QString& f
     // link.
     const QString canonicalHome = QFileInfo(home).canonicalFilePath();
     const QString target = QFileInfo(folder).canonicalFilePath();
-    if (canonicalHome.isEmpty() || target.isEmpty() || target == canonicalHome || !isInside(target, canonicalHome))
+    if (canonicalHome.isEmpty() || target.isEmpty() || target == canonicalHome ||
+        !isInside(target, canonicalHome))
         return std::nullopt;
     const QString real = QDir::cleanPath(home + target.mid(canonicalHome.size()));
     struct stat info {};

@@ -60,8 +60,8 @@ enum class Offer {
 // `home` at all (an XDG variable naming /etc): the caller skips it and says so. A folder that does
 // not exist (and no link on its way) is returned as it is: there is simply nothing to walk.
 struct ScanFolder {
-    QString path;             // the real folder to walk, below `home` without links
-    bool linkedAway = false;  // `folder` was reached through a link
+    QString path;            // the real folder to walk, below `home` without links
+    bool linkedAway = false; // `folder` was reached through a link
 };
 [[nodiscard]] std::optional<ScanFolder> scanFolderWithin(const QString& home, const QString& folder);
 

@@ -70,7 +70,8 @@ bool isInside(const std::string& path, const std::string& folder) {
 std::optional<std::vector<std::string>> componentsBelow(const std::string& root, const std::string& path) {
     if (root.empty() || root.front() != '/' || !isInside(path, root))
         return std::nullopt;
-    const std::string rest = root == "/" ? path.substr(1) : path.substr(std::min(path.size(), root.size() + 1));
+    const std::string rest =
+        root == "/" ? path.substr(1) : path.substr(std::min(path.size(), root.size() + 1));
     std::vector<std::string> parts;
     if (rest.empty())
         return parts;
@@ -107,7 +108,8 @@ Outcome walk(UniqueFd start, const std::vector<std::string>& parts, Entry& entry
         if (!S_ISDIR(info.st_mode))
             return Outcome::missing;
         // O_NOFOLLOW: a component swapped for a link since the look fails to open here.
-        UniqueFd next(::openat(folder.get(), parts[i].c_str(), kLookupOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        UniqueFd next(
+            ::openat(folder.get(), parts[i].c_str(), kLookupOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         struct stat opened {};
         if (!next.isValid() || ::fstat(next.get(), &opened) != 0)
             return errno == ELOOP || errno == ENOTDIR ? Outcome::refused : Outcome::missing;
@@ -153,7 +155,8 @@ Outcome throughParent(const std::string& path, Entry& entry) {
     return walk(openFolder(parent), {name}, entry);
 }
 
-Outcome recorded(const std::string& home, const std::string& path, const FileIdentity& recorded, Entry& entry) {
+Outcome recorded(const std::string& home, const std::string& path, const FileIdentity& recorded,
+                 Entry& entry) {
     if (!recorded.isKnown())
         return Outcome::refused;
     const bool inHome = !home.empty() && home.front() == '/' && isInside(path, home);

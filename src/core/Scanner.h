@@ -73,7 +73,9 @@ concept MovableRecord = requires(Record& record) {
 // those outside the home with their identity as reached through their parent's own path; a
 // pseudo-path (not absolute) is kept with no identity, so it is never moved.
 template <MovableRecord Record> void keepWithinHome(QList<Record>& records, const QString& home) {
-    constexpr bool outsideAllowed = requires { Record::kMayLieOutsideHome; };
+    constexpr bool outsideAllowed = requires {
+        Record::kMayLieOutsideHome;
+    };
     const auto keep = [&home](Record& record) {
         if constexpr (outsideAllowed) {
             if (!record.path.startsWith(QLatin1Char('/')))
@@ -380,7 +382,9 @@ protected:
 
     // "Move to Trash" written once. Moves the ticked rows' paths to the Trash as one background
     // job, so the window stays responsive (and a password prompt of `fallback` blocks nothing);
-    // the scanner is busy meanwhile, with "Moving <n> items to Trash..." and the progress. The
+    // each only while it is still the file the scan recorded (a row whose path was swapped since
+    // stays where it is and is not counted). The scanner is busy meanwhile, with "Moving <n>
+    // items to Trash..." and the progress. The
     // rows taken are those ticked now, known by their id: ticks changed during the move neither
     // add nor remove a row. When it ends, the rows `leaving` names leave the list and the status
     // becomes `done(moved, rowsLeft)`; the progress returns to what it was. Returns false and
@@ -407,11 +411,11 @@ protected:
         startJobToTheEnd(this, [ids = std::move(ids), items = std::move(items), home = host().home(), leaving,
                                 fallback = std::move(fallback), done = std::move(done),
                                 progressBefore](const ScanLink<ListScanner>& link) {
-            detail::TrashMoves moves = detail::moveToTrash(
-                items, home, fallback, leaving, [&link](const QString& text, double fraction) {
-                    if (!link.abandoned())
-                        link.status(text, fraction);
-                });
+            detail::TrashMoves moves = detail::moveToTrash(items, home, fallback, leaving,
+                                                           [&link](const QString& text, double fraction) {
+                                                               if (!link.abandoned())
+                                                                   link.status(text, fraction);
+                                                           });
             if (link.abandoned())
                 return;
             link.post([ids, moves = std::move(moves), leaving, done, progressBefore](ListScanner& self) {

@@ -26,10 +26,10 @@ bool moveReached(const ReachedEntry& entry, const QString&) {
     user.gid = ::getgid();
     user.home = QFile::encodeName(QDir::homePath()).toStdString();
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    user.dataHome = QFile::encodeName(QDir::isAbsolutePath(dataHome)
-                                          ? QDir::cleanPath(dataHome)
-                                          : QDir::homePath() + QStringLiteral("/.local/share"))
-                        .toStdString();
+    user.dataHome =
+        QFile::encodeName(QDir::isAbsolutePath(dataHome) ? QDir::cleanPath(dataHome)
+                                                         : QDir::homePath() + QStringLiteral("/.local/share"))
+            .toStdString();
     fdtrash::Mover mover(std::move(user));
     return mover.move(entry.parent.get(), entry.name.toStdString()).empty();
 }

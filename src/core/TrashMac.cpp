@@ -21,7 +21,8 @@ Command fallbackCommand(const QList<Item>& failed, const Host& host) {
     for (const Item& item : failed)
         if (identityOf(item.path) == item.identity)
             paths.append(item.path);
-    return {host.system(QStringLiteral("/usr/bin/osascript")), {QStringLiteral("-e"), finderDeleteScript(paths)}};
+    return {host.system(QStringLiteral("/usr/bin/osascript")),
+            {QStringLiteral("-e"), finderDeleteScript(paths)}};
 }
 
 } // namespace lintbrook::trash

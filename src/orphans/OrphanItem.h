@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Host.h"
-#include "core/PathReach.h"
 #include "core/NamedColor.h"
+#include "core/PathReach.h"
 
 #include <QList>
 #include <QString>

@@ -89,8 +89,8 @@ private Q_SLOTS:
     // The home boundary over one hostile home: a link anywhere below the root stops the way, the
     // root's own links are trusted, a folder that is a link is followed once only into the home.
     void boundary_data() {
-        QTest::addColumn<QString>("path");  // below the home
-        QTest::addColumn<bool>("reached");  // reachBelow finds it
+        QTest::addColumn<QString>("path");   // below the home
+        QTest::addColumn<bool>("reached");   // reachBelow finds it
         QTest::addColumn<QString>("walked"); // scanFolderWithin: the folder walked, "-" refused
         QTest::newRow("plain folder") << "real" << true << "real";
         QTest::newRow("file in it") << "real/file" << true << "-";

@@ -16,13 +16,13 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
-#include <thread>
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace lintbrook;
@@ -149,10 +149,10 @@ private Q_SLOTS:
         QVERIFY(testing::writeFile(cwd.path() + QStringLiteral("/crontab"), "not mine"));
         FakeSystem system;
         fakePkexec(system, 0);
-        const int moved =
-            trash::moveToTrashWithFallback(items({QStringLiteral("crontab"), QStringLiteral("com.example.agent"),
-                                                  m_home + QStringLiteral("/missing")}),
-                                           system.host());
+        const int moved = trash::moveToTrashWithFallback(
+            items({QStringLiteral("crontab"), QStringLiteral("com.example.agent"),
+                   m_home + QStringLiteral("/missing")}),
+            system.host());
         QCOMPARE(moved, 0);
         QVERIFY(QFile::exists(cwd.path() + QStringLiteral("/crontab")));
         QVERIFY(!QFile::exists(system.root() + QStringLiteral("/usr/bin/pkexec.log")));
@@ -179,13 +179,14 @@ private Q_SLOTS:
         const QString movable = m_home + QStringLiteral("/movable");
         QVERIFY(testing::writeFile(movable, "x"));
 
-        QCOMPARE(trash::moveToTrashWithFallback(items({kUntrashableA, movable, kUntrashableB}), system.host()),
-                 expected);
+        QCOMPARE(
+            trash::moveToTrashWithFallback(items({kUntrashableA, movable, kUntrashableB}), system.host()),
+            expected);
         QCOMPARE(QString::fromUtf8(testing::readFile(pkexec + QStringLiteral(".log"))),
                  QStringLiteral("call\n") + trash::helperPath() + QStringLiteral("\n--uid\n") +
-                     QString::number(::getuid()) + QStringLiteral("\n--\n") + identityArgument(kUntrashableA) +
-                     QLatin1Char('\n') + kUntrashableA + QLatin1Char('\n') + identityArgument(kUntrashableB) +
-                     QLatin1Char('\n') + kUntrashableB + QLatin1Char('\n'));
+                     QString::number(::getuid()) + QStringLiteral("\n--\n") +
+                     identityArgument(kUntrashableA) + QLatin1Char('\n') + kUntrashableA + QLatin1Char('\n') +
+                     identityArgument(kUntrashableB) + QLatin1Char('\n') + kUntrashableB + QLatin1Char('\n'));
     }
 
     void fallbackNotRunWhenNothingFailed() {
@@ -206,13 +207,13 @@ private Q_SLOTS:
         // Run from the build folder, the fallback runs the helper built there.
         QCOMPARE(trash::helperPath(), QStringLiteral(TRASH_HELPER));
         QVERIFY(QFileInfo(trash::helperPath()).isExecutable());
-        const trash::Command command =
-            trash::fallbackCommand({{QStringLiteral("/a"), {1, 2}}, {QStringLiteral("-b c"), {3, 4}}}, Host());
+        const trash::Command command = trash::fallbackCommand(
+            {{QStringLiteral("/a"), {1, 2}}, {QStringLiteral("-b c"), {3, 4}}}, Host());
         QCOMPARE(command.program, QStringLiteral("/usr/bin/pkexec"));
-        QCOMPARE(command.arguments, (QStringList{QStringLiteral(TRASH_HELPER), QStringLiteral("--uid"),
-                                                 QString::number(::getuid()), QStringLiteral("--"),
-                                                 QStringLiteral("1:2"), QStringLiteral("/a"), QStringLiteral("3:4"),
-                                                 QStringLiteral("-b c")}));
+        QCOMPARE(command.arguments,
+                 (QStringList{QStringLiteral(TRASH_HELPER), QStringLiteral("--uid"),
+                              QString::number(::getuid()), QStringLiteral("--"), QStringLiteral("1:2"),
+                              QStringLiteral("/a"), QStringLiteral("3:4"), QStringLiteral("-b c")}));
     }
 
     void finderScriptEscapesEachItem() {
@@ -302,7 +303,8 @@ private Q_SLOTS:
         FakeSystem system;
         const QString pkexec = system.hangingTool(QStringLiteral("/usr/bin/pkexec"));
         std::atomic<int> moved{-1};
-        std::thread move([&] { moved = trash::moveToTrashWithFallback(items({kUntrashableA}), system.host()); });
+        std::thread move(
+            [&] { moved = trash::moveToTrashWithFallback(items({kUntrashableA}), system.host()); });
         const auto join = qScopeGuard([&] {
             for (const qint64 pid : testing::toolProcessIds(pkexec)) // should the test fail: no hang
                 ::kill(static_cast<pid_t>(pid), SIGKILL);
@@ -576,8 +578,8 @@ private Q_SLOTS:
                 ::mount(passwdPath.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
                 ::_exit(126);
         });
-        process.start(QStringLiteral(TRASH_HELPER),
-                      {QStringLiteral("--uid"), QString::fromLatin1(uid), QStringLiteral("--"), identityArgument(item), item});
+        process.start(QStringLiteral(TRASH_HELPER), {QStringLiteral("--uid"), QString::fromLatin1(uid),
+                                                     QStringLiteral("--"), identityArgument(item), item});
         QVERIFY(process.waitForFinished(60000));
         if (process.exitCode() == 126)
             QSKIP("no mount namespace for the helper: the account database cannot be faked");
@@ -796,7 +798,8 @@ private Q_SLOTS:
         const auto listed = trashList(user);
         if (!listed)
             QSKIP("trash-list (trash-cli) is not installed");
-        const QString listedAs = swap == QStringLiteral("system") ? outside.path() + QStringLiteral("/item") : item;
+        const QString listedAs =
+            swap == QStringLiteral("system") ? outside.path() + QStringLiteral("/item") : item;
         QCOMPARE(*listed, status == 0 ? QStringList{listedAs} : QStringList());
     }
 
