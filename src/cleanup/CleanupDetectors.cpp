@@ -1,13 +1,20 @@
 #include "cleanup/CleanupDetectors.h"
 
 #include "core/Command.h"
+#include "core/FileAccess.h"
+#include "core/HomeBoundary.h"
 #include "core/Host.h"
+#include "core/SkipNotes.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <QtNumeric>
+#include <fcntl.h>
+#include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 
 namespace lintbrook::cleanup {
 
@@ -24,22 +31,61 @@ constexpr std::chrono::milliseconds kFindBound = std::chrono::minutes(10);
 constexpr std::chrono::milliseconds kSizeBound = std::chrono::minutes(10);
 constexpr std::chrono::milliseconds kBrewBound = std::chrono::minutes(2);
 
-// The attributes of the item at `path` itself (a link is the link, as a directory listing
-// shows it); nullopt when nothing is there.
-std::optional<struct stat> ownAttributes(const QString& path) {
+// The attributes of the entry at `path` itself (a link is the link, as a directory listing shows
+// it), reached from `root` without following a link on the way; nullopt when it cannot be
+// reached so, or nothing is there.
+std::optional<struct stat> attributesBelow(const QString& root, const QString& path) {
+    const std::optional<ReachedEntry> entry = reachBelow(root, path);
     struct stat info {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    if (!entry || ::fstatat(entry->parent.get(), entry->name.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     return info;
 }
 
+// Milliseconds since the epoch, held at the ends of the range: a file system may store any
+// 64-bit second count, which a thousand times over no longer fits.
 qint64 modifiedMilliseconds(const struct stat& info) {
 #ifdef __APPLE__
     const struct timespec& time = info.st_mtimespec;
 #else
     const struct timespec& time = info.st_mtim;
 #endif
-    return static_cast<qint64>(time.tv_sec) * 1000 + static_cast<qint64>(time.tv_nsec) / 1000000;
+    qint64 ms = 0;
+    if (qMulOverflow<qint64>(time.tv_sec, 1000, &ms))
+        return time.tv_sec < 0 ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
+    if (qAddOverflow<qint64>(ms, static_cast<qint64>(time.tv_nsec) / 1000000, &ms))
+        return std::numeric_limits<qint64>::max();
+    return ms;
+}
+
+// a - b, held at the ends of the range.
+qint64 saturatedDifference(qint64 a, qint64 b) {
+    qint64 difference = 0;
+    if (qSubOverflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
+    return difference;
+}
+
+// The path find printed, when its bytes are valid UTF-8 that a path the program holds reaches
+// again; nullopt otherwise.
+std::optional<QString> decodedPath(QByteArrayView raw) {
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString path = decoder(raw);
+    if (decoder.hasError() || QFile::encodeName(path) != raw)
+        return std::nullopt;
+    return path;
+}
+
+// Where a fixed place of the home (~/.gradle/caches, the Homebrew cache) is to be read and
+// offered: the real folder as scanFolderNoting judges it, or the entry itself when it is a plain
+// file reached without a link. nullopt when it leads elsewhere (then noted) or cannot be reached.
+std::optional<QString> placeWithinHome(const QString& home, const QString& path, SkipNotes* notes) {
+    if (const std::optional<ScanFolder> folder = scanFolderNoting(home, path, notes))
+        return folder->path;
+    const std::optional<struct stat> own = attributesBelow(home, path);
+    if (own && !S_ISLNK(own->st_mode))
+        return path;
+    return std::nullopt;
 }
 
 // What follows the last dot of the file name, lower-cased; "" without one. A dot that starts
@@ -61,9 +107,28 @@ void setSizes(QList<CleanupItem>& items, const Host& host, const DetectorLimits&
         items[i].size = sizes[i];
 }
 
-QStringList nonEmptyLines(const QString& text) {
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
+// Counts the non-empty lines of a text handed over piece by piece, holding none of it.
+class LineCounter {
+public:
+    void add(QByteArrayView piece) {
+        for (qsizetype start = 0; start < piece.size();) {
+            const qsizetype end = piece.indexOf('\n', start);
+            if (end < 0) {
+                m_inLine = true;
+                return;
+            }
+            if (end > start || m_inLine)
+                ++m_count;
+            m_inLine = false;
+            start = end + 1;
+        }
+    }
+    [[nodiscard]] qsizetype count() const { return m_count + (m_inLine ? 1 : 0); }
+
+private:
+    qsizetype m_count = 0;
+    bool m_inLine = false;
+};
 
 } // namespace
 
@@ -113,68 +178,96 @@ QString largeFileDetail(const QString& path, const QString& folder) {
     return QStringLiteral("Large file in ~/") + folder;
 }
 
-Items scanLargeFiles(const Host& host, const DetectorLimits& limits) {
+Items scanLargeFiles(const Host& host, const DetectorLimits& limits, SkipNotes* notes) {
     Items items;
     const QString find = host.system(QStringLiteral("/usr/bin/find"));
     for (const QString& folder : personalFolders()) {
         if (limits.stop.stop_requested())
             break;
-        const QString dir = host.inHome(QLatin1Char('/') + folder);
-        if (!QFileInfo::exists(dir))
+        const std::optional<ScanFolder> dir =
+            scanFolderNoting(host.home(), host.inHome(QLatin1Char('/') + folder), notes);
+        if (!dir || !QFileInfo::exists(dir->path))
             continue;
-        // The tree walk and the size test are find's; its complaints about unreadable
-        // subfolders go nowhere, and whatever it did print is used.
-        const QString output = runCommandStandardOutput(
+        // The tree walk and the size test are find's (which never follows a link to a folder);
+        // its complaints about unreadable subfolders go nowhere. Paths end at a NUL, the one byte
+        // no name holds: a line break in a folder's name splits nothing.
+        QList<QByteArray> printed;
+        QByteArray pending;
+        const bool finished = streamCommand(
             find,
-            {dir, QStringLiteral("-maxdepth"), QStringLiteral("5"), QStringLiteral("-size"),
-             QStringLiteral("+100M"), QStringLiteral("-type"), QStringLiteral("f")},
+            {dir->path, QStringLiteral("-maxdepth"), QStringLiteral("5"), QStringLiteral("-size"),
+             QStringLiteral("+100M"), QStringLiteral("-type"), QStringLiteral("f"),
+             QStringLiteral("-print0")},
+            ToolOutput::standardOutput,
+            [&](QByteArrayView piece) {
+                for (qsizetype start = 0; start < piece.size();) {
+                    const qsizetype end = piece.indexOf('\0', start);
+                    if (end < 0) {
+                        pending.append(piece.sliced(start));
+                        break;
+                    }
+                    pending.append(piece.sliced(start, end - start));
+                    if (!pending.isEmpty())
+                        printed.append(std::exchange(pending, {}));
+                    start = end + 1;
+                }
+            },
             limits.forRun(kFindBound));
-        // A folder whose name holds a line break splits one printed path in two, and the second
-        // piece can name any file on the disk: only paths inside the scanned folder are taken.
-        const QString inside = dir + QLatin1Char('/');
-        for (const QString& path : nonEmptyLines(output)) {
+        if (!finished)
+            continue; // stopped or out of time: a tool that failed
+        for (const QByteArray& raw : printed) {
             if (limits.stop.stop_requested())
                 break;
-            if (!path.startsWith(inside))
+            const std::optional<QString> path = decodedPath(raw);
+            if (!path) {
+                if (notes)
+                    notes->addUndecodable(QString::fromUtf8(raw));
                 continue;
-            const std::optional<struct stat> attributes = ownAttributes(path);
-            if (!attributes || attributes->st_size < 1)
+            }
+            // Only what lies below the scanned folder, reached there without a link.
+            const std::optional<struct stat> attributes = attributesBelow(dir->path, *path);
+            if (!attributes || !S_ISREG(attributes->st_mode) || attributes->st_size < 1)
                 continue;
-            items.append({.name = QFileInfo(path).fileName(),
-                          .path = path,
+            items.append({.name = fileNameOf(*path),
+                          .path = *path,
                           .category = kLargeFiles,
-                          .detail = largeFileDetail(path, folder),
+                          .detail = largeFileDetail(*path, folder),
                           .size = static_cast<qint64>(attributes->st_size)});
         }
     }
     return items;
 }
 
-Items scanOldDownloads(const Host& host, const DetectorLimits& limits) {
-    return scanOldDownloads(host, QDateTime::currentDateTimeUtc(), limits);
+Items scanOldDownloads(const Host& host, const DetectorLimits& limits, SkipNotes* notes) {
+    return scanOldDownloads(host, QDateTime::currentDateTimeUtc(), limits, notes);
 }
 
-Items scanOldDownloads(const Host& host, const QDateTime& now, const DetectorLimits& limits) {
-    const QString downloads = host.inHome(QStringLiteral("/Downloads"));
+Items scanOldDownloads(const Host& host, const QDateTime& now, const DetectorLimits& limits,
+                       SkipNotes* notes) {
+    const std::optional<ScanFolder> downloads =
+        scanFolderNoting(host.home(), host.inHome(QStringLiteral("/Downloads")), notes);
+    if (!downloads)
+        return {};
     const qint64 nowMs = now.toMSecsSinceEpoch();
-    const qint64 cutoffMs = nowMs - kOldAfterSeconds * 1000;
-    const QStringList names = QDir(downloads).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    const qint64 cutoffMs = saturatedDifference(nowMs, kOldAfterSeconds * 1000);
+    const FolderListing listing = listFolderEntries(downloads->path);
+    if (notes)
+        notes->addUndecodable(downloads->path, listing.undecodableNames);
 
     Items items;
-    for (const QString& name : names) {
+    for (const QString& name : listing.names) {
         if (limits.stop.stop_requested())
             break;
         if (name.startsWith(QLatin1Char('.')))
             continue;
-        const QString path = downloads + QLatin1Char('/') + name;
-        const std::optional<struct stat> attributes = ownAttributes(path);
+        const QString path = downloads->path + QLatin1Char('/') + name;
+        const std::optional<struct stat> attributes = attributesBelow(downloads->path, path);
         if (!attributes)
             continue;
         const qint64 modifiedMs = modifiedMilliseconds(*attributes);
         if (modifiedMs >= cutoffMs)
             continue;
-        const qint64 days = (nowMs - modifiedMs) / (kSecondsPerDay * 1000);
+        const qint64 days = saturatedDifference(nowMs, modifiedMs) / (kSecondsPerDay * 1000);
         items.append({.name = name,
                       .path = path,
                       .category = kOldDownloads,
@@ -186,13 +279,15 @@ Items scanOldDownloads(const Host& host, const QDateTime& now, const DetectorLim
     return items;
 }
 
-Items scanDevCaches(const Host& host, const DetectorLimits& limits) {
+Items scanDevCaches(const Host& host, const DetectorLimits& limits, SkipNotes* notes) {
     Items present;
     for (const DevCache& cache : devCaches()) {
-        const QString path = host.inHome(cache.suffix);
-        if (QFileInfo::exists(path))
-            present.append({.name = QFileInfo(path).fileName(),
-                            .path = path,
+        // A cache that is a link into the home is offered where it really is, so that its size
+        // and what goes to the Trash are the folder's, not the link's.
+        const std::optional<QString> path = placeWithinHome(host.home(), host.inHome(cache.suffix), notes);
+        if (path && QFileInfo::exists(*path))
+            present.append({.name = fileNameOf(*path),
+                            .path = *path,
                             .category = kDevCaches,
                             .detail = cache.label,
                             .size = 0});
@@ -204,27 +299,32 @@ Items scanDevCaches(const Host& host, const DetectorLimits& limits) {
     return present;
 }
 
-Items scanHomebrew(const Host& host, const DetectorLimits& limits) {
+Items scanHomebrew(const Host& host, const DetectorLimits& limits, SkipNotes* notes) {
     QString brew = host.system(QStringLiteral("/opt/homebrew/bin/brew"));
     if (!QFileInfo::exists(brew))
         brew = host.system(QStringLiteral("/usr/local/bin/brew"));
     if (!QFileInfo::exists(brew) || limits.stop.stop_requested())
         return {};
-    const qsizetype pending =
-        nonEmptyLines(runCommand(brew, {QStringLiteral("cleanup"), QStringLiteral("--dry-run")},
-                                 limits.forRun(kBrewBound)))
-            .size();
-    if (pending == 0 || limits.stop.stop_requested())
-        return {};
     // The whole cache folder is what the item stands for (and what goes to the Trash), not only
-    // the part the dry run lists.
-    const QString cache = host.inHome(QStringLiteral("/Library/Caches/Homebrew"));
+    // the part the dry run lists; one that leads out of the home is not offered at all.
+    const std::optional<QString> cache =
+        placeWithinHome(host.home(), host.inHome(QStringLiteral("/Library/Caches/Homebrew")), notes);
+    if (!cache)
+        return {};
+    // Only the count of lines is used, so they are counted as they stream by: a dry run that
+    // prints hundreds of megabytes costs no more than one that prints three lines.
+    LineCounter lines;
+    if (!streamCommand(
+            brew, {QStringLiteral("cleanup"), QStringLiteral("--dry-run")}, ToolOutput::merged,
+            [&lines](QByteArrayView piece) { lines.add(piece); }, limits.forRun(kBrewBound)) ||
+        lines.count() == 0 || limits.stop.stop_requested())
+        return {};
     return {{.name = QStringLiteral("Homebrew Cache"),
-             .path = cache,
+             .path = *cache,
              .category = kHomebrew,
-             .detail = QString::number(pending) +
+             .detail = QString::number(lines.count()) +
                        QStringLiteral(" old versions/downloads to clean \u2014 run `brew cleanup`"),
-             .size = calcDirSize(cache, host, limits.forRun(kSizeBound))}};
+             .size = calcDirSize(*cache, host, limits.forRun(kSizeBound))}};
 }
 
 } // namespace lintbrook::cleanup

@@ -13,7 +13,8 @@
 
 namespace lintbrook {
 class Host;
-}
+struct SkipNotes;
+} // namespace lintbrook
 
 // The four detectors of the cleanup scan. Each runs on the scan's background thread, reads only
 // the file system and tool output (every tool and the home folder through `host`), changes
@@ -21,6 +22,11 @@ class Host;
 // cannot be read — a missing folder, a tool that cannot start or prints nothing, a tool stopped
 // at its bound — only means fewer items. Each returns what it has so far as soon as the scan's
 // stop is requested.
+//
+// Everything offered lies inside the home, reached without following a link below it: a folder
+// the detector reads that is itself a link (or lies below one) is read only where it leads into
+// the home, and a walk never follows a link to a folder. What is left out for that reason, and
+// what has a name that is not valid UTF-8, goes to `notes` (when given) for the summary.
 namespace lintbrook::cleanup {
 
 using Items = QList<CleanupItem>;
@@ -38,15 +44,19 @@ struct DetectorLimits {
 };
 
 // Files over 100 MiB up to five levels below each personal folder, as `find` lists them.
-[[nodiscard]] Items scanLargeFiles(const Host& host, const DetectorLimits& limits = {});
+[[nodiscard]] Items scanLargeFiles(const Host& host, const DetectorLimits& limits = {},
+                                   SkipNotes* notes = nullptr);
 // Entries directly in Downloads last changed more than 30 days before `now`.
-[[nodiscard]] Items scanOldDownloads(const Host& host, const DetectorLimits& limits = {});
+[[nodiscard]] Items scanOldDownloads(const Host& host, const DetectorLimits& limits = {},
+                                     SkipNotes* notes = nullptr);
 [[nodiscard]] Items scanOldDownloads(const Host& host, const QDateTime& now,
-                                     const DetectorLimits& limits = {});
+                                     const DetectorLimits& limits = {}, SkipNotes* notes = nullptr);
 // Developer caches over 50 MiB.
-[[nodiscard]] Items scanDevCaches(const Host& host, const DetectorLimits& limits = {});
+[[nodiscard]] Items scanDevCaches(const Host& host, const DetectorLimits& limits = {},
+                                  SkipNotes* notes = nullptr);
 // The Homebrew cache, when `brew cleanup --dry-run` has anything to clean.
-[[nodiscard]] Items scanHomebrew(const Host& host, const DetectorLimits& limits = {});
+[[nodiscard]] Items scanHomebrew(const Host& host, const DetectorLimits& limits = {},
+                                 SkipNotes* notes = nullptr);
 
 // The personal folders scanLargeFiles looks in, in order.
 [[nodiscard]] const QStringList& personalFolders();

@@ -3,6 +3,7 @@
 #include "cleanup/CleanupDetectors.h"
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
+#include "core/SkipNotes.h"
 
 #include <algorithm>
 
@@ -27,14 +28,17 @@ CleanupScanner::CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep>
     , m_steps(std::move(steps)) {}
 
 QList<CleanupStep> CleanupScanner::standardSteps() {
+    using Detector = QList<CleanupItem> (*)(const Host&, const cleanup::DetectorLimits&, SkipNotes*);
+    const auto step = [](const char* statusText, double progress, Detector detector) {
+        return CleanupStep{QString::fromUtf8(statusText), progress,
+                           [detector](const Host& host, const cleanup::DetectorLimits& limits,
+                                      SkipNotes& notes) { return detector(host, limits, &notes); }};
+    };
     return {
-        {QStringLiteral("Finding large files..."), 0.1, cleanup::scanLargeFiles},
-        {QStringLiteral("Finding old downloads..."), 0.3,
-         [](const Host& host, const cleanup::DetectorLimits& limits) {
-             return cleanup::scanOldDownloads(host, limits);
-         }},
-        {QStringLiteral("Checking dev caches..."), 0.5, cleanup::scanDevCaches},
-        {QStringLiteral("Checking Homebrew..."), 0.7, cleanup::scanHomebrew},
+        step("Finding large files...", 0.1, cleanup::scanLargeFiles),
+        step("Finding old downloads...", 0.3, cleanup::scanOldDownloads),
+        step("Checking dev caches...", 0.5, cleanup::scanDevCaches),
+        step("Checking Homebrew...", 0.7, cleanup::scanHomebrew),
     };
 }
 
@@ -48,18 +52,21 @@ void CleanupScanner::scan() {
                  const cleanup::DetectorLimits limits{link.stopToken(),
                                                       link.limits(std::chrono::milliseconds::max()).bound};
                  QList<CleanupItem> found;
+                 SkipNotes notes;
                  for (const CleanupStep& step : steps) {
                      if (link.abandoned())
                          return; // the tab is gone; nothing would be shown
                      link.status(step.statusText, step.progress);
-                     found.append(step.run(host, limits));
+                     found.append(step.run(host, limits, notes));
                  }
                  found.removeIf([list](const CleanupItem& item) { return list->isSafe(item.path); });
                  std::stable_sort(found.begin(), found.end(),
                                   [](const CleanupItem& a, const CleanupItem& b) { return a.size > b.size; });
+                 // What was left out (a folder linked out of the home, a name that is not valid
+                 // UTF-8) is said rather than hidden; an ordinary home's summary is unchanged.
                  const QString summary = QStringLiteral("Found ") + QString::number(found.size()) +
                                          QStringLiteral(" items (") + formatByteCount(totalSize(found)) +
-                                         QStringLiteral(" reclaimable)");
+                                         QStringLiteral(" reclaimable)") + notes.summaryNote();
                  link.finish(std::move(found), summary);
              });
 }

@@ -12,13 +12,14 @@
 namespace lintbrook {
 
 class SafeList;
+struct SkipNotes;
 
 // One step of the cleanup scan: the status text and progress shown before it runs, and the
-// detector.
+// detector, which notes in its SkipNotes what it left out for the summary to say.
 struct CleanupStep {
     QString statusText;
     double progress = 0;
-    std::function<QList<CleanupItem>(const Host&, const cleanup::DetectorLimits&)> run;
+    std::function<QList<CleanupItem>(const Host&, const cleanup::DetectorLimits&, SkipNotes&)> run;
 };
 
 // The model behind the Cleanup tab: runs the four detectors one after another on one

@@ -57,22 +57,29 @@ void killTool(ToolRun& run) {
     run.process.waitForFinished(-1);
 }
 
-// Waits for a tool started by startTool and returns all it wrote; nullopt if it never started,
-// was stopped, or ran out of time (then one warning line names it). QProcess buffers everything
-// the child writes, so a tool that prints more than a pipe holds never stalls. The wait is cut
-// into short slices so that a stop request is seen within one slice.
-std::optional<QByteArray> collectOutput(ToolRun& run, const ToolLimits& limits) {
+// Waits for a tool started by startTool and hands everything it writes to `consume` as it
+// arrives; false if it never started, was stopped, or ran out of time (then one warning line
+// names it). Each wait lasts one short slice at most, so that a stop request is seen within one
+// slice, and what arrived is handed on at once: QProcess keeps only what one wait read.
+bool pumpOutput(ToolRun& run, const ToolLimits& limits, const std::function<void(QByteArrayView)>& consume) {
     QProcess& process = run.process;
     if (process.state() == QProcess::NotRunning || !process.waitForStarted(-1))
-        return std::nullopt;
+        return false;
+    const auto handOn = [&] {
+        const QByteArray piece = process.readAll();
+        if (!piece.isEmpty())
+            consume(piece);
+    };
     for (;;) {
         const qint64 remaining = run.deadline.isForever() ? kSlice.count() : run.deadline.remainingTime();
         const auto slice = std::min<qint64>(kSlice.count(), std::max<qint64>(remaining, 0));
-        if (process.waitForFinished(static_cast<int>(slice)) || process.state() == QProcess::NotRunning)
+        process.waitForReadyRead(static_cast<int>(slice));
+        handOn();
+        if (process.state() == QProcess::NotRunning)
             break;
         if (limits.stop.stop_requested()) {
             killTool(run);
-            return std::nullopt;
+            return false;
         }
         if (run.deadline.hasExpired()) {
             qWarning().noquote().nospace()
@@ -80,10 +87,19 @@ std::optional<QByteArray> collectOutput(ToolRun& run, const ToolLimits& limits) 
                 << QString::number(static_cast<double>(limits.bound.count()) / 1000.0)
                 << " s and was stopped";
             killTool(run);
-            return std::nullopt;
+            return false;
         }
     }
-    return process.readAll();
+    handOn(); // what arrived with the tool's end
+    return true;
+}
+
+// All a tool started by startTool wrote; nullopt when pumpOutput fails.
+std::optional<QByteArray> collectOutput(ToolRun& run, const ToolLimits& limits) {
+    QByteArray all;
+    if (!pumpOutput(run, limits, [&all](QByteArrayView piece) { all.append(piece); }))
+        return std::nullopt;
+    return all;
 }
 
 } // namespace
@@ -104,13 +120,27 @@ QString runCommandStandardOutput(const QString& executable, const QStringList& a
     return QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray()));
 }
 
+bool streamCommand(const QString& executable, const QStringList& arguments, ToolOutput output,
+                   const std::function<void(QByteArrayView)>& consume, const ToolLimits& limits) {
+    ToolRun run;
+    if (output == ToolOutput::merged) {
+        run.process.setProcessChannelMode(QProcess::MergedChannels);
+    } else {
+        run.process.setProcessChannelMode(QProcess::SeparateChannels);
+        run.process.setStandardErrorFile(QProcess::nullDevice());
+    }
+    startTool(run, executable, arguments, limits);
+    return pumpOutput(run, limits, consume);
+}
+
 std::optional<int> runCommandStatus(const QString& executable, const QStringList& arguments,
                                     const ToolLimits& limits) {
+    // Its output is read and dropped (a pipe rather than the null device, so that each wait
+    // sleeps on the pipe and the tool's end alike).
     ToolRun run;
-    run.process.setStandardOutputFile(QProcess::nullDevice());
-    run.process.setStandardErrorFile(QProcess::nullDevice());
+    run.process.setProcessChannelMode(QProcess::MergedChannels);
     startTool(run, executable, arguments, limits);
-    if (!collectOutput(run, limits) || run.process.exitStatus() != QProcess::NormalExit)
+    if (!pumpOutput(run, limits, [](QByteArrayView) {}) || run.process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     return run.process.exitCode();
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <stop_token>
 
@@ -35,6 +37,22 @@ struct ToolLimits {
 // ended it.
 [[nodiscard]] QString runCommandStandardOutput(const QString& executable, const QStringList& arguments,
                                                const ToolLimits& limits = {});
+
+// Which of a tool's outputs streamCommand hands on.
+enum class ToolOutput {
+    merged,         // stdout and stderr together, interleaved as written (as runCommand)
+    standardOutput, // stdout alone; stderr is discarded (as runCommandStandardOutput)
+};
+
+// Runs the tool like runCommand and hands what it writes to `consume`, piece by piece as it
+// arrives, keeping none of it: a tool that prints gigabytes costs about one pipe's worth of
+// memory, where the other runners hold all of it (and its text) at once. Returns false when the
+// tool cannot be started or `limits` ended the run; `consume` may then have seen part of the
+// output, which the caller drops as it would a failed tool's. Blocks: call from a background
+// thread only.
+[[nodiscard]] bool streamCommand(const QString& executable, const QStringList& arguments, ToolOutput output,
+                                 const std::function<void(QByteArrayView)>& consume,
+                                 const ToolLimits& limits = {});
 
 // Runs the tool like runCommand with its output discarded and returns its exit status; nullopt
 // when it cannot be started, did not exit normally, or `limits` ended it (its process group

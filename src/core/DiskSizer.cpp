@@ -313,12 +313,20 @@ int threadCount() {
 } // namespace
 
 QList<std::optional<qint64>> measureDiskUsage(const QStringList& paths, const ToolLimits& limits) {
+    QList<QByteArray> native;
+    native.reserve(paths.size());
+    for (const QString& path : paths)
+        native.append(QFile::encodeName(path));
+    return measureDiskUsage(native, limits);
+}
+
+QList<std::optional<qint64>> measureDiskUsage(const QList<QByteArray>& paths, const ToolLimits& limits) {
     const qsizetype count = paths.size();
     QList<std::optional<qint64>> sizes(count, qint64(0));
     std::vector<std::unique_ptr<Root>> roots;
     QList<qsizetype> measured; // the index in `paths` of every root
     for (qsizetype i = 0; i < count; ++i) {
-        const QByteArray path = QFile::encodeName(paths[i]);
+        const QByteArray& path = paths[i];
         if (path.isEmpty())
             continue; // nothing is there
         roots.push_back(std::make_unique<Root>());
@@ -338,7 +346,8 @@ QList<std::optional<qint64>> measureDiskUsage(const QStringList& paths, const To
             // A measure cut short is worth no more than a du that was stopped: 0, and a line
             // saying what took too long.
             qWarning().noquote().nospace()
-                << "lintbrook: measuring " << paths[measured[k]] << " did not finish within "
+                << "lintbrook: measuring " << QFile::decodeName(paths[measured[k]])
+                << " did not finish within "
                 << QString::number(static_cast<double>(limits.bound.count()) / 1000.0)
                 << " s and was stopped";
         } else if (root.incomplete.load(std::memory_order_relaxed)) {

@@ -30,4 +30,9 @@ namespace lintbrook {
 [[nodiscard]] QList<std::optional<qint64>> measureDiskUsage(const QStringList& paths,
                                                             const ToolLimits& limits = {});
 
+// The same for paths given by their exact bytes: a path through a name that is not valid UTF-8
+// has no text that reaches it, yet du counts what it names.
+[[nodiscard]] QList<std::optional<qint64>> measureDiskUsage(const QList<QByteArray>& paths,
+                                                            const ToolLimits& limits = {});
+
 } // namespace lintbrook

@@ -35,16 +35,40 @@ struct FileBytes {
 // link on the way counts as leading out.
 [[nodiscard]] bool staysInside(const QString& path, const QString& folder);
 
+// The text of a file name's bytes when they are valid UTF-8 that turns back into exactly those
+// bytes; nullopt otherwise. A name that fails cannot be held as a path that reaches the file
+// again: its text, invalid bytes replaced, may well name another file.
+[[nodiscard]] std::optional<QString> decodedFileName(QByteArrayView raw);
+
 // The entry names of `folder` in the order the file system returns them, hidden ones included,
 // not recursive; empty when it cannot be listed. Names that are not valid UTF-8 cannot be turned
 // into a path that reaches the file again, so they are left out of `names` and counted in
-// `undecodable` (with their text, invalid bytes replaced, in `undecodableNames`), for the caller
+// `undecodable` (with their text, invalid bytes replaced, in `undecodableNames`, and their exact
+// bytes, which still reach the file relative to `folder`, in `undecodableBytes`), for the caller
 // to report.
 struct FolderListing {
     QStringList names;
     QStringList undecodableNames;
+    QList<QByteArray> undecodableBytes; // in the order of undecodableNames
     [[nodiscard]] qsizetype undecodable() const { return undecodableNames.size(); }
 };
 [[nodiscard]] FolderListing listFolderEntries(const QString& folder);
+
+// The same as readRegularFile for the entry `name` of `folder`, named by its exact bytes (as
+// FolderListing::undecodableBytes gives them): a name that is not valid UTF-8 has no path the
+// program can hold, yet what it names can still be read. nullopt as well when `name` is not a
+// single component.
+[[nodiscard]] std::optional<FileBytes> readRegularFileAt(const QString& folder, const QByteArray& name,
+                                                         qint64 limit);
+
+// A file name that is not valid UTF-8, shown byte for byte: its valid parts as they are, every
+// other byte and every control character as \xNN, a backslash as \\ ("updater\xff.desktop").
+// Unlike a replacement character (U+FFFD), the text never reads as another name that may lie
+// beside it, and two different names never read alike.
+[[nodiscard]] QString escapedFileName(QByteArrayView name);
+
+// Whether `name` is valid UTF-8, and so text that names the file again (QFile::encodeName gives
+// back the same bytes).
+[[nodiscard]] bool isValidUtf8(QByteArrayView name);
 
 } // namespace lintbrook

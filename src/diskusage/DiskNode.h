@@ -15,6 +15,9 @@ struct DiskNode {
     qint64 size = 0;          // bytes, never negative
     QList<DiskNode> children; // kept entries of a listed folder, largest first
     bool isDirectory = false; // a link to a folder counts as a folder
+    // Entries below it whose names are not valid UTF-8: counted in `size`, never listed (their
+    // text would name another file). The count covers the listed levels of this tree.
+    qsizetype unlisted = 0;
 
     [[nodiscard]] QString formattedSize() const;
 };

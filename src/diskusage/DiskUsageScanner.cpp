@@ -2,10 +2,11 @@
 
 #include "core/ByteCount.h"
 #include "core/Command.h"
+#include "core/DiskSizer.h"
+#include "core/FileAccess.h"
 
 #include <QFile>
 #include <algorithm>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace lintbrook {
@@ -15,9 +16,6 @@ QString DiskNode::formattedSize() const {
 }
 
 namespace {
-
-// Marks a folded folder until its measured size is filled in.
-constexpr qint64 kUnmeasured = -1;
 
 QString lastComponent(const QString& path) {
     qsizetype end = path.size();
@@ -29,69 +27,110 @@ QString lastComponent(const QString& path) {
     return path.mid(slash + 1, end - slash - 1);
 }
 
-// The visible entry names of a folder in the order the file system lists them; empty when it
-// cannot be listed.
-QStringList visibleEntries(const QString& path) {
-    QStringList names;
-    DIR* dir = ::opendir(QFile::encodeName(path).constData());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] != '.')
-            names.append(QFile::decodeName(entry->d_name));
-    }
-    ::closedir(dir);
-    return names;
-}
+// A node while the tree is built. Entries whose names are not valid UTF-8 cannot be listed
+// faithfully (their text would name another file, or a look-alike named with U+FFFD), so they
+// are never entries of their own; what they hold still counts in their folder's size, as du
+// counts it.
+struct Building {
+    DiskNode node;                  // its children are filled in when the tree is finished
+    QList<Building> children;       // the listed entries
+    qsizetype folded = -1;          // for a folded folder: its index among the folded measures
+    QList<qint64> hiddenFiles;      // the sizes of the entries with such names that are not folders
+    QList<qsizetype> hiddenFolders; // the folders with such names: indices among their measures
+};
 
-// The tree with its listed levels in place and every folder at maxDepth left unmeasured; their
-// paths are appended to `folded` in pre-order.
-DiskNode listTree(const QString& path, int depth, int maxDepth, QStringList& folded,
+// What the measures of one tree collect, in the order listTree meets them.
+struct Measures {
+    QStringList folded;       // folders at maxDepth, and links to folders, as calcDirSize measures them
+    QList<QByteArray> hidden; // folders whose names are not valid UTF-8, by their exact paths
+};
+
+// The tree with its listed levels in place and every folder at maxDepth left to be measured.
+// Only the folder asked for may be reached through a link: below it a link to a folder is
+// never followed, it counts as the link itself (as du counts it).
+Building listTree(const QString& path, int depth, int maxDepth, bool isRoot, Measures& measures,
                   const std::stop_token& stop) {
-    DiskNode node;
+    Building building;
+    DiskNode& node = building.node;
     node.name = lastComponent(path);
     node.path = path;
     const QByteArray encoded = QFile::encodeName(path);
+    struct stat own {};
     struct stat st {};
-    if (encoded.isEmpty() || ::stat(encoded.constData(), &st) != 0)
-        return node; // nothing there (a dangling link included)
+    if (encoded.isEmpty() || ::lstat(encoded.constData(), &own) != 0 || ::stat(encoded.constData(), &st) != 0)
+        return building; // nothing there (a dangling link included)
     if (!S_ISDIR(st.st_mode)) {
         // The entry's own size: a link to a file is the link, as calcDirSize has it.
-        struct stat own {};
-        node.size = ::lstat(encoded.constData(), &own) == 0 ? std::max<qint64>(own.st_size, 0) : 0;
-        return node;
+        node.size = std::max<qint64>(own.st_size, 0);
+        return building;
     }
     node.isDirectory = true;
-    if (depth >= maxDepth) {
-        node.size = kUnmeasured;
-        folded.append(path);
-        return node;
+    if (depth >= maxDepth || (!isRoot && S_ISLNK(own.st_mode))) {
+        building.folded = measures.folded.size();
+        measures.folded.append(path);
+        return building;
     }
-    for (const QString& name : visibleEntries(path)) {
+    const FolderListing listing = listFolderEntries(path);
+    for (const QString& name : listing.names) {
         if (stop.stop_requested())
-            break;
-        node.children.append(listTree(path + QLatin1Char('/') + name, depth + 1, maxDepth, folded, stop));
+            return building;
+        if (!name.startsWith(QLatin1Char('.')))
+            building.children.append(
+                listTree(path + QLatin1Char('/') + name, depth + 1, maxDepth, false, measures, stop));
     }
-    return node;
+    for (const QByteArray& name : listing.undecodableBytes) {
+        if (stop.stop_requested())
+            return building;
+        const QByteArray exact = encoded + '/' + name;
+        struct stat hidden {};
+        if (name.startsWith('.') || ::lstat(exact.constData(), &hidden) != 0)
+            continue;
+        if (S_ISDIR(hidden.st_mode)) {
+            building.hiddenFolders.append(measures.hidden.size());
+            measures.hidden.append(exact);
+        } else {
+            building.hiddenFiles.append(std::max<qint64>(hidden.st_size, 0));
+        }
+    }
+    return building;
 }
 
-// Fills in the folded sizes (in the pre-order listTree produced them), drops the empty entries,
-// sorts the rest largest first and adds them up.
-void finishTree(DiskNode& node, const QList<qint64>& sizes, qsizetype& next) {
-    if (node.size == kUnmeasured) {
-        node.size = std::max<qint64>(sizes.value(next++), 0);
-        return;
+// The finished node: folded sizes filled in, empty entries dropped, the rest sorted largest
+// first and added up with what the entries that are not listed hold.
+DiskNode finishTree(Building& building, const QList<qint64>& folded,
+                    const QList<std::optional<qint64>>& hidden) {
+    DiskNode node = std::move(building.node);
+    if (building.folded >= 0) {
+        node.size = std::max<qint64>(folded.value(building.folded), 0);
+        return node;
     }
     if (!node.isDirectory)
-        return;
-    for (DiskNode& child : node.children)
-        finishTree(child, sizes, next);
-    node.children.removeIf([](const DiskNode& child) { return child.size <= 0; });
+        return node;
+    qint64 notListed = 0;
+    const auto countHidden = [&](qint64 size) {
+        // An empty entry would not be shown whatever its name.
+        if (size > 0) {
+            notListed += size;
+            ++node.unlisted;
+        }
+    };
+    for (qint64 size : building.hiddenFiles)
+        countHidden(size);
+    for (qsizetype index : building.hiddenFolders)
+        countHidden(hidden.value(index).value_or(0));
+    for (Building& child : building.children) {
+        DiskNode finished = finishTree(child, folded, hidden);
+        if (finished.size > 0) {
+            node.unlisted += finished.unlisted;
+            node.children.append(std::move(finished));
+        }
+    }
     std::stable_sort(node.children.begin(), node.children.end(),
                      [](const DiskNode& a, const DiskNode& b) { return a.size > b.size; });
-    node.size = 0;
+    node.size = notListed;
     for (const DiskNode& child : node.children)
         node.size += child.size;
+    return node;
 }
 
 } // namespace
@@ -100,12 +139,16 @@ DiskNode DiskUsageScanner::buildTree(const QString& path, int depth, int maxDept
                                      const ToolLimits& limits) {
     const std::stop_token& stop = limits.stop;
     // All folded folders are measured in one batch, so they share the cores.
-    QStringList folded;
-    DiskNode node = listTree(path, depth, maxDepth, folded, stop);
-    const QList<qint64> sizes = stop.stop_requested() ? QList<qint64>() : calcDirSizes(folded, host, limits);
-    qsizetype next = 0;
-    finishTree(node, sizes, next);
-    return node;
+    Measures measures;
+    Building building = listTree(path, depth, maxDepth, true, measures, stop);
+    QList<qint64> folded;
+    QList<std::optional<qint64>> hidden;
+    if (!stop.stop_requested()) {
+        folded = calcDirSizes(measures.folded, host, limits);
+        // No tool can be handed a path that is not text: these are measured in process.
+        hidden = measureDiskUsage(measures.hidden, limits);
+    }
+    return finishTree(building, folded, hidden);
 }
 
 DiskUsageScanner::DiskUsageScanner(QObject* parent, Host host)
@@ -120,8 +163,13 @@ const DiskNode* DiskUsageScanner::currentNode() const {
 }
 
 void DiskUsageScanner::showStatusOf(const DiskNode* node) {
-    setStatusText((node ? node->name : QString()) + QStringLiteral(" \u2014 ") +
-                  (node ? node->formattedSize() : QString()));
+    QString text = (node ? node->name : QString()) + QStringLiteral(" \u2014 ") +
+                   (node ? node->formattedSize() : QString());
+    // Said rather than left out without a word: the figure holds more than the entries shown.
+    if (node && node->unlisted > 0)
+        text += QStringLiteral(" \u2014 ") + QString::number(node->unlisted) +
+                QStringLiteral(" items with names that are not valid UTF-8 are counted but not shown");
+    setStatusText(text);
 }
 
 void DiskUsageScanner::scanPath(const QString& path) {

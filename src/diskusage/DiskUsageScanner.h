@@ -41,8 +41,12 @@ public:
 
     // The size tree of `path`: folders above `maxDepth` listed (hidden entries, empty files and
     // empty or unreadable folders left out, children largest first), folders at `maxDepth`
-    // measured whole, as `du -sk` measures them. A missing path gives a node of size 0. Blocks:
-    // call from a background thread. Once `limits.stop` is requested the sizes are meaningless.
+    // measured whole, as `du -sk` measures them. Only `path` itself may be reached through a
+    // link: below it a link to a folder is measured as the link, never followed. An entry whose
+    // name is not valid UTF-8 is not listed but counts in its folder's size (a folder measured
+    // whole) and in `unlisted`, so a folder may be larger than the sum of its children. A
+    // missing path gives a node of size 0. Blocks: call from a background thread. Once
+    // `limits.stop` is requested the sizes are meaningless.
     [[nodiscard]] static DiskNode buildTree(const QString& path, int depth, int maxDepth,
                                             const Host& host = Host(), const ToolLimits& limits = {});
 

@@ -1,9 +1,12 @@
 #include "duplicates/DuplicateFinder.h"
 
+#include "core/FileAccess.h"
 #include "duplicates/Sha256.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -48,29 +51,61 @@ struct FileIdHash {
     }
 };
 
+// What one look at a file saw: enough to tell that it was written to, replaced or resized
+// between two looks.
+struct FileState {
+    FileId id{};
+    qint64 size = 0;
+    timespec modified{};
+    timespec changed{};
+};
+
+FileState stateOf(const struct stat& st) {
+    return FileState{FileId{st.st_dev, st.st_ino}, static_cast<qint64>(st.st_size), st.st_mtim, st.st_ctim};
+}
+
+bool sameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool sameState(const FileState& a, const FileState& b) {
+    return a.id == b.id && a.size == b.size && sameTime(a.modified, b.modified) &&
+           sameTime(a.changed, b.changed);
+}
+
 // One file of the size index. Its path is its folder's path, "/", its name.
 struct IndexedFile {
-    qint64 size;
-    FileId id;
+    qint64 size;           // as the walk saw it
+    FileId id;             // as the walk saw it
     std::size_t nameStart; // in State::names
     std::uint32_t nameLength;
     std::uint32_t folder; // in State::folders
 };
 
-// An entry of a folder listing, examined.
+// An entry of a folder listing, examined without following a link: a folder, or a regular file
+// that is not empty.
 struct Listed {
     std::string name;
-    FileId id;      // of what the entry reaches, links followed
-    qint64 size;    // the entry's own size attribute
-    bool isFolder;  // links followed
-    bool isRegular; // links followed
+    FileId id;
+    qint64 size;
+    bool isFolder;
 };
 
-// Lists `path`, hidden entries left out, each entry examined. False when it cannot be listed.
-bool listFolder(const std::string& path, std::vector<Listed>& out, const std::stop_token& stop) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Lists the folder `path`, which must be the folder `expected` (a link or another folder put in
+// its place since it was seen is not entered); `mayBeLink` allows a link at the path's last
+// component, for the walked folder itself. Hidden entries, links and what cannot take part are
+// left out; names that are not valid UTF-8 are left out and counted in `undecodable`. False
+// when it cannot be listed.
+bool listFolder(const std::string& path, const FileId& expected, bool mayBeLink, std::vector<Listed>& out,
+                qsizetype& undecodable, const std::stop_token& stop) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (mayBeLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return false;
+    struct stat self {};
+    if (::fstat(fd, &self) != 0 || !(FileId{self.st_dev, self.st_ino} == expected)) {
+        ::close(fd);
+        return false;
+    }
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
         ::close(fd);
@@ -85,12 +120,18 @@ bool listFolder(const std::string& path, std::vector<Listed>& out, const std::st
         struct stat own {};
         if (::fstatat(fd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
             continue;
-        struct stat reached = own;
-        // Links are followed to tell folders from files; one that leads nowhere is skipped.
-        if (S_ISLNK(own.st_mode) && ::fstatat(fd, name, &reached, 0) != 0)
+        // A link is never followed: to a folder it could lead the walk anywhere (a system folder,
+        // another process's files), and a link to a file is no copy to offer. Empty files,
+        // FIFOs, devices and sockets take no part either.
+        const bool isFolder = S_ISDIR(own.st_mode);
+        if (!isFolder && !(S_ISREG(own.st_mode) && own.st_size > 0))
             continue;
-        out.push_back(Listed{name, FileId{reached.st_dev, reached.st_ino}, static_cast<qint64>(own.st_size),
-                             S_ISDIR(reached.st_mode), S_ISREG(reached.st_mode)});
+        if (!decodedFileName(QByteArrayView(name))) {
+            ++undecodable;
+            continue;
+        }
+        out.push_back(
+            Listed{name, FileId{own.st_dev, own.st_ino}, static_cast<qint64>(own.st_size), isFolder});
     }
     ::closedir(dir);
     return true;
@@ -102,6 +143,7 @@ using Digest = Sha256::Digest;
 struct Candidates {
     std::vector<std::uint32_t> files; // in walk order
     Digest key{};                     // what they agreed on last
+    qint64 size = 0;                  // as their first read found it
 };
 
 // One thread's tools for reading: a digest, a buffer, the folder it reads in and its share of the
@@ -157,10 +199,18 @@ struct DuplicateFinder::State {
     std::stop_token stop;
     int threads = 0;
 
+    std::vector<QString> roots; // the walked folders, as index() was given them, cleaned
     std::vector<std::string> folders;
+    std::vector<std::uint32_t> folderRoots; // per folder, in `roots`
     std::string names;
     std::vector<IndexedFile> files;
     std::unordered_set<FileId, FileIdHash> enteredFolders;
+    qsizetype undecodable = 0;
+
+    // Per file, filled while reading: each file is read by one thread per stage, and the stages
+    // follow one another.
+    std::vector<FileState> firstRead;
+    std::vector<char> changed;
 
     std::atomic<qint64> opened{0};
     std::atomic<qint64> bytesRead{0};
@@ -172,24 +222,27 @@ struct DuplicateFinder::State {
         return path;
     }
 
-    [[nodiscard]] int openExpected(const IndexedFile& file, Reader& reader) const;
+    [[nodiscard]] int openForReading(const IndexedFile& file, Reader& reader) const;
+    [[nodiscard]] UniqueFd reachFolder(std::uint32_t folder) const;
+    void lookAgain(std::vector<Candidates>& groups);
 
     [[nodiscard]] bool isSkipped(const std::string& name) const {
         return std::find(skippedNames.begin(), skippedNames.end(), name) != skippedNames.end();
     }
 
-    void walk(const std::string& root);
-    [[nodiscard]] bool digest(const IndexedFile& file, Stage stage, Reader& reader) const;
+    void walk(const std::string& root, std::uint32_t rootIndex);
+    [[nodiscard]] bool digest(std::uint32_t index, Stage stage, Reader& reader);
     [[nodiscard]] std::vector<Candidates> refine(const std::vector<Candidates>& groups, Stage stage,
                                                  const std::function<void(double)>& progress);
 };
 
-void DuplicateFinder::State::walk(const std::string& root) {
+void DuplicateFinder::State::walk(const std::string& root, std::uint32_t rootIndex) {
     struct stat st {};
     if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;
-    if (!enteredFolders.insert(FileId{st.st_dev, st.st_ino}).second)
-        return; // reached already, through a link from an earlier root
+    const FileId rootId{st.st_dev, st.st_ino};
+    if (!enteredFolders.insert(rootId).second)
+        return; // walked already, as an earlier root or below one
 
     // Depth first, each folder's entries in listing order, without recursion: a deep tree
     // cannot exhaust the thread's stack.
@@ -199,14 +252,15 @@ void DuplicateFinder::State::walk(const std::string& root) {
         std::size_t next = 0;
     };
     std::vector<Frame> stack;
-    auto enter = [&](std::string path) {
+    auto enter = [&](std::string path, const FileId& id, bool isRoot) {
         Frame frame{static_cast<std::uint32_t>(folders.size()), {}, 0};
-        if (!listFolder(path, frame.entries, stop))
+        if (!listFolder(path, id, isRoot, frame.entries, undecodable, stop))
             return;
         folders.push_back(std::move(path));
+        folderRoots.push_back(rootIndex);
         stack.push_back(std::move(frame));
     };
-    enter(root);
+    enter(root, rootId, true);
 
     while (!stack.empty()) {
         if (stop.stop_requested())
@@ -218,10 +272,11 @@ void DuplicateFinder::State::walk(const std::string& root) {
         }
         const Listed& entry = top.entries[top.next++];
         if (entry.isFolder) {
+            // A folder can still be met twice without a link: through a bind mount.
             if (isSkipped(entry.name) || !enteredFolders.insert(entry.id).second)
                 continue;
-            enter(folders[top.folder] + '/' + entry.name); // may move `top`
-        } else if (entry.isRegular && entry.size > 0) {
+            enter(folders[top.folder] + '/' + entry.name, entry.id, false); // may move `top`
+        } else {
             files.push_back(IndexedFile{entry.size, entry.id, names.size(),
                                         static_cast<std::uint32_t>(entry.name.size()), top.folder});
             names += entry.name;
@@ -230,54 +285,114 @@ void DuplicateFinder::State::walk(const std::string& root) {
     }
 }
 
-// Opens `file` if it is still a regular file of the size it was indexed with; -1 otherwise. Never
+// Opens `file` for reading, a link in its place not followed; -1 when it cannot be opened. Never
 // blocks on a FIFO or device that took a file's place.
-int DuplicateFinder::State::openExpected(const IndexedFile& file, Reader& reader) const {
+int DuplicateFinder::State::openForReading(const IndexedFile& file, Reader& reader) const {
     if (reader.folder != file.folder) {
         if (reader.folderFd >= 0)
             ::close(reader.folderFd);
         reader.folder = file.folder;
+        // The folder's path may pass a link by now (the walked folder itself may be one): the file
+        // opened through it is checked against what the walk and the first read found.
         reader.folderFd = ::open(folders[file.folder].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (reader.folderFd < 0)
         return -1;
     const int fd = ::openat(reader.folderFd, names.data() + file.nameStart,
-                            O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return -1;
-    ++reader.opened;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != file.size) {
-        ::close(fd);
-        return -1;
-    }
+                            O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    if (fd >= 0)
+        ++reader.opened;
     return fd;
 }
 
-// Digests what `stage` compares of `file` into reader.sha's result; false when it cannot be read.
-bool DuplicateFinder::State::digest(const IndexedFile& file, Stage stage, Reader& reader) const {
-    const int fd = openExpected(file, reader);
+// Digests what `stage` compares of file `index` into reader.sha's result; false when it cannot
+// be read, and when it changed (marked in `changed` then).
+bool DuplicateFinder::State::digest(std::uint32_t index, Stage stage, Reader& reader) {
+    const IndexedFile& file = files[index];
+    const int fd = openForReading(file, reader);
     if (fd < 0)
         return false;
-    reader.sha.reset();
-    bool ok = false;
-    switch (stage) {
-    case Stage::prefix:
-        ok = hashRange(fd, 0, std::min(file.size, kPrefixBytes), reader, stop);
-        break;
-    case Stage::tail:
-        ok = hashRange(fd, file.size - kPrefixBytes, kPrefixBytes, reader, stop);
-        break;
-    case Stage::whole: {
-        ok = hashRange(fd, 0, file.size, reader, stop);
-        // A file that grew or shrank while it was read is not the file that was sized.
-        struct stat st {};
-        ok = ok && ::fstat(fd, &st) == 0 && st.st_size == file.size;
-        break;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
     }
+    const FileState now = stateOf(st);
+    bool ok = true;
+    if (stage == Stage::prefix) {
+        // The walk's look may be old by now: the file is compared as this first read finds it,
+        // at the size it has now, and every later look must find it the same. Another file put
+        // under the name is not the file the walk found.
+        firstRead[index] = now;
+        if (!(now.id == file.id))
+            changed[index] = 1;
+        ok = now.id == file.id && now.size > 0;
+    } else if (!sameState(now, firstRead[index])) {
+        changed[index] = 1;
+        ok = false;
+    }
+    if (ok) {
+        reader.sha.reset();
+        switch (stage) {
+        case Stage::prefix:
+            ok = hashRange(fd, 0, std::min(now.size, kPrefixBytes), reader, stop);
+            break;
+        case Stage::tail:
+            ok = hashRange(fd, now.size - kPrefixBytes, kPrefixBytes, reader, stop);
+            break;
+        case Stage::whole:
+            ok = hashRange(fd, 0, now.size, reader, stop);
+            break;
+        }
+        // Written to while it was read: what was read is not one file's content.
+        if (::fstat(fd, &st) != 0 || !sameState(stateOf(st), firstRead[index])) {
+            changed[index] = 1;
+            ok = false;
+        }
     }
     ::close(fd);
     return ok;
+}
+
+// Folder `folder`, reached from its walked folder without following a link (an O_PATH
+// descriptor); invalid when it cannot be.
+UniqueFd DuplicateFinder::State::reachFolder(std::uint32_t folder) const {
+    const std::optional<ReachedEntry> entry =
+        reachBelow(roots[folderRoots[folder]], QFile::decodeName(QByteArray::fromStdString(folders[folder])));
+    if (!entry)
+        return {};
+    return UniqueFd(::openat(entry->parent.get(), entry->name.constData(),
+                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+// The last look, once everything is read: each file of `groups` through its path from its walked
+// folder, no link followed, must still be the file its first read found, unchanged. One that was
+// rewritten after its last read, or whose path now passes a link or names another file, leaves
+// its group and is counted; groups left with one file go.
+void DuplicateFinder::State::lookAgain(std::vector<Candidates>& groups) {
+    std::vector<std::uint32_t> looked;
+    for (const Candidates& group : groups)
+        looked.insert(looked.end(), group.files.begin(), group.files.end());
+    // By folder, so that each folder is reached once.
+    std::sort(looked.begin(), looked.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return files[a].folder < files[b].folder; });
+    UniqueFd folder;
+    std::uint32_t reached = std::numeric_limits<std::uint32_t>::max();
+    for (std::uint32_t index : looked) {
+        const IndexedFile& file = files[index];
+        if (file.folder != reached) {
+            reached = file.folder;
+            folder = reachFolder(reached);
+        }
+        struct stat st {};
+        if (!folder.isValid() ||
+            ::fstatat(folder.get(), names.data() + file.nameStart, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || !sameState(stateOf(st), firstRead[index]))
+            changed[index] = 1;
+    }
+    for (Candidates& group : groups)
+        std::erase_if(group.files, [&](std::uint32_t index) { return changed[index] != 0; });
+    std::erase_if(groups, [](const Candidates& group) { return group.files.size() < 2; });
 }
 
 // Splits every group by what `stage` reads of its files, keeping the parts of two or more.
@@ -339,7 +454,7 @@ std::vector<Candidates> DuplicateFinder::State::refine(const std::vector<Candida
             const std::size_t last = std::min(first + run, tasks.size());
             for (std::size_t i = first; i < last && !stop.stop_requested(); ++i) {
                 reader.fileStart = reader.bytes;
-                if (digest(files[tasks[i].file], stage, reader))
+                if (digest(tasks[i].file, stage, reader))
                     results[i] = Result{reader.sha.finish(), true};
                 costDone.fetch_add(kCostPerFile + reader.bytes - reader.fileStart, std::memory_order_relaxed);
                 reader.fileStart = reader.bytes;
@@ -367,31 +482,38 @@ std::vector<Candidates> DuplicateFinder::State::refine(const std::vector<Candida
         Reader own;
         own.tick = [&] { report(own.bytes - own.fileStart); };
         work(own, true);
-    } // the helpers are joined here: their results are visible from now on
+    }                             // the helpers are joined here: their results are visible from now on
     Sha256::releaseThreadState(); // the helpers' went with them
     if (stop.stop_requested())
         return {};
 
-    // Regroup: within each group, files with equal digests, in walk order.
+    // Regroup: within each group, files with equal digests and sizes, in walk order. Files of one
+    // size class that grew since the walk may agree on their first 16 KiB and still differ in size.
     std::vector<std::vector<std::uint32_t>> taskOfGroup(groups.size());
     for (std::uint32_t i = 0; i < tasks.size(); ++i)
         if (results[i].ok)
             taskOfGroup[tasks[i].group].push_back(i);
+    const auto sizeOf = [&](std::uint32_t task) { return firstRead[tasks[task].file].size; };
+    const auto agree = [&](std::uint32_t a, std::uint32_t b) {
+        return results[a].digest == results[b].digest && sizeOf(a) == sizeOf(b);
+    };
     std::vector<Candidates> refined;
     for (auto& members : taskOfGroup) {
         if (members.size() < 2)
             continue;
         std::stable_sort(members.begin(), members.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return results[a].digest != results[b].digest ? results[a].digest < results[b].digest
-                                                          : tasks[a].file < tasks[b].file;
+            if (results[a].digest != results[b].digest)
+                return results[a].digest < results[b].digest;
+            return sizeOf(a) != sizeOf(b) ? sizeOf(a) < sizeOf(b) : tasks[a].file < tasks[b].file;
         });
         for (std::size_t start = 0; start < members.size();) {
             std::size_t end = start + 1;
-            while (end < members.size() && results[members[end]].digest == results[members[start]].digest)
+            while (end < members.size() && agree(members[end], members[start]))
                 ++end;
             if (end - start >= 2) {
                 Candidates part;
                 part.key = results[members[start]].digest;
+                part.size = sizeOf(members[start]);
                 for (std::size_t k = start; k < end; ++k)
                     part.files.push_back(tasks[members[k]].file);
                 refined.push_back(std::move(part));
@@ -416,7 +538,11 @@ void DuplicateFinder::setThreadCount(int count) {
 }
 
 void DuplicateFinder::index(const QString& root) {
-    m_state->walk(QFile::encodeName(root).toStdString());
+    // Clean, so that every path found is the root followed by plain names, as reachBelow reads it.
+    const QString clean = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    m_state->roots.push_back(clean);
+    m_state->walk(QFile::encodeName(clean).toStdString(),
+                  static_cast<std::uint32_t>(m_state->roots.size() - 1));
 }
 
 QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(double)>& progress) {
@@ -429,6 +555,8 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
                      [&](std::uint32_t a, std::uint32_t b) { return s.files[a].size > s.files[b].size; });
     std::vector<Candidates> sameSize;
     std::unordered_set<FileId, FileIdHash> seen;
+    s.firstRead.assign(s.files.size(), FileState{});
+    s.changed.assign(s.files.size(), 0);
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
         while (end < order.size() && s.files[order[end]].size == s.files[order[start]].size)
@@ -459,10 +587,9 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
     std::vector<Candidates> large;
     std::vector<Candidates> veryLarge;
     for (Candidates& group : agreeing) {
-        const qint64 size = s.files[group.files.front()].size;
-        (size <= kPrefixBytes     ? confirmed
-         : size > kTailCheckAbove ? veryLarge
-                                  : large)
+        (group.size <= kPrefixBytes     ? confirmed
+         : group.size > kTailCheckAbove ? veryLarge
+                                        : large)
             .push_back(std::move(group));
     }
     for (Candidates& group : s.refine(veryLarge, Stage::tail, band(0.2, 0.25)))
@@ -474,22 +601,31 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
     if (progress)
         progress(1.0);
 
-    std::sort(confirmed.begin(), confirmed.end(), [&](const Candidates& a, const Candidates& b) {
-        const IndexedFile& fa = s.files[a.files.front()];
-        const IndexedFile& fb = s.files[b.files.front()];
-        return fa.size != fb.size ? fa.size > fb.size : a.files.front() < b.files.front();
+    s.lookAgain(confirmed);
+
+    std::sort(confirmed.begin(), confirmed.end(), [](const Candidates& a, const Candidates& b) {
+        return a.size != b.size ? a.size > b.size : a.files.front() < b.files.front();
     });
     QList<DuplicateSet> sets;
     sets.reserve(static_cast<qsizetype>(confirmed.size()));
     for (const Candidates& group : confirmed) {
         DuplicateSet set;
         set.digest = QString::fromLatin1(Sha256::toHex(group.key));
-        set.size = s.files[group.files.front()].size;
-        for (std::uint32_t file : group.files)
+        set.size = group.size;
+        for (std::uint32_t file : group.files) {
             set.paths.append(QFile::decodeName(QByteArray::fromStdString(s.pathOf(s.files[file]))));
+            const FileId id = s.firstRead[file].id;
+            set.identities.append(
+                FileIdentity{static_cast<quint64>(id.device), static_cast<quint64>(id.inode)});
+        }
         sets.append(std::move(set));
     }
     return sets;
+}
+
+DuplicateFinder::Skipped DuplicateFinder::skipped() const {
+    return Skipped{m_state->undecodable,
+                   static_cast<qsizetype>(std::count(m_state->changed.begin(), m_state->changed.end(), 1))};
 }
 
 DuplicateFinder::Stats DuplicateFinder::stats() const {

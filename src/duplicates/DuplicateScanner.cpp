@@ -1,10 +1,12 @@
 #include "duplicates/DuplicateScanner.h"
 
 #include "core/ByteCount.h"
+#include "core/HomeBoundary.h"
 #include "core/SafeList.h"
 #include "duplicates/DuplicateFinder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSet>
 #include <algorithm>
@@ -33,6 +35,24 @@ CleanupItem makeItem(const QString& path, const QString& key, const QString& hom
         .selected = false,
         .groupID = key,
     };
+}
+
+// The folders a scan walks, in order, with the status shown while each is indexed.
+struct ScannedFolder {
+    QString suffix; // below the home
+    QString shown;  // as the user knows it
+    QString status;
+    double progress;
+};
+
+const QList<ScannedFolder>& scannedFolders() {
+    static const QList<ScannedFolder> folders{
+        {QStringLiteral("/Downloads"), QStringLiteral("~/Downloads"), QStringLiteral("Indexing Downloads..."),
+         0.2},
+        {QStringLiteral("/Documents"), QStringLiteral("~/Documents"), QStringLiteral("Indexing Documents..."),
+         0.5},
+    };
+    return folders;
 }
 
 qsizetype groupCount(const QList<CleanupItem>& items) {
@@ -76,10 +96,17 @@ void DuplicateScanner::scan() {
     startJob(this, [host = host(), list](const ScanLink<DuplicateScanner>& link) {
         // Every entry walked and every file read checks the scan's stop signal.
         DuplicateFinder finder(skippedFolderNames(), link.stopToken());
-        link.status(QStringLiteral("Indexing Downloads..."), 0.2);
-        finder.index(host.inHome(QStringLiteral("/Downloads")));
-        link.status(QStringLiteral("Indexing Documents..."), 0.5);
-        finder.index(host.inHome(QStringLiteral("/Documents")));
+        QStringList notes;
+        for (const ScannedFolder& folder : scannedFolders()) {
+            link.status(folder.status, folder.progress);
+            // A folder that is a link is walked where it leads only inside the home; nothing
+            // below it is reached through a link (the finder never follows one).
+            const QString path = host.inHome(folder.suffix);
+            if (const std::optional<ScanFolder> walked = scanFolderWithin(host.home(), path))
+                finder.index(walked->path);
+            else if (QFileInfo(path).isSymLink())
+                notes.append(linksOutsideText(folder.shown));
+        }
         link.status(QStringLiteral("Comparing files..."), 0.7);
         // Reading can take long (large copies are read whole): the bar moves on from 0.7.
         const QList<DuplicateSet> sets = finder.findDuplicates([&link](double fraction) {
@@ -98,9 +125,21 @@ void DuplicateScanner::scan() {
                 total += items.constLast().size;
             }
         }
-        const QString summary = QString::number(groupCount(items)) + QStringLiteral(" duplicate groups, ") +
-                                QString::number(items.size()) + QStringLiteral(" files (") +
-                                formatByteCount(total) + QLatin1Char(')');
+        QString summary = QString::number(groupCount(items)) + QStringLiteral(" duplicate groups, ") +
+                          QString::number(items.size()) + QStringLiteral(" files (") +
+                          formatByteCount(total) + QLatin1Char(')');
+        // What was left out is said, not passed over: a folder that leads out of the home, files
+        // that changed while they were compared, and names that cannot be shown as the path that
+        // reaches them.
+        const DuplicateFinder::Skipped skipped = finder.skipped();
+        if (skipped.changedFiles > 0)
+            notes.append(QString::number(skipped.changedFiles) +
+                         QStringLiteral(" files that changed during the scan were left out"));
+        for (const QString& note : std::as_const(notes))
+            summary += QStringLiteral(" \u00b7 ") + note;
+        if (skipped.undecodableNames > 0)
+            summary += QStringLiteral(" \u2014 ") + QString::number(skipped.undecodableNames) +
+                       QStringLiteral(" items with names that are not valid UTF-8 were skipped");
         link.finish(std::move(items), summary);
     });
 }

@@ -17,6 +17,11 @@ class SafeList;
 // CleanupItem per copy, the copies of one group sharing their `groupID`: the SHA-256 of their
 // content in hexadecimal. Nothing is ticked: the user ticks the copies to delete. The actions run
 // on the main thread.
+//
+// Every copy offered lies inside the home, reached without a link: Downloads or Documents, when
+// it is a link, is walked where it leads only inside the home; otherwise it is not walked and
+// the summary says so, as it says how many files changed during the scan and how many names
+// that are not valid UTF-8 were skipped.
 class DuplicateScanner : public ListScanner<CleanupItem> {
 public:
     // One group of copies: its key and its items, in list order.

@@ -4,6 +4,7 @@
 #include "core/Command.h"
 #include "core/FileAccess.h"
 #include "core/SafeList.h"
+#include "core/SkipNotes.h"
 #include "orphans/Characters.h"
 
 #include <QFileInfo>
@@ -198,26 +199,38 @@ bool OrphanScanner::isLikelyDaemon(const QString& name) {
 namespace {
 
 // The entries of `path` that `skip` leaves, in listing order, sized only now: one measure per
-// entry that passed every rule, several at a time. A folder that leads out of `boundary` through
-// a link is not listed: one that leads to "/" or to someone's papers would offer everything there.
+// entry that passed every rule, several at a time. A folder that leads out of the home is not
+// listed (one that leads to "/" or to someone's papers would offer everything there) and is
+// noted as `shownFolder` (empty: as its first link); one that leads into the home through a link
+// is listed at its real place, so that every path offered is reached without a link.
 template <typename Skip>
-QList<OrphanItem> collectLeftovers(const QString& path, const QString& boundary, const QString& location,
+QList<OrphanItem> collectLeftovers(const QString& path, const QString& shownFolder, const QString& location,
                                    const SafeList& safeList, const Host& host, const ToolLimits& limits,
-                                   qsizetype* undecodable, Skip skip) {
-    if (!staysInside(path, boundary))
+                                   SkipNotes* notes, Skip skip) {
+    const std::optional<ScanFolder> folder = scanFolderNoting(host.home(), path, notes, shownFolder);
+    // A variable that names the home itself (XDG_CACHE_HOME=$HOME) would offer every folder of the
+    // user's own as one program's leftovers: the home is no leftover location.
+    if (!folder || identityOf(folder->path) == identityOf(host.home()))
         return {};
-    const FolderListing listing = listFolderEntries(path);
-    if (undecodable)
-        *undecodable += listing.undecodable();
+    const FolderListing listing = listFolderEntries(folder->path);
+    if (notes)
+        notes->addUndecodable(folder->path, listing.undecodableNames);
     const SafetyRating safety = safetyRatingForLocation(location);
     const QStringList ownData = ownDataFolders(safeList, host);
+    // Also by what they are: a Library folder that links elsewhere in the home lists its entries
+    // under their real path, which is not the path the safe list was opened with.
+    QList<FileIdentity> ownIdentities;
+    for (const QString& own : ownData)
+        if (const FileIdentity identity = identityOf(own); identity.isKnown())
+            ownIdentities.append(identity);
 
     QList<OrphanItem> items;
     for (const QString& name : listing.names) {
         if (name.startsWith(QLatin1Char('.')))
             continue;
-        const QString fullPath = path + QLatin1Char('/') + name;
-        if (skip(name, fullPath) || safeList.isSafe(fullPath) || ownData.contains(fullPath))
+        const QString fullPath = folder->path + QLatin1Char('/') + name;
+        if (skip(name, fullPath) || safeList.isSafe(fullPath) || ownData.contains(fullPath) ||
+            ownIdentities.contains(identityOf(fullPath)))
             continue;
         OrphanItem item;
         item.name = name;
@@ -240,27 +253,28 @@ QList<OrphanItem> collectLeftovers(const QString& path, const QString& boundary,
 
 QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& location,
                                          const SafeList& safeList, const AppInventory& inventory,
-                                         const Host& host, const ToolLimits& limits, qsizetype* undecodable) {
+                                         const Host& host, const ToolLimits& limits, SkipNotes* notes) {
     const bool daemonRuleApplies =
         location == QLatin1String("Caches") || location == QLatin1String("HTTPStorages");
-    return collectLeftovers(path, host.home(), location, safeList, host, limits, undecodable,
-                            [&](const QString& name, const QString&) {
-                                return isSystemFolder(name) || hasSystemPrefix(name.toLower()) ||
-                                       (daemonRuleApplies && isLikelyDaemon(name)) ||
-                                       inventory.matchesInstalled(name);
-                            });
+    return collectLeftovers(
+        path, QString(), location, safeList, host, limits, notes, [&](const QString& name, const QString&) {
+            return isSystemFolder(name) || hasSystemPrefix(name.toLower()) ||
+                   (daemonRuleApplies && isLikelyDaemon(name)) || inventory.matchesInstalled(name);
+        });
 }
 
 QList<OrphanItem> OrphanScanner::scanLinuxDir(LibraryLocation location, const SafeList& safeList,
                                               const LinuxInventory& inventory, const Host& host,
-                                              const ToolLimits& limits, qsizetype* undecodable) {
-    const QString path = folder(location, host);
-    // A folder an XDG variable names is where the user chose to keep it, inside the home or not.
+                                              const ToolLimits& limits, SkipNotes* notes) {
+    // An XDG variable may move a folder anywhere, but only inside the home is it one program's
+    // leftovers: XDG_CONFIG_HOME=/etc would offer the system's settings, XDG_CACHE_HOME=/ the whole
+    // disk. A folder the variable names elsewhere is told by the variable's name.
     const QString variable = xdgVariable(location);
-    const QString boundary = !variable.isEmpty() && host.hasXdgVariable(variable) ? path : host.home();
+    const QString shown =
+        !variable.isEmpty() && host.hasXdgVariable(variable) ? QLatin1Char('$') + variable : QString();
     // The never-offered names are decided on the name alone, before anything looks at the entry:
     // ~/.cache/doc is a FUSE mount that can hang whoever enters it.
-    return collectLeftovers(path, boundary, rawValue(location), safeList, host, limits, undecodable,
+    return collectLeftovers(folder(location, host), shown, rawValue(location), safeList, host, limits, notes,
                             [&](const QString& name, const QString&) {
                                 return LinuxInventory::neverOfferedReason(location, name).has_value() ||
                                        inventory.claims(location, name);
@@ -279,7 +293,7 @@ void OrphanScanner::scan() {
 
         const QList<Location>& all = locations();
         QList<OrphanItem> found;
-        qsizetype undecodable = 0;
+        SkipNotes notes;
         for (qsizetype i = 0; i < all.size(); ++i) {
             if (link.abandoned())
                 return; // the tab is gone; nothing would be shown
@@ -288,10 +302,10 @@ void OrphanScanner::scan() {
                         static_cast<double>(i) / static_cast<double>(all.size()));
             if (isLinuxLocation(location.place))
                 found.append(scanLinuxDir(location.place, *list, *linuxInventory, host,
-                                          link.limits(kSizingBound), &undecodable));
+                                          link.limits(kSizingBound), &notes));
             else
                 found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host,
-                                     link.limits(kSizingBound), &undecodable));
+                                     link.limits(kSizingBound), &notes));
         }
 
         std::stable_sort(found.begin(), found.end(),
@@ -300,8 +314,6 @@ void OrphanScanner::scan() {
         for (const OrphanItem& item : found)
             total += item.size;
 
-        // Names that are not valid UTF-8 cannot be reached again through a path the program can
-        // hold; they are said to be skipped rather than skipped without a word.
         QString summary = QStringLiteral("Found ") + QString::number(found.size()) +
                           QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')');
         // Settings of removed packages lie in /etc, where only the administrator may remove them
@@ -309,9 +321,10 @@ void OrphanScanner::scan() {
         if (kLinuxProfile && linuxInventory->removedWithSettings() > 0)
             summary += QStringLiteral(" \u00b7 ") + QString::number(linuxInventory->removedWithSettings()) +
                        QStringLiteral(" removed packages left settings in /etc");
-        if (undecodable > 0)
-            summary += QStringLiteral(" \u2014 ") + QString::number(undecodable) +
-                       QStringLiteral(" items with names that are not valid UTF-8 were skipped");
+        // Folders that lead out of the home, and names that are not valid UTF-8 (a path the program
+        // can hold would not reach them again), are said to be skipped rather than skipped
+        // without a word.
+        summary += notes.summaryNote();
         link.finish(std::move(found), summary);
     });
 }

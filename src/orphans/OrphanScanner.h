@@ -13,6 +13,7 @@
 namespace lintbrook {
 
 class SafeList;
+struct SkipNotes;
 
 // The model behind the Orphans tab. scan() lists eight folders of the user's Library on a
 // background thread and keeps every entry that no installed application, system component or
@@ -65,22 +66,25 @@ public:
 
     // The orphans of one Library folder, in listing order: every entry that no skip rule claims,
     // sized with calcDirSize under `limits` (a size the tool could not give is 0). A folder that
-    // cannot be listed, or that links out of the home, yields nothing. The program's own data
-    // folder (which holds the safe list) is never offered. Entries whose names are not valid UTF-8
-    // are added to `undecodable`.
+    // cannot be listed yields nothing; one that is a link is listed only where it leads into the
+    // home (its entries then offered at their real place), and one that leads out of the home
+    // yields nothing and is noted in `notes`. The program's own data folder (which holds the safe
+    // list) is never offered. Entries whose names are not valid UTF-8 are noted in `notes`.
     [[nodiscard]] static QList<OrphanItem> scanDir(const QString& path, const QString& location,
                                                    const SafeList& safeList, const AppInventory& inventory,
                                                    const Host& host, const ToolLimits& limits = {},
-                                                   qsizetype* undecodable = nullptr);
+                                                   SkipNotes* notes = nullptr);
 
     // The leftovers in one Linux folder (~/.cache, ~/.config, ~/.local/state, ~/.local/share, where
     // the XDG variables put them, ~/.var/app, ~/snap), in listing order: every entry that is not
     // hidden, not in the never-offered table, not safe-listed, not this program's own data and not
-    // claimed by anything `inventory` found installed, sized and rated like scanDir's.
+    // claimed by anything `inventory` found installed, sized and rated like scanDir's. An XDG
+    // variable that names a folder outside the home, or one that leads there through a link,
+    // names no leftover location: nothing is listed there, and `notes` gets the variable.
     [[nodiscard]] static QList<OrphanItem> scanLinuxDir(LibraryLocation location, const SafeList& safeList,
                                                         const LinuxInventory& inventory, const Host& host,
                                                         const ToolLimits& limits = {},
-                                                        qsizetype* undecodable = nullptr);
+                                                        SkipNotes* notes = nullptr);
 
     // What the scans so far found installed on Linux. Read only while no scan runs.
     [[nodiscard]] const LinuxInventory& linuxInventory() const { return *m_linuxInventory; }

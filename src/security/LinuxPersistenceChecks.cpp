@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -41,8 +42,7 @@ void keyByRule(SecurityFinding& finding, const QString& rule) {
     finding.safeKey = finding.path + QStringLiteral(": ") + rule;
 }
 
-QStringList textLines(const QString& path) {
-    const std::optional<FileBytes> file = readRegularFile(path, kMaxConfigBytes);
+QStringList linesOf(const std::optional<FileBytes>& file) {
     if (!file)
         return {};
     QStringList lines = QString::fromUtf8(file->bytes).split(QLatin1Char('\n'));
@@ -52,25 +52,40 @@ QStringList textLines(const QString& path) {
     return lines;
 }
 
-// The entries of `folder` sorted by name, which is also the order in which the service manager,
-// cron and run-parts take them.
-QStringList sortedEntries(const QString& folder) {
-    QStringList entries = listFolder(folder);
-    std::sort(entries.begin(), entries.end());
-    return entries;
+QStringList textLines(const QString& path) {
+    return linesOf(readRegularFile(path, kMaxConfigBytes));
 }
 
-bool isRegularFileNoLink(const QString& path) {
+// A file reached by its exact name in its folder, so that a name that is not valid UTF-8 is read
+// for what it is, never as a look-alike beside it.
+struct ExactFile {
+    QString folder;
+    QByteArray name;
+
+    [[nodiscard]] bool found() const { return !name.isEmpty(); }
+    [[nodiscard]] bool hiddenName() const { return !isValidUtf8(name); }
+    // Its path; for a hidden name the escaped text, which shows it but reaches nothing.
+    [[nodiscard]] QString shownPath() const {
+        return folder + QLatin1Char('/') + (hiddenName() ? escapedFileName(name) : QString::fromUtf8(name));
+    }
+    [[nodiscard]] QStringList lines() const {
+        return linesOf(readRegularFileAt(folder, name, kMaxConfigBytes));
+    }
+};
+
+// Whether `name` in `folder` is a regular file itself, not a link to one.
+bool isRegularFileNoLink(const QString& folder, const QByteArray& name) {
     struct stat info {};
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 // ---- Autostart ----
 
-PersistenceItem autostartItem(const QString& path, const QString& fileName, const Host& host,
+PersistenceItem autostartItem(const QString& path, const QString& fileName,
+                              const std::optional<DesktopEntry>& entry, const Host& host,
                               const DpkgDatabase& packages) {
     const QString kind = QStringLiteral("Autostart entry");
-    const std::optional<DesktopEntry> entry = DesktopEntry::read(path);
     if (!entry)
         return {SecurityFinding{.name = fileName,
                                 .path = path,
@@ -188,75 +203,83 @@ QString expandSpecifiers(const QString& text, const Specifiers& specifiers, cons
     return expanded;
 }
 
-// Follows the links from `path` (a host path) to the unit file they lead to, each absolute link
-// target taken as a path of the real system. Empty when they lead nowhere or to something other
-// than a regular file; `masked` when one leads to /dev/null.
-QString followUnitLinks(QString path, const Host& host, bool* masked) {
+// Follows the links from `file` to the unit file they lead to, each absolute link target taken
+// as a path of the real system, every name by its exact bytes. Not found when they lead nowhere
+// or to something other than a regular file; `masked` when one leads to /dev/null.
+ExactFile followUnitLinks(ExactFile file, const Host& host, bool* masked) {
     for (int hop = 0; hop < 16; ++hop) {
         struct stat info {};
-        const QByteArray encoded = QFile::encodeName(path);
-        if (::lstat(encoded.constData(), &info) != 0)
+        const QByteArray path = QFile::encodeName(file.folder) + '/' + file.name;
+        if (!file.found() || ::lstat(path.constData(), &info) != 0)
             return {};
         if (!S_ISLNK(info.st_mode))
-            return S_ISREG(info.st_mode) ? path : QString();
+            return S_ISREG(info.st_mode) ? file : ExactFile{};
         char buffer[4096];
-        const ssize_t length = ::readlink(encoded.constData(), buffer, sizeof buffer);
+        const ssize_t length = ::readlink(path.constData(), buffer, sizeof buffer);
         if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer)
             return {};
-        const QString target = QFile::decodeName(QByteArray(buffer, static_cast<qsizetype>(length)));
-        if (target == QLatin1String("/dev/null")) {
+        const QByteArray target(buffer, static_cast<qsizetype>(length));
+        if (target == "/dev/null") {
             *masked = true;
             return {};
         }
-        path = target.startsWith(QLatin1Char('/')) ? hostPath(host, target)
-                                                   : QFileInfo(path).path() + QLatin1Char('/') + target;
+        // The folder part is text the program can hold; the last name keeps its bytes.
+        const qsizetype slash = target.lastIndexOf('/');
+        const QString targetFolder = QFile::decodeName(target.left(std::max<qsizetype>(slash, 0)));
+        file.name = target.mid(slash + 1);
+        if (target.startsWith('/'))
+            file.folder = hostPath(host, slash == 0 ? QStringLiteral("/") : targetFolder);
+        else if (slash > 0)
+            file.folder += QLatin1Char('/') + targetFolder;
     }
     return {};
 }
 
-// The file of unit `name` as the service manager finds it; empty when none (or masked).
-QString locateUnit(const QString& name, const UnitScope& scope, const Host& host, const QString& enabledLink,
-                   bool* masked) {
-    QStringList names{name};
+// The file of unit `name` (its exact bytes) as the service manager finds it; not found when none
+// (or masked).
+ExactFile locateUnit(const QByteArray& name, const UnitScope& scope, const Host& host,
+                     const ExactFile& enabledLink, bool* masked) {
+    QList<QByteArray> names{name};
     // An instance ("getty@tty1.service") comes from its template ("getty@.service").
-    const qsizetype at = name.indexOf(QLatin1Char('@'));
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const qsizetype at = name.indexOf('@');
+    const qsizetype dot = name.lastIndexOf('.');
     if (at > 0 && dot > at + 1)
         names.append(name.left(at + 1) + name.mid(dot));
-    for (const QString& candidate : names) {
+    for (const QByteArray& candidate : names) {
         for (const QString& folder : scope.searchFolders) {
-            const QString path = hostPath(host, folder + QLatin1Char('/') + candidate);
+            const QString hostFolder = hostPath(host, folder);
             struct stat info {};
-            if (::lstat(QFile::encodeName(path).constData(), &info) == 0)
-                return followUnitLinks(path, host, masked);
+            if (::lstat((QFile::encodeName(hostFolder) + '/' + candidate).constData(), &info) == 0)
+                return followUnitLinks({hostFolder, candidate}, host, masked);
         }
     }
-    return enabledLink.isEmpty() ? QString() : followUnitLinks(enabledLink, host, masked);
+    return followUnitLinks(enabledLink, host, masked);
 }
 
 // The settings of a unit: its file, then its drop-ins ("<name>.d/*.conf", by file name; of two
 // of the same name the one in the earlier folder wins). Keys are "<Section>.<Key>"; an empty
-// value clears what came before, as the service manager reads it.
-QHash<QString, QStringList> readUnitSettings(const QString& unitFile, const QString& name,
+// value clears what came before, as the service manager reads it. A unit whose name is not valid
+// UTF-8 has no drop-in folder the program can name: its file alone.
+QHash<QString, QStringList> readUnitSettings(const ExactFile& unitFile, const QByteArray& name,
                                              const UnitScope& scope, const Host& host) {
-    QStringList files{unitFile};
-    QHash<QString, QString> dropIns;
-    for (const QString& folder : scope.searchFolders) {
-        const QString dropInFolder = hostPath(host, folder + QLatin1Char('/') + name + QStringLiteral(".d"));
-        for (const QString& entry : listFolder(dropInFolder))
-            if (entry.endsWith(QLatin1String(".conf")) && !dropIns.contains(entry))
-                dropIns.insert(entry, dropInFolder + QLatin1Char('/') + entry);
+    QList<ExactFile> files{unitFile};
+    QMap<QByteArray, ExactFile> dropIns; // by name, the order the service manager reads them in
+    if (isValidUtf8(name)) {
+        for (const QString& folder : scope.searchFolders) {
+            const QString dropInFolder =
+                hostPath(host, folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".d"));
+            for (const FolderEntry& entry : sortedFolderEntries(dropInFolder))
+                if (entry.name.endsWith(QLatin1String(".conf")) && !dropIns.contains(entry.bytes))
+                    dropIns.insert(entry.bytes, ExactFile{dropInFolder, entry.bytes});
+        }
     }
-    QStringList dropInNames = dropIns.keys();
-    std::sort(dropInNames.begin(), dropInNames.end());
-    for (const QString& entry : dropInNames)
-        files.append(dropIns.value(entry));
+    files.append(dropIns.values());
 
     QHash<QString, QStringList> settings;
-    for (const QString& file : files) {
+    for (const ExactFile& file : files) {
         QString section;
         QString pending;
-        for (const QString& raw : textLines(file)) {
+        for (const QString& raw : file.lines()) {
             QString line = pending + raw;
             pending.clear();
             if (line.endsWith(QLatin1Char('\\'))) {
@@ -313,21 +336,25 @@ QString unitKind(const QString& name, bool user) {
     return scope + (type == QLatin1String("path") ? QStringLiteral("path unit") : type);
 }
 
-std::optional<PersistenceItem> unitItem(const QString& name, const QString& enabledLink,
+// The unit `unit`, enabled (or written by hand) as that entry of `folder`.
+std::optional<PersistenceItem> unitItem(const FolderEntry& unit, const QString& folder,
                                         const UnitScope& scope, const Host& host,
                                         const DpkgDatabase& packages) {
     static const QStringList kinds{QStringLiteral(".service"), QStringLiteral(".timer"),
                                    QStringLiteral(".socket"), QStringLiteral(".path")};
+    const QString& name = unit.name;
     const QString type = name.mid(name.lastIndexOf(QLatin1Char('.')));
     if (!kinds.contains(type))
         return std::nullopt; // targets, mounts and the like start no program of their own
     bool masked = false;
-    const QString unitFile = locateUnit(name, scope, host, enabledLink, &masked);
-    if (masked || unitFile.isEmpty())
+    const ExactFile unitFile = locateUnit(unit.bytes, scope, host, {folder, unit.bytes}, &masked);
+    if (masked || !unitFile.found())
         return std::nullopt;
-    const QHash<QString, QStringList> settings = readUnitSettings(unitFile, name, scope, host);
+    const QHash<QString, QStringList> settings = readUnitSettings(unitFile, unit.bytes, scope, host);
     SecurityFinding finding{.name = name,
-                            .path = unitFile,
+                            .path = unitFile.hiddenName()
+                                        ? hiddenNamePath(unitFile.folder, escapedFileName(unitFile.name))
+                                        : unitFile.shownPath(),
                             .category = kSystemdCategory,
                             .detail = {},
                             .threat = ThreatLevel::clean};
@@ -341,26 +368,27 @@ std::optional<PersistenceItem> unitItem(const QString& name, const QString& enab
                                 : type == QLatin1String(".socket") ? QStringLiteral("Socket")
                                                                    : QStringLiteral("Path");
         const QString stem = name.left(name.size() - type.size());
+        const QByteArray stemBytes = unit.bytes.left(unit.bytes.size() - type.size());
         const QStringList accept = settings.value(QStringLiteral("Socket.Accept"));
         const bool perConnection =
             !accept.isEmpty() && QStringList{"yes", "true", "1", "on"}.contains(accept.last());
         // Sockets name theirs with Service=, timers and path units with Unit=.
-        const QStringList unit =
+        const QStringList named =
             settings.value(section + (type == QLatin1String(".socket") ? QStringLiteral(".Service")
                                                                        : QStringLiteral(".Unit")));
-        serviceName = !unit.isEmpty() ? unit.last()
-                      : perConnection ? stem + QStringLiteral("@.service")
-                                      : stem + QStringLiteral(".service");
+        const QByteArray suffix = perConnection ? "@.service" : ".service";
+        serviceName = !named.isEmpty() ? named.last() : stem + QString::fromLatin1(suffix);
+        const QByteArray serviceBytes = !named.isEmpty() ? named.last().toUtf8() : stemBytes + suffix;
         bool serviceMasked = false;
-        const QString serviceFile = locateUnit(serviceName, scope, host, {}, &serviceMasked);
+        const ExactFile serviceFile = locateUnit(serviceBytes, scope, host, {}, &serviceMasked);
         if (serviceMasked)
             return std::nullopt;
-        if (serviceFile.isEmpty()) {
+        if (!serviceFile.found()) {
             finding.detail = kind + QStringLiteral(" → ") + serviceName + QStringLiteral(" (MISSING)");
             finding.threat = ThreatLevel::warning;
             return PersistenceItem{finding, {}};
         }
-        serviceSettings = readUnitSettings(serviceFile, serviceName, scope, host);
+        serviceSettings = readUnitSettings(serviceFile, serviceBytes, scope, host);
     }
     const std::optional<ProgramVerdict> verdict =
         judgeUnitCommands(serviceSettings, serviceName, scope.specifiers, host, packages);
@@ -432,8 +460,10 @@ const QRegularExpression& loaderVariable() {
     return pattern;
 }
 
-void appendLoaderSettings(Findings& findings, const QString& file) {
-    for (const QString& line : textLines(file)) {
+void appendLoaderSettings(Findings& findings, const ExactFile& exact) {
+    const QString file =
+        exact.hiddenName() ? hiddenNamePath(exact.folder, escapedFileName(exact.name)) : exact.shownPath();
+    for (const QString& line : exact.lines()) {
         const QString trimmed = line.trimmed();
         if (trimmed.startsWith(QLatin1Char('#')))
             continue;
@@ -455,12 +485,18 @@ void appendLoaderSettings(Findings& findings, const QString& file) {
     }
 }
 
-QStringList confFiles(const QString& folder) {
-    QStringList files;
-    for (const QString& entry : sortedEntries(folder))
-        if (entry.endsWith(QLatin1String(".conf")))
-            files.append(folder + QLatin1Char('/') + entry);
+// The files of `folder` whose names end in `suffix`, by their exact names: a shell's glob and the
+// service manager take names that are not valid UTF-8 as well.
+QList<ExactFile> filesEndingIn(const QString& folder, QLatin1StringView suffix) {
+    QList<ExactFile> files;
+    for (const FolderEntry& entry : sortedFolderEntries(folder))
+        if (entry.name.endsWith(suffix))
+            files.append({folder, entry.bytes});
     return files;
+}
+
+ExactFile exactFile(const QString& path) {
+    return {QFileInfo(path).path(), QFile::encodeName(fileNameOf(path))};
 }
 
 } // namespace
@@ -469,19 +505,27 @@ PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, 
     const QString userFolder = host.inHome(QStringLiteral("/.config/autostart"));
     const QString systemFolder = host.system(QStringLiteral("/etc/xdg/autostart"));
     PersistenceItems items;
-    QSet<QString> userEntries;
+    QSet<QByteArray> userEntries;
     for (const QString& folder : {userFolder, systemFolder}) {
-        for (const QString& entry : sortedEntries(folder)) {
+        for (const FolderEntry& entry : sortedFolderEntries(folder)) {
             if (stop.stop_requested())
                 return items;
-            if (!entry.endsWith(QLatin1String(".desktop")))
+            if (!entry.name.endsWith(QLatin1String(".desktop")))
                 continue;
             // The user's entry of the same name replaces the system's.
             if (folder == userFolder)
-                userEntries.insert(entry);
-            else if (userEntries.contains(entry))
+                userEntries.insert(entry.bytes);
+            else if (userEntries.contains(entry.bytes))
                 continue;
-            items.append(autostartItem(folder + QLatin1Char('/') + entry, entry, host, packages));
+            // Read by its exact name: a look-alike named with U+FFFD beside it is another file.
+            const std::optional<FileBytes> text = readRegularFileAt(folder, entry.bytes, kMaxConfigBytes);
+            const std::optional<DesktopEntry> desktop =
+                text && text->complete ? DesktopEntry::parse(text->bytes) : std::nullopt;
+            PersistenceItem item =
+                autostartItem(folder + QLatin1Char('/') + entry.name, entry.name, desktop, host, packages);
+            if (entry.hiddenName)
+                markHiddenName(item.finding, folder, entry.name);
+            items.append(std::move(item));
         }
     }
     return items;
@@ -490,35 +534,44 @@ PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, 
 PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, std::stop_token stop) {
     PersistenceItems items;
     for (const UnitScope& scope : unitScopes(host)) {
-        // Each unit once, with the first link that enables it.
-        QStringList names;
-        QHash<QString, QString> links;
-        const auto add = [&](const QString& name, const QString& link) {
-            if (!links.contains(name)) {
-                names.append(name);
-                links.insert(name, link);
+        // Each unit once, by its exact name, with the first entry that enables it (and the
+        // folder that entry lies in): a name that is not valid UTF-8 is never merged with a
+        // look-alike named with U+FFFD.
+        QList<std::pair<QString, FolderEntry>> units;
+        QSet<QByteArray> seen;
+        const auto add = [&](const QString& folder, const FolderEntry& entry) {
+            if (!seen.contains(entry.bytes)) {
+                seen.insert(entry.bytes);
+                units.append({folder, entry});
             }
         };
         for (const QString& realFolder : scope.enableFolders) {
             const QString folder = hostPath(host, realFolder);
-            for (const QString& entry : sortedEntries(folder)) {
-                const QString path = folder + QLatin1Char('/') + entry;
-                if (entry.endsWith(QLatin1String(".wants")) || entry.endsWith(QLatin1String(".requires"))) {
-                    for (const QString& unit : sortedEntries(path))
-                        add(unit, path + QLatin1Char('/') + unit);
-                } else if (isRegularFileNoLink(path)) {
-                    // A unit written here by hand (not a package's, not a link): listed even
-                    // when nothing enables it yet.
-                    add(entry, path);
+            for (const FolderEntry& entry : sortedFolderEntries(folder)) {
+                if (entry.name.endsWith(QLatin1String(".wants")) ||
+                    entry.name.endsWith(QLatin1String(".requires"))) {
+                    // A folder whose name is not valid UTF-8 cannot be named to be listed; the
+                    // service manager takes no unit of such a name either.
+                    if (entry.hiddenName)
+                        continue;
+                    const QString links = folder + QLatin1Char('/') + entry.name;
+                    for (const FolderEntry& unit : sortedFolderEntries(links))
+                        add(links, unit);
+                } else if (isRegularFileNoLink(folder, entry.bytes)) {
+                    // A unit written here by hand (not a package's, not a link, not an alias):
+                    // listed even when nothing enables it yet.
+                    add(folder, entry);
                 }
             }
         }
-        for (const QString& name : names) {
+        for (const auto& [folder, unit] : units) {
             if (stop.stop_requested())
                 return items;
-            if (std::optional<PersistenceItem> item =
-                    unitItem(name, links.value(name), scope, host, packages))
+            if (std::optional<PersistenceItem> item = unitItem(unit, folder, scope, host, packages)) {
+                if (unit.hiddenName)
+                    markHiddenName(item->finding, folder, unit.name);
                 items.append(*item);
+            }
         }
     }
     return items;
@@ -530,13 +583,15 @@ PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages,
     appendCronTable(items, QStringLiteral("crontab"), crontab, rulePath(crontab), host, packages);
 
     const QString cronD = host.system(QStringLiteral("/etc/cron.d"));
-    for (const QString& entry : sortedEntries(cronD)) {
+    for (const FolderEntry& found : sortedFolderEntries(cronD)) {
         if (stop.stop_requested())
             return items;
+        const QString& entry = found.name;
         const QString path = cronD + QLatin1Char('/') + entry;
+        // A name that is not valid UTF-8 is never a name cron takes; its row is its own.
         if (!runPartsRuns(entry)) {
             items.append({SecurityFinding{.name = entry,
-                                          .path = path,
+                                          .path = found.hiddenName ? hiddenNamePath(cronD, entry) : path,
                                           .category = kCronCategory,
                                           .detail = QStringLiteral("Never runs: cron skips this file name"),
                                           .threat = ThreatLevel::clean},
@@ -548,13 +603,15 @@ PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages,
 
     for (const auto& [realFolder, kind] : kRunPartsFolders) {
         const QString folder = host.system(realFolder);
-        for (const QString& entry : sortedEntries(folder)) {
+        for (const FolderEntry& found : sortedFolderEntries(folder)) {
             if (stop.stop_requested())
                 return items;
+            const QString& entry = found.name;
             const QString path = folder + QLatin1Char('/') + entry;
             const QString realPath = realFolder + QLatin1Char('/') + entry;
+            // A name that is not valid UTF-8 is never one run-parts takes; its row is its own.
             SecurityFinding finding{.name = entry,
-                                    .path = path,
+                                    .path = found.hiddenName ? hiddenNamePath(folder, entry) : path,
                                     .category = kCronCategory,
                                     .detail = {},
                                     .threat = ThreatLevel::clean};
@@ -619,20 +676,19 @@ Findings scanPreload(const Host& host, std::stop_token stop) {
         }
     }
 
-    QStringList files = confFiles(host.inHome(QStringLiteral("/.config/environment.d")));
-    files.append(host.system(QStringLiteral("/etc/environment")));
-    files.append(confFiles(host.system(QStringLiteral("/etc/environment.d"))));
+    const QLatin1StringView conf(".conf");
+    QList<ExactFile> files = filesEndingIn(host.inHome(QStringLiteral("/.config/environment.d")), conf);
+    files.append(exactFile(host.system(QStringLiteral("/etc/environment"))));
+    files.append(filesEndingIn(host.system(QStringLiteral("/etc/environment.d")), conf));
     for (const QString& profile :
          {QStringLiteral("/.profile"), QStringLiteral("/.bash_profile"), QStringLiteral("/.bash_login"),
           QStringLiteral("/.bashrc"), QStringLiteral("/.zshenv"), QStringLiteral("/.zprofile"),
           QStringLiteral("/.zshrc")})
-        files.append(host.inHome(profile));
-    files.append(host.system(QStringLiteral("/etc/profile")));
-    files.append(host.system(QStringLiteral("/etc/bash.bashrc")));
-    for (const QString& entry : sortedEntries(host.system(QStringLiteral("/etc/profile.d"))))
-        if (entry.endsWith(QLatin1String(".sh")))
-            files.append(host.system(QStringLiteral("/etc/profile.d/")) + entry);
-    for (const QString& file : files) {
+        files.append(exactFile(host.inHome(profile)));
+    files.append(exactFile(host.system(QStringLiteral("/etc/profile"))));
+    files.append(exactFile(host.system(QStringLiteral("/etc/bash.bashrc"))));
+    files.append(filesEndingIn(host.system(QStringLiteral("/etc/profile.d")), QLatin1StringView(".sh")));
+    for (const ExactFile& file : files) {
         if (stop.stop_requested())
             return findings;
         appendLoaderSettings(findings, file);

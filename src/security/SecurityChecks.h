@@ -64,6 +64,30 @@ using Findings = QList<SecurityFinding>;
 // shows that it is there.
 [[nodiscard]] QStringList listFolder(const QString& folder);
 
+// One entry of a folder as the file system names it. A name that is not valid UTF-8 has no path
+// the program can hold: `name` then shows it with escapes ("updater\xff.desktop", never the
+// U+FFFD of a decoy that may lie beside it) and `hiddenName` is set; `bytes` are always the exact
+// name, which reaches the entry relative to its folder (readRegularFileAt).
+struct FolderEntry {
+    QString name;
+    QByteArray bytes;
+    bool hiddenName = false;
+};
+// The entries of `folder` sorted by their bytes (the order in which the service manager, cron and
+// run-parts take them), hidden ones included; empty when the folder cannot be listed.
+[[nodiscard]] QList<FolderEntry> sortedFolderEntries(const QString& folder);
+
+// The pseudo-path of a finding about the entry `escapedName` of `folder` whose name is not valid
+// UTF-8. A hidden name is itself a warning sign, so such an entry is a finding of its own; its
+// path is relative, so it names no file and is never handed to the Trash (the escaped text might
+// name another file), and it is what the safe list keys on.
+[[nodiscard]] QString hiddenNamePath(const QString& folder, const QString& escapedName);
+
+// Makes `finding` the row of the entry `escapedName` of `folder`, whose name is not valid UTF-8:
+// named with escapes, keyed by hiddenNamePath, its detail saying so, and rated a warning at
+// least whatever else it shows.
+void markHiddenName(SecurityFinding& finding, const QString& folder, const QString& escapedName);
+
 // What one shell start-up file's text shows: "<n> lines — looks clean", or the first three
 // suspicious patterns with their line numbers.
 struct ShellProfileVerdict {

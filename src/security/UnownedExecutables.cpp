@@ -47,10 +47,10 @@ QHash<QString, QString> startedPrograms(const Host& host, const DpkgDatabase& pa
     return started;
 }
 
-// What kind of program `path` is (a regular file, not a link): "ELF executable", "Script",
-// "Executable file"; empty when it is none.
-QString programKind(const QString& path, const struct stat& info) {
-    const std::optional<FileBytes> head = readRegularFile(path, 4);
+// What kind of program the entry `name` of `folder` is (a regular file, not a link): "ELF
+// executable", "Script", "Executable file"; empty when it is none.
+QString programKind(const QString& folder, const QByteArray& name, const struct stat& info) {
+    const std::optional<FileBytes> head = readRegularFileAt(folder, name, 4);
     if (head && head->bytes.startsWith("\x7f"
                                        "ELF"))
         return QStringLiteral("ELF executable");
@@ -88,24 +88,28 @@ Findings scanUnownedExecutables(const Host& host, std::stop_token stop) {
         for (int depth = 0; depth < 2 && !pending.isEmpty(); ++depth) {
             QStringList subfolders;
             for (const QString& folder : pending) {
-                QStringList entries = listFolder(folder);
-                std::sort(entries.begin(), entries.end());
+                QList<FolderEntry> entries = sortedFolderEntries(folder);
                 if (entries.size() > kMaxEntriesPerFolder)
                     entries.resize(kMaxEntriesPerFolder);
-                for (const QString& entry : entries) {
+                for (const FolderEntry& found : entries) {
                     if (stop.stop_requested())
                         return findings;
+                    // Looked at by its exact name: a name that is not valid UTF-8 (a favourite
+                    // hiding place) is examined for what it is, never as a look-alike.
+                    const QString& entry = found.name;
                     const QString path = folder + QLatin1Char('/') + entry;
                     struct stat info {};
-                    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+                    if (::lstat((QFile::encodeName(folder) + '/' + found.bytes).constData(), &info) != 0)
                         continue;
                     if (S_ISDIR(info.st_mode)) {
-                        subfolders.append(path);
+                        // A folder of such a name cannot be named to be listed.
+                        if (!found.hiddenName)
+                            subfolders.append(path);
                         continue;
                     }
                     if (!S_ISREG(info.st_mode))
                         continue;
-                    const QString kind = programKind(path, info);
+                    const QString kind = programKind(folder, found.bytes, info);
                     const QString realPath = realPathOf(host, path);
                     if (kind.isEmpty() || packages->owns(realPath))
                         continue;
@@ -120,6 +124,8 @@ Findings scanUnownedExecutables(const Host& host, std::stop_token stop) {
                         finding.detail += QStringLiteral(" — started by ") + *starter;
                         finding.threat = ThreatLevel::danger;
                     }
+                    if (found.hiddenName)
+                        markHiddenName(finding, folder, entry);
                     findings.append(std::move(finding));
                 }
             }

@@ -9,7 +9,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
-from a11y_smoke import find, find_app, nodes, press  # noqa: E402
+from a11y_smoke import find, launch_app, nodes, press  # noqa: E402
 
 
 def wait_for(what, check, timeout=30):
@@ -64,10 +64,8 @@ def main():
     with open(big, "wb") as f:
         f.truncate(200 * 1024 * 1024)  # sparse: large to find, nothing on disk
 
-    app_process = subprocess.Popen([sys.argv[1]])
+    app_process, app = launch_app(sys.argv[1])
     try:
-        app = find_app("Lintbrook")
-        assert app is not None, "the app never appeared on the accessibility bus"
         press(find(app, "push button", "Cleanup"))
         press(find(app, "push button", "Cleanup Scan"))
         status = wait_for("the scan's summary", lambda: label_starting(app, "Found "))

@@ -3,8 +3,10 @@
 #include "orphans/OrphanFixture.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <sys/resource.h>
 #include <thread>
 
 using namespace lintbrook;
@@ -149,19 +151,21 @@ private Q_SLOTS:
                  detail);
     }
 
-    // find's exact command line; its complaints on stderr never become paths, and a path that
-    // a line break in a folder name split off (here: /etc/passwd) is not taken.
+    // find's exact command line; its complaints on stderr never become paths, and a path it
+    // prints that does not lie below the scanned folder (/etc/passwd, the neighbour
+    // ~/Downloads-old, a way out through "..") is not taken.
     void largeFilesReadsOnlyFindsOutput() {
         FakeSystem system;
         const QString home = system.home();
         const QString big = sparseFile(home + QStringLiteral("/Downloads/big.bin"), 200 * kMiB);
+        QVERIFY(!sparseFile(home + QStringLiteral("/Downloads-old/big.bin"), 200 * kMiB).isEmpty());
         QDir().mkpath(home + QStringLiteral("/Documents"));
         system.fakeTool(QStringLiteral("/usr/bin/find"),
                         "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.log\"; done\n"
                         "echo \"find: '$1/locked': Permission denied\" >&2\n"
-                        "[ -f \"$1/big.bin\" ] && echo \"$1/big.bin\"\n"
-                        "printf '%s/a\\n/etc/passwd\\n' \"$1\"\n"
-                        "printf '\\n\\n%s/missing.bin\\n' \"$1\"\n");
+                        "[ -f \"$1/big.bin\" ] && printf '%s\\0' \"$1/big.bin\"\n"
+                        "printf '%s\\0' /etc/passwd \"$1-old/big.bin\" \"$1/../Downloads-old/big.bin\"\n"
+                        "printf '\\0\\0%s/missing.bin\\0' \"$1\"\n");
         const QList<CleanupItem> items = cleanup::scanLargeFiles(system.host());
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().path, big);
@@ -172,7 +176,8 @@ private Q_SLOTS:
             QString::fromUtf8(readFile(system.root() + QStringLiteral("/usr/bin/find.log")))
                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         const QStringList args{QStringLiteral("-maxdepth"), QStringLiteral("5"),     QStringLiteral("-size"),
-                               QStringLiteral("+100M"),     QStringLiteral("-type"), QStringLiteral("f")};
+                               QStringLiteral("+100M"),     QStringLiteral("-type"), QStringLiteral("f"),
+                               QStringLiteral("-print0")};
         QCOMPARE(log, QStringList{home + QStringLiteral("/Downloads")} + args +
                           QStringList{home + QStringLiteral("/Documents")} + args);
     }
@@ -293,6 +298,30 @@ private Q_SLOTS:
         QVERIFY(QFile::link(oldTarget, dl + QStringLiteral("/fresh link")));
         QCOMPARE(names(cleanup::scanOldDownloads(system.host(), now)),
                  QStringList{QStringLiteral("old link")});
+    }
+
+    // Some file systems keep any 64-bit time, which in milliseconds no longer fits: a download
+    // from the far past is as old as the count of days can say, not wrapped round to a few
+    // decades, and one from the far future is not old.
+    void oldDownloadsAtTheEndsOfTime() {
+        QTemporaryDir dir(QStringLiteral("/dev/shm/lintbrook-XXXXXX")); // tmpfs keeps such times
+        const QString home = dir.path() + QStringLiteral("/home");
+        const auto changedAt = [&](const char* name, qint64 seconds) {
+            const QByteArray path = QFile::encodeName(home + QStringLiteral("/Downloads/")) + name;
+            const struct timespec times[2]{{static_cast<time_t>(seconds), 0},
+                                           {static_cast<time_t>(seconds), 0}};
+            struct stat info {};
+            return writeFile(QFile::decodeName(path), "x") &&
+                   ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0 &&
+                   ::stat(path.constData(), &info) == 0 && info.st_mtim.tv_sec == seconds;
+        };
+        if (!dir.isValid() || !changedAt("far past", -(1LL << 62)) || !changedAt("far future", 1LL << 62))
+            QSKIP("no file system here keeps times that far out");
+        const QList<CleanupItem> items =
+            cleanup::scanOldDownloads(Host(home, dir.path() + QStringLiteral("/root")),
+                                      QDateTime::fromSecsSinceEpoch(1'800'000'000, Qt::UTC));
+        QCOMPARE(names(items), QStringList{QStringLiteral("far past")});
+        QCOMPARE(items.first().detail, QStringLiteral("106751991167 days old"));
     }
 
     void devCacheThreshold_data() {
@@ -444,6 +473,26 @@ private Q_SLOTS:
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().size, 0);
         QVERIFY(items.first().detail.startsWith(QStringLiteral("1 old versions")));
+    }
+
+    // Only the count of lines is used, so a dry run of 300 MB is counted as it streams by instead
+    // of being held (once as bytes, twice over as text, and again as a list of lines).
+    void homebrewCountsAHugeDryRunWithoutHoldingIt() {
+        FakeSystem system;
+        system.fakeTool(QStringLiteral("/usr/local/bin/brew"),
+                        "yes 'Would remove: "
+                        "/home/user/Library/Caches/Homebrew/downloads/0123456789abcdef--pkg-1.0.tar.gz'"
+                        " | head -n 3000000\n");
+        const auto peakKiB = [] {
+            struct rusage usage {};
+            ::getrusage(RUSAGE_SELF, &usage);
+            return static_cast<qint64>(usage.ru_maxrss);
+        };
+        const qint64 before = peakKiB();
+        const QList<CleanupItem> items = cleanup::scanHomebrew(system.host());
+        QCOMPARE(items.size(), 1);
+        QVERIFY(items.first().detail.startsWith(QStringLiteral("3000000 old versions")));
+        QVERIFY2(peakKiB() - before < 64 * 1024, qPrintable(QString::number(peakKiB() - before)));
     }
 };
 

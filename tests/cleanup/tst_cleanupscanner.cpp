@@ -1,6 +1,7 @@
 #include "CleanupFixture.h"
 #include "cleanup/CleanupScanner.h"
 #include "core/ByteCount.h"
+#include "core/HomeBoundary.h"
 #include "core/SafeList.h"
 #include "orphans/OrphanFixture.h"
 #include "support/ScanToEnd.h"
@@ -154,6 +155,66 @@ private Q_SLOTS:
         QCOMPARE(scanner.progress(), 1.0);
     }
 
+    // Homes built to lead the scan astray. Whatever they hold, every path offered lies inside the
+    // home, reached without a link, and what was left out is told after the usual summary.
+    void hostileHomes_data() {
+        QTest::addColumn<QByteArrayList>("home");    // buildHome's lines
+        QTest::addColumn<QByteArrayList>("offered"); // as buildHome writes paths
+        QTest::addColumn<QString>("note");           // what follows "Found ... reclaimable)"
+        const QString away =
+            QString::fromUtf8(" \u2014 %1 links outside your home folder \u2014 not scanned");
+        QTest::newRow("Downloads links outside")
+            << QByteArrayList{"big /usr/old.iso", "old /usr/old.iso", "dir /usr/local", "old /usr/local",
+                              "link ~/Downloads /usr"}
+            << QByteArrayList{} << away.arg(QStringLiteral("~/Downloads"));
+        QTest::newRow("Library/Developer links outside")
+            << QByteArrayList{"cache /dev/Xcode/DerivedData", "cache /dev/Xcode/Archives",
+                              "link ~/Library/Developer /dev"}
+            << QByteArrayList{} << away.arg(QStringLiteral("~/Library/Developer"));
+        QTest::newRow("links that stay inside the home are followed once")
+            << QByteArrayList{"cache ~/elsewhere/pip", "link ~/.cache/pip ~/elsewhere/pip",
+                              "big ~/stash/in.iso", "link ~/Downloads ~/stash"}
+            << QByteArrayList{"~/elsewhere/pip", "~/stash/in.iso"} << QString();
+        QTest::newRow("a folder named with a line break, and a link")
+            << QByteArrayList{"big ~/Downloads/x\n/big.bin", "big /etc/passwd", "link ~/Downloads/d /etc"}
+            << QByteArrayList{"~/Downloads/x\n/big.bin"} << QString();
+        QTest::newRow("a line break in a large file's name")
+            << QByteArrayList{"big ~/Downloads/big\nfile.bin", "small ~/Downloads/big"}
+            << QByteArrayList{"~/Downloads/big\nfile.bin"} << QString();
+        QTest::newRow("a name that is not UTF-8, old and large") // told once, not by each detector
+            << QByteArrayList{"big ~/Downloads/\xff.bin", "old ~/Downloads/\xff.bin"} << QByteArrayList{}
+            << QString::fromUtf8(" \u2014 1 items with names that are not valid UTF-8 were skipped");
+    }
+    void hostileHomes() {
+        QFETCH(QByteArrayList, home);
+        QFETCH(QByteArrayList, offered);
+        QFETCH(QString, note);
+        FakeSystem system;
+        copiedTool(system, QStringLiteral("/usr/bin/find"));
+        fakeDiskUsage(system);
+        QVERIFY(buildHome(system, home));
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        CleanupScanner scanner(system.host(), &safeList);
+        const QStringList statuses = scanToEnd(scanner);
+
+        QStringList expected;
+        for (const QByteArray& path : offered)
+            expected.append(QFile::decodeName(fixturePath(system, path)));
+        expected.sort();
+        QStringList found = paths(scanner.items());
+        found.sort();
+        QCOMPARE(found, expected);
+        qint64 total = 0;
+        for (const CleanupItem& found : scanner.items()) {
+            QVERIFY2(identityBelow(system.home(), found.path).isKnown(), qPrintable(found.path));
+            total += found.size;
+        }
+        QCOMPARE(statuses.last(), QStringLiteral("Found %1 items (%2 reclaimable)")
+                                          .arg(scanner.items().size())
+                                          .arg(formatByteCount(total)) +
+                                      note);
+    }
+
     // A second scan() while one runs changes nothing and starts nothing.
     void secondScanWhileScanningIsRefused() {
         auto release = std::make_shared<QSemaphore>();
@@ -161,7 +222,7 @@ private Q_SLOTS:
         FakeSystem system;
         QList<CleanupStep> steps{{QStringLiteral("Held..."), 0.5,
                                   [release, runs, x = system.home() + QStringLiteral("/x")](
-                                      const Host&, const cleanup::DetectorLimits&) {
+                                      const Host&, const cleanup::DetectorLimits&, SkipNotes&) {
                                       runs->fetch_add(1);
                                       release->acquire();
                                       return QList<CleanupItem>{item(x, 1)};

@@ -10,7 +10,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace lintbrook;
@@ -160,13 +163,47 @@ private Q_SLOTS:
         QProcess::execute(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), top});
     }
 
+    // A stopped measure gives 0, as a stopped du gives nothing: never the part it had counted.
+    void stopsWhenAsked_data() {
+        QTest::addColumn<int>("files");
+        QTest::newRow("before the walk") << 0;
+        // Stopped while the walk lists a folder far larger than the time it takes to stop.
+        QTest::newRow("midway through a large folder") << 20000;
+    }
     void stopsWhenAsked() {
+        QFETCH(int, files);
         HardTree tree;
+        const QString many = tree.top + QStringLiteral("/many");
+        QVERIFY(QDir().mkpath(many));
+        for (int i = 0; i < files; ++i) // every tenth file takes a block, so a part is less than the whole
+            QVERIFY(writeFile(many + QStringLiteral("/f%1").arg(i), i % 10 ? QByteArray() : QByteArray("x")));
+        const QStringList paths{tree.top, tree.top + QStringLiteral("/wide")};
+        const QList<std::optional<qint64>> whole = measureDiskUsage(paths);
         std::stop_source stop;
+        if (files == 0) {
+            stop.request_stop();
+            QCOMPARE(measureDiskUsage(paths, ToolLimits{stop.get_token()}),
+                     (QList<std::optional<qint64>>{qint64(0), qint64(0)}));
+            return;
+        }
+        // The stop comes as soon as the walk opens the large folder, which the kernel tells.
+        const int opened = ::inotify_init1(IN_CLOEXEC);
+        QVERIFY(opened >= 0);
+        QVERIFY(::inotify_add_watch(opened, QFile::encodeName(many).constData(), IN_OPEN) >= 0);
+        QList<std::optional<qint64>> sizes;
+        std::thread walk([&] { sizes = measureDiskUsage(paths, ToolLimits{stop.get_token()}); });
+        pollfd event{opened, POLLIN, 0};
+        ::poll(&event, 1, 60000); // it always comes, unless something else is broken
         stop.request_stop();
-        const QList<std::optional<qint64>> sizes =
-            measureDiskUsage({tree.top, tree.top + QStringLiteral("/wide")}, ToolLimits{stop.get_token()});
-        QCOMPARE(sizes, (QList<std::optional<qint64>>{qint64(0), qint64(0)}));
+        walk.join();
+        ::close(opened);
+        // Had the walk ended before the stop, each figure would be whole; never is it a part.
+        for (qsizetype i = 0; i < paths.size(); ++i)
+            QVERIFY2(sizes[i] == qint64(0) || sizes[i] == whole[i],
+                     qPrintable(QStringLiteral("%1: %2 of %3")
+                                    .arg(paths[i])
+                                    .arg(sizes[i].value_or(-1))
+                                    .arg(whole[i].value_or(-1))));
     }
 
     // A measure that outlasts its bound gives what a stopped du gives, 0, and says what it was

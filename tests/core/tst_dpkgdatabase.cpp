@@ -32,6 +32,18 @@ Package: held-tool
 Status: hold ok installed
 Architecture: all
 
+Package: mid-unpack
+Status: install ok unpacked
+Architecture: all
+
+Package: mid-configure
+Status: install ok half-configured
+Architecture: all
+
+Package: awaiting-triggers
+Status: install ok triggers-pending
+Architecture: all
+
 Package: gimp
 Status: deinstall ok config-files
 Architecture: amd64
@@ -81,8 +93,14 @@ private Q_SLOTS:
         testing::FakeSystem system;
         writeDatabase(system);
         const DpkgDatabase db = DpkgDatabase::load(system.host());
-        const QSet<QString> expected{QStringLiteral("vim"), QStringLiteral("libfoo1"), QStringLiteral("foo"),
-                                     QStringLiteral("held-tool")};
+        // A package caught mid-install or awaiting its triggers has its files on disk all the same.
+        const QSet<QString> expected{QStringLiteral("vim"),
+                                     QStringLiteral("libfoo1"),
+                                     QStringLiteral("foo"),
+                                     QStringLiteral("held-tool"),
+                                     QStringLiteral("mid-unpack"),
+                                     QStringLiteral("mid-configure"),
+                                     QStringLiteral("awaiting-triggers")};
         QCOMPARE(db.installedPackages(), expected);
         QCOMPARE(db.removedWithSettings(), 2);
     }

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <sys/stat.h>
@@ -65,7 +66,37 @@ private Q_SLOTS:
             QVERIFY(QDir().mkpath(path));
         else if (kind == QLatin1String("device"))
             path = QStringLiteral("/dev/zero"); // endless: only a bound on reading would stop it
-        QCOMPARE(readWholeRegularFile(path, 100), read ? std::optional(content) : std::nullopt);
+        const std::optional<QByteArray> expected = read ? std::optional(content) : std::nullopt;
+        QCOMPARE(readWholeRegularFile(path, 100), expected);
+        // The same through the folder and the entry's exact name.
+        const std::optional<FileBytes> at =
+            readRegularFileAt(QFileInfo(path).path(), QFile::encodeName(QFileInfo(path).fileName()), 100);
+        QCOMPARE(at && at->complete ? std::optional(at->bytes) : std::nullopt, expected);
+    }
+
+    // A name that is not valid UTF-8 is shown byte for byte, never as a look-alike, and two such
+    // names never read alike.
+    void escapedFileNames_data() {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("valid");
+        QTest::newRow("a stray byte") << QByteArray("updater\xff.desktop") << "updater\\xff.desktop" << false;
+        QTest::newRow("valid parts kept") << QByteArray("caf\xc3\xa9\xfe") << "caf\u00e9\\xfe" << false;
+        QTest::newRow("a backslash beside a stray byte")
+            << QByteArray("a\\xff\xff") << "a\\\\xff\\xff" << false;
+        QTest::newRow("overlong slash") << QByteArray("\xc0\xaf") << "\\xc0\\xaf" << false;
+        QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << "\\xed\\xa0\\x80" << false;
+        QTest::newRow("cut short") << QByteArray("x\xe2\x82") << "x\\xe2\\x82" << false;
+        QTest::newRow("a new line") << QByteArray("a\nb\xff") << "a\\x0ab\\xff" << false;
+        QTest::newRow("the replacement character itself is valid")
+            << QByteArray("\xef\xbf\xbd") << "\ufffd" << true;
+    }
+    void escapedFileNames() {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, valid);
+        QCOMPARE(isValidUtf8(name), valid);
+        if (!valid)
+            QTEST(escapedFileName(name), "shown");
     }
 
     // Links on the way are followed; a folder that merely shares the home's name as a prefix is
@@ -125,7 +156,7 @@ private Q_SLOTS:
         const QString full = path.isEmpty() ? home : home + QLatin1Char('/') + path;
         const std::optional<ReachedEntry> entry = reachBelow(home, full);
         QCOMPARE(entry.has_value(), reached);
-        // The home itself is reached through its own link: what it names is the real folder.
+        // The home's own link is trusted: the home itself is the folder it leads to.
         if (reached)
             QCOMPARE(entry->identity, identityOf(path.isEmpty() ? realHome : full));
         QCOMPARE(identityBelow(home, full).isKnown(), reached);

@@ -6,8 +6,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lintbrook;
@@ -130,6 +133,69 @@ private Q_SLOTS:
             }
         }
         QVERIFY(folded >= 3); // deep, other, empty (one block on ext4), link-to-folder (the link)
+    }
+
+    // A name that is not valid UTF-8 cannot be listed faithfully: its text would name the
+    // look-alike named with U+FFFD beside it. It is not listed, but what it holds counts in its
+    // folder's size as du counts it, and the status says how many were not shown. A link to a
+    // folder below the scanned one is never followed.
+    void namesNotValidUtf8CountButAreNotListed() {
+        QTemporaryDir dir;
+        const QString top = dir.path() + QStringLiteral("/top");
+        const QByteArray exact = QFile::encodeName(top);
+        const auto removeExactNames = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("/bin/rm"), {QStringLiteral("-rf"), top});
+        });
+        writeFile(top + QStringLiteral("/sub/ok"), QByteArray(20, 'o'));
+        writeFile(top + QStringLiteral("/\uFFFD"), QByteArray(7, 'd')); // the look-alike, a real name
+        writeFile(dir.path() + QStringLiteral("/elsewhere/big"), QByteArray(900000, 'e'));
+        QVERIFY(QFile::link(dir.path() + QStringLiteral("/elsewhere"), top + QStringLiteral("/link")));
+        const auto rawFile = [](const QByteArray& path, qsizetype bytes) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            return fd >= 0 && ::write(fd, QByteArray(bytes, 'x').constData(), size_t(bytes)) == bytes &&
+                   ::close(fd) == 0;
+        };
+        QVERIFY(rawFile(exact + "/file\xff", 5000));
+        QVERIFY(rawFile(exact + "/sub/inner\xfe", 300));
+        QVERIFY(::mkdir((exact + "/\xff-folder").constData(), 0755) == 0);
+        QVERIFY(rawFile(exact + "/\xff-folder/data", 100000));
+        // du reached through the shell's glob, which hands it the exact bytes.
+        QProcess du;
+        du.start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("du -sk \"$0\"/*-folder"), top});
+        QVERIFY(du.waitForFinished(30000));
+        const qint64 folder = du.readAllStandardOutput().split('\t').first().toLongLong() * 1024;
+        QVERIFY(folder >= 100000);
+
+        DiskUsageScanner scanner;
+        scanner.scanPath(top);
+        QTRY_VERIFY(!scanner.isScanning());
+        DiskNode root = *scanner.rootNode();
+        // The link is the link: its own block where its target needs one (du counts that too),
+        // never what it leads to.
+        qint64 link = 0;
+        for (const DiskNode& child : std::as_const(root.children)) {
+            if (child.name == QLatin1String("link")) {
+                QVERIFY(child.children.isEmpty());
+                QVERIFY(child.size <= 4096);
+                link = child.size;
+            }
+        }
+        root.children.removeIf([](const DiskNode& child) { return child.name == QLatin1String("link"); });
+        QCOMPARE(names(root.children), (QStringList{QStringLiteral("sub"), QStringLiteral("\uFFFD")}));
+        QCOMPARE(root.children[0].size, 320);
+        QCOMPARE(root.children[0].unlisted, 1);
+        QCOMPARE(root.children[1].size, 7);
+        QCOMPARE(root.size, 320 + 7 + 5000 + folder + link);
+        QCOMPARE(root.unlisted, 3);
+        QCOMPARE(scanner.statusText(),
+                 QStringLiteral("top \u2014 ") + root.formattedSize() +
+                     QStringLiteral(" \u2014 3 items with names that are not valid UTF-8 "
+                                    "are counted but not shown"));
+        scanner.drillInto(root.children[0]);
+        QCOMPARE(scanner.statusText(),
+                 QStringLiteral("sub \u2014 320 bytes \u2014 1 items with names that are "
+                                "not valid UTF-8 are counted but not shown"));
     }
 
     void navigation() {

@@ -8,8 +8,10 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 using namespace lintbrook;
 using namespace lintbrook::testing;
@@ -169,6 +171,8 @@ private Q_SLOTS:
         QCOMPARE(sets[0].size, 100000);
         QCOMPARE(sets[0].paths,
                  QStringList({tree.path("Downloads/a.bin"), tree.path("Documents/Archive/a.bin")}));
+        QCOMPARE(sets[0].identities,
+                 QList<FileIdentity>({identityOf(sets[0].paths[0]), identityOf(sets[0].paths[1])}));
     }
 
     void oneFileReachedTwiceIsOneFile() {
@@ -185,41 +189,117 @@ private Q_SLOTS:
         QVERIFY(sets[0].contains("sub/copy"));
     }
 
-    void linksToFoldersAndFiles() {
+    // Links are never followed, to folders or to files: a copy is found only where it lies below
+    // the walked folder, reached by a path without a link.
+    void linksAreNeverFollowed() {
         Tree tree;
         tree.file("real/one", "content of one");
         tree.file("real/two", "content of two");
-        tree.symlink(tree.path("real"), "again");  // the same folder, reached twice
+        tree.symlink(tree.path("real"), "again");
         tree.symlink(tree.path("."), "real/loop"); // a cycle back to the top
         tree.symlink(tree.path("nowhere"), "dangling");
-        // A link to a file whose own size (its target's length) equals the file's: the two meet
-        // in one size class, and still are one file.
+        tree.symlink(tree.path("real/one"), "link-to-one");
+        // A link to a file whose own size (its target's length) equals the file's.
         const QString target = tree.path("real/sized");
         tree.file("real/sized", QByteArray(QFile::encodeName(target).size(), 'q'));
         tree.symlink(target, "link-to-sized");
-        QCOMPARE(tree.scan(), Sets{});
+        DuplicateFinder finder(kSkipped);
+        QCOMPARE(tree.scan(finder), Sets{});
+        QCOMPARE(finder.stats().filesIndexed, 3); // one, two, sized: each once, by its own path
 
-        // Through a link to a folder out of the walked root, files are found under the link's path.
+        // What lies out of the walked folder is not found through a link, copy or not.
         Tree outside;
         outside.file("x", "shared bytes");
+        outside.file("y", "shared bytes");
         tree.file("mine/x", "shared bytes");
         tree.symlink(outside.path("."), "mine/linked");
-        Sets sets = tree.scan({"mine"});
-        QCOMPARE(sets.size(), 1);
-        sets[0].sort();
-        QCOMPARE(sets[0], QStringList({"mine/linked/x", "mine/x"}));
+        tree.symlink(outside.path("y"), "mine/y");
+        DuplicateFinder mine(kSkipped);
+        QCOMPARE(tree.scan(mine, {"mine"}), Sets{});
+        QCOMPARE(mine.stats().filesIndexed, 1);
     }
 
-    void rootReachedThroughAnEarlierRoot() {
+    // A scanned folder that lies in the other (where its link led) is walked once: each file is
+    // one path, the first found.
+    void rootWalkedAgainAsPartOfAnother() {
         Tree tree;
-        tree.file("Documents/a", "payload");
+        tree.file("Documents/dl/a", "payload");
         tree.file("Documents/b", "payload");
-        tree.folder("Downloads");
-        tree.symlink(tree.path("Documents"), "Downloads/docs");
-        const Sets sets = tree.scan({"Downloads", "Documents"});
-        QCOMPARE(sets.size(), 1);
-        QCOMPARE(sets[0].size(), 2); // each file once, under the first path found
-        QVERIFY(sets[0][0].startsWith("Downloads/docs/"));
+        QCOMPARE(tree.scan({"Documents/dl", "Documents"}), Sets({{"Documents/dl/a", "Documents/b"}}));
+    }
+
+    // A file is compared as it is when read; one that changes between its first read and the
+    // last look at it (after every read, through its path) is left out and counted. "b" starts
+    // as a copy of "a".
+    void changedFilesAreLeftOut_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("afterReading"); // or between the walk and the first read
+        QTest::addColumn<Sets>("expected");
+        QTest::addColumn<qsizetype>("changed");
+        QTest::newRow("unchanged") << "" << false << Sets{{"a", "b"}} << qsizetype(0);
+        // Not a change between reads: b is read at the 14 bytes it has, and so is no copy.
+        QTest::newRow("grown from 10 to 14 bytes after the walk")
+            << "grow" << false << Sets{} << qsizetype(0);
+        QTest::newRow("replaced by another file after the walk")
+            << "replace" << false << Sets{} << qsizetype(1);
+        QTest::newRow("rewritten after its last read, same size")
+            << "rewrite" << true << Sets{} << qsizetype(1);
+        QTest::newRow("replaced by a link to a copy after its last read")
+            << "link" << true << Sets{} << qsizetype(1);
+    }
+
+    void changedFilesAreLeftOut() {
+        QFETCH(QString, change);
+        QFETCH(bool, afterReading);
+        QFETCH(Sets, expected);
+        QFETCH(qsizetype, changed);
+        Tree tree;
+        Tree outside;
+        tree.file("a", "0123456789");
+        tree.file("b", "0123456789");
+        outside.file("copy", "0123456789");
+        const QString b = tree.path("b");
+        const auto apply = [&] {
+            if (change == QLatin1String("grow")) {
+                QFile file(b);
+                QVERIFY(file.open(QIODevice::Append));
+                file.write("abcd");
+            } else if (change == QLatin1String("replace")) {
+                tree.file("b.new", "0123456789");
+                QVERIFY(::rename(QFile::encodeName(tree.path("b.new")).constData(),
+                                 QFile::encodeName(b).constData()) == 0);
+            } else if (change == QLatin1String("rewrite")) {
+                QVERIFY(writeFile(b, "9876543210"));
+                // A time of its own, so that the change shows on file systems whose clock is coarse.
+                const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+                QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(b).constData(), times, 0) == 0);
+            } else if (change == QLatin1String("link")) {
+                QVERIFY(QFile::remove(b));
+                tree.symlink(outside.path("copy"), "b");
+            }
+        };
+
+        DuplicateFinder finder(kSkipped);
+        finder.index(tree.dir.path());
+        if (!afterReading)
+            apply();
+        bool applied = false;
+        // The reading is over when the progress reaches 1.
+        const QList<DuplicateSet> found = finder.findDuplicates([&](double fraction) {
+            if (afterReading && fraction == 1.0 && !std::exchange(applied, true))
+                apply();
+        });
+        QCOMPARE(applied, afterReading);
+        Sets sets;
+        for (const DuplicateSet& set : found) {
+            QStringList names;
+            for (const QString& path : set.paths)
+                names.append(QFileInfo(path).fileName());
+            names.sort();
+            sets.append(names);
+        }
+        QCOMPARE(sets, expected);
+        QCOMPARE(finder.skipped().changedFiles, changed);
     }
 
     void skippedAndHiddenEntries() {

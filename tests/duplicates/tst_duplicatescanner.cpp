@@ -1,4 +1,5 @@
 #include "core/ByteCount.h"
+#include "core/HomeBoundary.h"
 #include "core/SafeList.h"
 #include "duplicates/DuplicateScanner.h"
 #include "support/Fixture.h"
@@ -14,6 +15,9 @@
 #include <QTest>
 #include <QThreadPool>
 #include <cstdlib>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace lintbrook;
@@ -37,8 +41,8 @@ QByteArray pattern(qsizetype size, char seed) {
 //   dep.js             a copy under Node_Modules (entered) and one under node_modules (not)
 //   note.txt           a copy safe-listed before the scan: the other is listed alone
 //   hard.txt           and a hard link to it: one file
-//   empty files, a link to the Downloads folder itself (a cycle) and a link from Documents to
-//   Downloads/setup (a folder reached twice).
+//   empty files, and links to folders (to the Downloads folder itself, from Documents to
+//   Downloads/setup), which the walk does not follow.
 struct Home {
     FakeSystem system;
     SafeList safeList{SafeList::directoryFor(system.home())};
@@ -93,17 +97,59 @@ public:
 };
 
 // The groups as sorted lists of home-relative paths, in the order groups() gives them.
-QList<QStringList> groupPaths(const DuplicateScanner& scanner, const Home& home) {
+QList<QStringList> groupPaths(const DuplicateScanner& scanner, const QString& home) {
     QList<QStringList> groups;
     for (const DuplicateScanner::Group& group : scanner.groups()) {
         QStringList paths;
         for (const CleanupItem& item : group.items)
-            paths.append(home.relative(item.path));
+            paths.append(item.path.mid(home.size() + 1));
         paths.sort();
         groups.append(paths);
     }
     return groups;
 }
+
+// Lays out a home and what lies outside it: each entry "<where>=<content>", where "~/x" lies in
+// the home and "/x" under the fake root, out of the home. A name's bytes are used as they are,
+// UTF-8 or not. Content "-> <target>" makes a link instead (<home> and <root> expanded).
+void layOut(const FakeSystem& system, const QByteArrayList& entries) {
+    const QByteArray home = QFile::encodeName(system.home());
+    const QByteArray root = QFile::encodeName(system.root());
+    for (const QByteArray& entry : entries) {
+        const qsizetype equals = entry.indexOf('=');
+        const QByteArray where = entry.left(equals);
+        const QByteArray content = entry.mid(equals + 1);
+        const QByteArray path = where.startsWith('~') ? home + where.mid(1) : root + where;
+        for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+            ::mkdir(path.left(slash).constData(), 0755);
+        if (content.startsWith("-> ")) {
+            const QByteArray target = content.mid(3).replace("<home>", home).replace("<root>", root);
+            QVERIFY(::symlink(target.constData(), path.constData()) == 0);
+        } else {
+            const int fd =
+                ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, content.constData(), content.size()), content.size());
+            ::close(fd);
+        }
+    }
+}
+
+// Removes a folder tree when it goes, whatever bytes its names hold: QDir cannot remove names
+// that are not UTF-8, and would leave them behind in the temporary folder.
+struct TreeRemover {
+    QByteArray path;
+    explicit TreeRemover(QByteArray folder)
+        : path(std::move(folder)) {}
+    TreeRemover(const TreeRemover&) = delete;
+    TreeRemover& operator=(const TreeRemover&) = delete;
+    ~TreeRemover() {
+        ::nftw(
+            path.constData(),
+            [](const char* entry, const struct stat*, int, FTW*) { return ::remove(entry); }, 16,
+            FTW_DEPTH | FTW_PHYS);
+    }
+};
 
 int rowOf(const DuplicateScanner& scanner, const Home& home, const QString& relative) {
     for (int row = 0; row < scanner.items().size(); ++row)
@@ -142,7 +188,7 @@ private Q_SLOTS:
             {"Documents/dep.js", "Downloads/Node_Modules/dep.js"},
             {"Documents/Archive/report.pdf", "Downloads/report.pdf"},
         };
-        QCOMPARE(groupPaths(scanner, home), expected);
+        QCOMPARE(groupPaths(scanner, home.system.home()), expected);
         const qint64 total = 2 * 40000 + 3 * 3000 + 30 + 2 * 20 + 2 * 10;
         QCOMPARE(scanner.statusText(), QStringLiteral("5 duplicate groups, 10 files (") +
                                            formatByteCount(total) + QLatin1Char(')'));
@@ -229,7 +275,7 @@ private Q_SLOTS:
         scanner.setSelected(rowOf(scanner, home, "Downloads/photo.jpg"), true);
         trashToEnd(scanner);
         QCOMPARE(scanner.statusText(), QString::fromUtf8("Trashed 1 files \xE2\x80\x94 4 groups remaining"));
-        QCOMPARE(groupPaths(scanner, home)[1],
+        QCOMPARE(groupPaths(scanner, home.system.home())[1],
                  QStringList({"Documents/Photos/photo.jpg", "Documents/photo copy.jpg"}));
 
         // A copy that is gone already still leaves the list, uncounted.
@@ -293,6 +339,84 @@ private Q_SLOTS:
         QFETCH(QString, folder);
         QFETCH(QString, shown);
         QCOMPARE(DuplicateScanner::displayFolder(folder, QStringLiteral("/home/ann")), shown);
+    }
+
+    // Homes a stranger, a mistake or a system could leave. Whatever the walk meets, every copy
+    // offered lies in the home, is reached without a link and holds its group's content (its path
+    // names no other file); what was left out is said in the summary.
+    void hostileHomes_data() {
+        QTest::addColumn<QByteArrayList>("entries");
+        QTest::addColumn<QList<QStringList>>("expected");
+        QTest::addColumn<QString>("notes");
+        const QString downloadsOut = QString::fromUtf8(
+            " \xC2\xB7 ~/Downloads links outside your home folder \xE2\x80\x94 not scanned");
+
+        QTest::newRow("Downloads links to a folder of copies outside")
+            << QByteArrayList{"/data/a.bin=outside copy",     "/data/b.bin=outside copy",
+                              "/data/c.txt=in and out",       "~/Downloads=-> <root>/data",
+                              "~/Documents/c.txt=in and out", "~/Documents/sub/c.txt=in and out"}
+            << QList<QStringList>{{"Documents/c.txt", "Documents/sub/c.txt"}} << downloadsOut;
+        QTest::newRow("Documents links to a folder inside the home: walked there")
+            << QByteArrayList{"~/Stuff/docs/x.txt=inside copy", "~/Stuff/docs/deeper/y.txt=inside copy",
+                              "~/Documents=-> <home>/Stuff/docs", "~/Downloads/z.txt=inside copy"}
+            << QList<QStringList>{{"Downloads/z.txt", "Stuff/docs/deeper/y.txt", "Stuff/docs/x.txt"}}
+            << QString();
+        QTest::newRow("links below the folders: to a folder outside, to files outside and inside")
+            << QByteArrayList{"/data/a.txt=payload",
+                              "~/Downloads/a.txt=payload",
+                              "~/Documents/a.txt=payload",
+                              "~/Downloads/ext=-> <root>/data",
+                              "~/Documents/file link=-> <root>/data/a.txt",
+                              "~/Documents/inner link=-> <home>/Downloads/a.txt"}
+            << QList<QStringList>{{"Documents/a.txt", "Downloads/a.txt"}} << QString();
+        QTest::newRow("links into deep, looping trees like /sys and /proc")
+            << QByteArrayList{"~/Downloads=-> <root>/sys",
+                              "/sys/class/net/lo/x=system copy",
+                              "/sys/devices/x=system copy",
+                              "/proc/1/root=-> <root>",
+                              "/proc/1/cwd/y=system copy",
+                              "/proc/1" + QByteArray("/task/1").repeated(60) + "/z=system copy",
+                              "~/Documents/proc=-> <root>/proc",
+                              "~/Documents/p=mine",
+                              "~/Documents/q=mine"}
+            << QList<QStringList>{{"Documents/p", "Documents/q"}} << downloadsOut;
+        // "\xff.bin" decoded with a replacement character is "\uFFFD.bin": another file.
+        QTest::newRow("names that are not UTF-8 beside a file named with U+FFFD")
+            << QByteArrayList{"~/Downloads/\xff.bin=secret copy",
+                              "~/Documents/\xff.bin=secret copy",
+                              "~/Downloads/\xef\xbf\xbd.bin=decoy bytes",
+                              "~/Documents/decoy copy.bin=decoy bytes",
+                              "~/Downloads/\xfe folder/in.txt=in a folder",
+                              "~/Documents/in.txt=in a folder"}
+            << QList<QStringList>{{"Documents/decoy copy.bin",
+                                   QString::fromUtf8("Downloads/\xef\xbf\xbd.bin")}}
+            << QString::fromUtf8(" \xE2\x80\x94 3 items with names that are not valid UTF-8 were skipped");
+    }
+
+    void hostileHomes() {
+        QFETCH(QByteArrayList, entries);
+        QFETCH(QList<QStringList>, expected);
+        QFETCH(QString, notes);
+        FakeSystem system;
+        const TreeRemover remover(QFile::encodeName(system.home()));
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        layOut(system, entries);
+        DuplicateScanner scanner(system.host(), &safeList);
+        scanToEnd(scanner);
+
+        qint64 total = 0;
+        for (const CleanupItem& item : scanner.items()) {
+            QVERIFY2(identityBelow(system.home(), item.path).isKnown(), qPrintable(item.path));
+            QCOMPARE(QString::fromLatin1(
+                         QCryptographicHash::hash(readFile(item.path), QCryptographicHash::Sha256).toHex()),
+                     item.groupID.value_or(QString()));
+            total += item.size;
+        }
+        QCOMPARE(groupPaths(scanner, system.home()), expected);
+        QCOMPARE(scanner.statusText(),
+                 QString::number(expected.size()) + QStringLiteral(" duplicate groups, ") +
+                     QString::number(scanner.items().size()) + QStringLiteral(" files (") +
+                     formatByteCount(total) + QLatin1Char(')') + notes);
     }
 
     void scanToolPrintsTheGroups() {

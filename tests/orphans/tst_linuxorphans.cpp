@@ -1,4 +1,6 @@
 #include "OrphanFixture.h"
+#include "core/ByteCount.h"
+#include "core/HomeBoundary.h"
 #include "core/SafeList.h"
 #include "orphans/LinuxInventory.h"
 #include "orphans/OrphanScanner.h"
@@ -94,7 +96,8 @@ struct LinuxFixture {
               QStringLiteral(".config/darktable-4.2"), QStringLiteral(".cache/darktable-beta"),
               QStringLiteral(".cache/mozilla"), QStringLiteral(".config/BraveSoftware"),
               // never offered
-              QStringLiteral(".config/autostart"), QStringLiteral(".config/Lintbrook"),
+              QStringLiteral(".config/autostart"), QStringLiteral(".config/Autostart"),
+              QStringLiteral(".config/R"), QStringLiteral(".config/Lintbrook"),
               QStringLiteral(".config/gtk-3.0"), QStringLiteral(".local/share/keyrings"),
               QStringLiteral(".local/share/Trash"), QStringLiteral(".local/share/flatpak"),
               QStringLiteral(".cache/thumbnails"), QStringLiteral(".config/.hidden")})
@@ -185,6 +188,8 @@ private Q_SLOTS:
         kept("alias of firefox-esr", "Cache", "mozilla");
         kept("alias of brave-browser", "Config", "BraveSoftware");
         kept("never offered: autostart", "Config", "autostart");
+        kept("never offered, whatever the letter case", "Config", "Autostart");
+        kept("a one-letter name could be anything's", "Config", "R");
         kept("never offered: own settings", "Config", "Lintbrook");
         kept("never offered: toolkit settings", "Config", "gtk-3.0");
         kept("never offered: default applications", "Config", "mimeapps.list");
@@ -244,7 +249,7 @@ private Q_SLOTS:
     void xdgVariablesMoveTheFolders() {
         LinuxFixture fixture;
         Host host = fixture.system.host();
-        const QString elsewhere = fixture.system.root() + QStringLiteral("/elsewhere");
+        const QString elsewhere = fixture.system.homeDir(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/config/movedtool")));
         QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/config/vlc")));
         host.setXdgVariable(QStringLiteral("XDG_CONFIG_HOME"), elsewhere + QStringLiteral("/config/"));
@@ -264,18 +269,71 @@ private Q_SLOTS:
         QCOMPARE(cache, (QStringList{QStringLiteral("gimp"), QStringLiteral("removedtool")}));
     }
 
-    // A folder that leads out of the home through a link offers nothing there.
-    void linkOutOfTheHome() {
-        LinuxFixture fixture;
-        const QString outside = fixture.system.root() + QStringLiteral("/precious");
-        QVERIFY(QDir().mkpath(outside + QStringLiteral("/thesis")));
-        QVERIFY(QDir(fixture.system.home() + QStringLiteral("/snap")).removeRecursively());
-        QVERIFY(QFile::link(outside, fixture.system.home() + QStringLiteral("/snap")));
-        LinuxInventory inventory;
-        inventory.gather(fixture.system.host());
-        QVERIFY(OrphanScanner::scanLinuxDir(LibraryLocation::snapData, fixture.safeList, inventory,
-                                            fixture.system.host())
-                    .isEmpty());
+    // Homes and variables built to lead the scan out of the home. Only the home holds leftovers:
+    // every path offered lies inside it, reached without a link, and a folder left out is told.
+    void hostileHomes_data() {
+        QTest::addColumn<QByteArrayList>("home");      // buildHome's lines
+        QTest::addColumn<QByteArrayList>("variables"); // "XDG_...=<path as buildHome writes it>"
+        QTest::addColumn<QByteArrayList>("offered");   // as buildHome writes paths
+        QTest::addColumn<QString>("note");             // what follows "Found ... orphans (...)"
+        const QString away =
+            QString::fromUtf8(" \u2014 %1 links outside your home folder \u2014 not scanned");
+        QTest::newRow("XDG_CONFIG_HOME names a system folder")
+            << QByteArrayList{"small /etc/group", "small /etc/fstab", "dir /etc/ssh", "dir ~/.config/gone"}
+            << QByteArrayList{"XDG_CONFIG_HOME=/etc"} << QByteArrayList{}
+            << away.arg(QStringLiteral("$XDG_CONFIG_HOME"));
+        QTest::newRow("XDG_CACHE_HOME is the root folder")
+            << QByteArrayList{} << QByteArrayList{"XDG_CACHE_HOME=!/"} << QByteArrayList{}
+            << away.arg(QStringLiteral("$XDG_CACHE_HOME"));
+        QTest::newRow("XDG_CACHE_HOME is the home itself")
+            << QByteArrayList{"dir ~/Documents"} << QByteArrayList{"XDG_CACHE_HOME=~"} << QByteArrayList{}
+            << QString();
+        QTest::newRow("a variable names a link out of the home")
+            << QByteArrayList{"dir /data/OldGame", "link ~/data /data"}
+            << QByteArrayList{"XDG_DATA_HOME=~/data"} << QByteArrayList{}
+            << away.arg(QStringLiteral("$XDG_DATA_HOME"));
+        QTest::newRow("a folder links out of the home")
+            << QByteArrayList{"dir /precious/thesis", "link ~/snap /precious"} << QByteArrayList{}
+            << QByteArrayList{} << away.arg(QStringLiteral("~/snap"));
+        QTest::newRow("a variable names a link into the home")
+            << QByteArrayList{"dir ~/state/gone", "link ~/statelink ~/state"}
+            << QByteArrayList{"XDG_STATE_HOME=~/statelink"} << QByteArrayList{"~/state/gone"} << QString();
+        QTest::newRow("a variable names the home the other way round")
+            << QByteArrayList{"dir ~/.config/gone", "link /homelink ~"}
+            << QByteArrayList{"XDG_CONFIG_HOME=/homelink/.config"} << QByteArrayList{"~/.config/gone"}
+            << QString();
+    }
+    void hostileHomes() {
+        QFETCH(QByteArrayList, home);
+        QFETCH(QByteArrayList, variables);
+        QFETCH(QByteArrayList, offered);
+        QFETCH(QString, note);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        QVERIFY(buildHome(system, home));
+        Host host = system.host();
+        for (const QByteArray& variable : variables) {
+            const qsizetype equals = variable.indexOf('=');
+            host.setXdgVariable(QString::fromLatin1(variable.left(equals)),
+                                QFile::decodeName(fixturePath(system, variable.mid(equals + 1))));
+        }
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        OrphanScanner scanner(host, &safeList);
+        const QStringList statuses = scanToEnd(scanner);
+
+        QStringList expected;
+        for (const QByteArray& path : offered)
+            expected.append(QFile::decodeName(fixturePath(system, path)));
+        QStringList found;
+        for (const OrphanItem& item : scanner.items()) {
+            QVERIFY2(identityBelow(system.home(), item.path).isKnown(), qPrintable(item.path));
+            found.append(item.path);
+        }
+        QCOMPARE(found, expected);
+        QCOMPARE(statuses.last(), QStringLiteral("Found %1 orphans (%2)")
+                                          .arg(found.size())
+                                          .arg(formatByteCount(found.size() * 4096LL)) +
+                                      note);
     }
 
     void key_data() {

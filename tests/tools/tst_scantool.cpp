@@ -1,5 +1,11 @@
+#include "support/Fixture.h"
+
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
+#include <csignal>
+
+using namespace lintbrook::testing;
 
 class ScanToolTest : public QObject {
     Q_OBJECT
@@ -51,6 +57,36 @@ private Q_SLOTS:
         QVERIFY2(out.startsWith(expected), out.constData());
         QVERIFY(!out.contains("statusText")); // no scan ran
         QVERIFY(tool.readAllStandardError().isEmpty());
+    }
+
+    // Ctrl-C or SIGTERM mid-scan: the tool the scan started (in a process group of its own, so
+    // the terminal's signal never reaches it) is killed before lintbrook-scan ends by the signal.
+    void interruptKillsStartedTools_data() {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGTERM") << SIGTERM;
+    }
+    void interruptKillsStartedTools() {
+        QFETCH(int, signal);
+        FakeSystem system;
+        // A folder two levels down is measured by the host's du, which never answers.
+        const QString du = system.hangingTool(QStringLiteral("/usr/bin/du"));
+        system.homeFile(QStringLiteral("top/a/b/file"), "x");
+        QProcess scan;
+        scan.start(QStringLiteral(SCAN_TOOL), {QStringLiteral("diskusage"), QStringLiteral("--root"),
+                                               system.root(), system.home() + QStringLiteral("/top")});
+        QTRY_VERIFY_WITH_TIMEOUT(toolProcessIds(du).size() == 2, 30000);
+        QCOMPARE(::kill(static_cast<pid_t>(scan.processId()), signal), 0);
+        QVERIFY(scan.waitForFinished(30000));
+        const QList<qint64> pids = toolProcessIds(du);
+        const bool toolsEnded =
+            QTest::qWaitFor([&] { return std::all_of(pids.cbegin(), pids.cend(), processHasEnded); }, 10000);
+        for (qint64 pid : pids) // never leave a stray tool behind, whatever the outcome
+            if (!processHasEnded(pid))
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+        QVERIFY(toolsEnded);
+        QCOMPARE(scan.exitStatus(), QProcess::CrashExit); // ended by the signal, as a shell expects
+        QVERIFY(scan.readAllStandardOutput().isEmpty());  // no summary of a scan that did not finish
     }
 };
 

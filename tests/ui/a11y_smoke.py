@@ -22,6 +22,26 @@ def find_app(name, timeout=20):
     return None
 
 
+def launch_app(path, name="Lintbrook", timeout=20):
+    """Starts the app and waits until it is on the accessibility bus. Returns (process, app); on
+    failure says which step failed: the app ended on its own (with what it printed), or it runs
+    but never reached the bus."""
+    log = open(os.path.join(os.environ.get("TMPDIR", "/tmp"), f"app-{os.getpid()}.log"), "w+")
+    process = subprocess.Popen([path], stderr=log)
+    app = find_app(name, timeout)
+    if app is None:
+        process.poll()
+        log.seek(0)
+        output = log.read().strip()[-2000:]
+        if process.returncode is not None:
+            step = f"the app ended with status {process.returncode} before it appeared on the accessibility bus"
+        else:
+            process.terminate()
+            step = f"the app runs but never appeared on the accessibility bus within {timeout} s"
+        raise AssertionError(f"{step} (DISPLAY={os.environ.get('DISPLAY')}); what it printed: {output!r}")
+    return process, app
+
+
 def nodes(root, depth=0):
     yield root
     if depth > 20:
@@ -122,10 +142,8 @@ def orphans_round_trip(app):
 
 
 def main():
-    app_process = subprocess.Popen([sys.argv[1]])
+    app_process, app = launch_app(sys.argv[1])
     try:
-        app = find_app("Lintbrook")
-        assert app is not None, "the app never appeared on the accessibility bus"
         for title in ("Orphans", "Cleanup", "Duplicates", "Disk Usage", "Security"):
             assert find(app, "push button", title) is not None, f"no tab button {title!r}"
         assert find(app, "push button", "Scan") is not None, "the Orphans tab shows no Scan button"

@@ -5,11 +5,16 @@
 # free display itself and writes the number once it is ready: probing for a free number first
 # (as `xvfb-run -a` does) races with any other server starting at the same moment.
 # stop_xserver ends it (nothing when none runs); call it from the script's EXIT trap.
+#
+# -noreset: by default Xvfb resets itself whenever its last client disconnects, and refuses new
+# connections while it does. The accessibility bus launcher connects briefly before the app does,
+# so without it the app's own connection now and then lands in that reset ("could not connect to
+# display").
 xserver=""
 
 start_xserver() {
   local dir="$1"
-  Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$dir/display" 2>"$dir/xvfb.log" &
+  Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$dir/display" 2>"$dir/xvfb.log" &
   xserver=$!
   for _ in $(seq 1 300); do
     if grep -q '^[0-9]' "$dir/display" 2>/dev/null; then

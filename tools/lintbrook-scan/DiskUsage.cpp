@@ -29,7 +29,8 @@ int runDiskUsage(const Request& request) {
     QElapsedTimer timer;
     timer.start();
     scanner.scanPath(request.path.isEmpty() ? Host().home() : request.path);
-    waitUntilIdle(scanner);
+    if (!waitUntilIdle(scanner))
+        return 1;
     const qsizetype count = scanner.rootNode() ? printTree(*scanner.rootNode(), 0) : 0;
     printSummary(scanner, count, timer);
     return 0;

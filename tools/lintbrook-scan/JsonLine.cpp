@@ -1,8 +1,11 @@
 #include "JsonLine.h"
 
+#include "Interrupt.h"
+
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSocketNotifier>
 #include <cstdio>
 
 namespace lintbrook::scantool {
@@ -26,15 +29,18 @@ void JsonLine::print() const {
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
 }
 
-void waitUntilIdle(const Scanner& scanner) {
-    if (!scanner.isScanning())
-        return;
-    QEventLoop loop;
-    QObject::connect(&scanner, &Scanner::stateChanged, &loop, [&] {
-        if (!scanner.isScanning())
-            loop.quit();
-    });
-    loop.exec();
+bool waitUntilIdle(const Scanner& scanner) {
+    if (scanner.isScanning() && interruptSignal() == 0) {
+        QEventLoop loop;
+        QObject::connect(&scanner, &Scanner::stateChanged, &loop, [&] {
+            if (!scanner.isScanning())
+                loop.quit();
+        });
+        if (const QSocketNotifier* interrupt = interruptNotifier())
+            QObject::connect(interrupt, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return interruptSignal() == 0;
 }
 
 void printSummary(const Scanner& scanner, qsizetype count, const QElapsedTimer& timer) {

@@ -19,20 +19,24 @@ private:
     QString m_body;
 };
 
-// Lets the event loop run until `scanner` is no longer scanning.
-void waitUntilIdle(const Scanner& scanner);
+// Lets the event loop run until `scanner` is no longer scanning. False when an interrupt (Ctrl-C,
+// SIGTERM) came first: the caller then returns without printing, and dropping the scanner stops
+// the scan and its tools.
+[[nodiscard]] bool waitUntilIdle(const Scanner& scanner);
 
 // The closing line: {"statusText": …, "count": …, "elapsedMs": …}.
 void printSummary(const Scanner& scanner, qsizetype count, const QElapsedTimer& timer);
 
 // Starts the scan with `start()`, waits for it, prints `toJson(record).print()` for each record of
-// the published list in list order, then the summary line. Returns the exit code.
+// the published list in list order, then the summary line. Returns the exit code; prints
+// nothing when the scan was interrupted.
 template <class Record, class Start, class ToJson>
 int runAndPrint(const ListScanner<Record>& scanner, Start start, ToJson toJson) {
     QElapsedTimer timer;
     timer.start();
     start();
-    waitUntilIdle(scanner);
+    if (!waitUntilIdle(scanner))
+        return 1;
     for (const Record& record : scanner.items())
         toJson(record).print();
     printSummary(scanner, scanner.items().size(), timer);

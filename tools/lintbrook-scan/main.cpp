@@ -1,11 +1,14 @@
 // lintbrook-scan: runs one tab's scanner without a window and prints what it found, one JSON
 // object per line. For automation, benchmarks and acceptance checks; the app has no options.
+#include "Interrupt.h"
 #include "Tabs.h"
 #include "core/Host.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
+#include <csignal>
 #include <cstdio>
 
 namespace {
@@ -91,5 +94,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     lintbrook::Host(home, root).useAsDefault();
-    return tab->run(request);
+    lintbrook::scantool::catchInterrupts();
+    const int status = tab->run(request);
+    if (const int number = lintbrook::scantool::interruptSignal()) {
+        // The scanner is gone, so its scan was told to stop; its threads kill the tools they
+        // started. Wait for that (bounded: a thread held by a dead mount is left behind), then
+        // end as the signal would have ended the program.
+        QThreadPool::globalInstance()->waitForDone(30000);
+        std::fflush(stdout);
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return 128 + number;
+    }
+    return status;
 }
