@@ -31,11 +31,11 @@ public:
 
     // What trashSelected did before it moved off the main thread: every move inside the call.
     void trashSelectedOnTheMainThread() {
-        QStringList paths;
+        QList<trash::Item> selected;
         for (const CleanupItem& item : items())
             if (item.selected)
-                paths.append(item.path);
-        const int moved = trash::moveToTrash(paths);
+                selected.append(trash::Item{item.path, item.identity});
+        const int moved = trash::movePaths(selected, host().home()).moved;
         removeWhere([](const CleanupItem& item) { return item.selected; });
         qint64 left = 0;
         for (const CleanupItem& item : items())
@@ -84,7 +84,8 @@ int main(int argc, char** argv) {
                                 .path = path,
                                 .category = QStringLiteral("Old Downloads"),
                                 .detail = QStringLiteral("bench"),
-                                .size = 10});
+                                .size = 10,
+                                .identity = identityOf(path)}); // as a scan's end records it
     }
     const int trashedBefore = filesIn(trashFiles);
 

@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/SingleInstance.h"
+#include "core/Trash.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -76,6 +77,9 @@ int LintbrookApp::run(int argc, char** argv) {
                          window.bringToFront(data.value(QStringLiteral("activation-token")).toString());
                      });
     window.show();
+    // A move to the Trash may be waiting for an administrator's password: quitting ends that
+    // prompt (the items stay where they are) instead of waiting for an answer.
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, [] { trash::cancelPrompts(); });
     return QApplication::exec();
 }
 

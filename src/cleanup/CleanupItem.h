@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PathReach.h"
+
 #include <QString>
 #include <QUuid>
 #include <optional>
@@ -22,6 +24,8 @@ struct CleanupItem {
     std::optional<QString> groupID = std::nullopt;
     // Carried for callers that want to remember where a copy came from; nothing sets it yet.
     std::optional<QString> originalPath = std::nullopt;
+    // What `path` named when the scan ended; its move checks it (set by the scan's end).
+    FileIdentity identity{};
 
     [[nodiscard]] QString formattedSize() const;
 };

@@ -71,8 +71,8 @@ bool pumpOutput(ToolRun& run, const ToolLimits& limits, const std::function<void
             consume(piece);
     };
     for (;;) {
-        const auto slice =
-            std::min<qint64>(kSlice.count(), std::max<qint64>(run.deadline.remainingTime(), 0));
+        const qint64 remaining = run.deadline.isForever() ? kSlice.count() : run.deadline.remainingTime();
+        const auto slice = std::min<qint64>(kSlice.count(), std::max<qint64>(remaining, 0));
         process.waitForReadyRead(static_cast<int>(slice));
         handOn();
         if (process.state() == QProcess::NotRunning)
@@ -131,6 +131,18 @@ bool streamCommand(const QString& executable, const QStringList& arguments, Tool
     }
     startTool(run, executable, arguments, limits);
     return pumpOutput(run, limits, consume);
+}
+
+std::optional<int> runCommandStatus(const QString& executable, const QStringList& arguments,
+                                    const ToolLimits& limits) {
+    // Its output is read and dropped (a pipe rather than the null device, so that each wait
+    // sleeps on the pipe and the tool's end alike).
+    ToolRun run;
+    run.process.setProcessChannelMode(QProcess::MergedChannels);
+    startTool(run, executable, arguments, limits);
+    if (!pumpOutput(run, limits, [](QByteArrayView) {}) || run.process.exitStatus() != QProcess::NormalExit)
+        return std::nullopt;
+    return run.process.exitCode();
 }
 
 qint64 parseDiskUsageOutput(const QString& output) {

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <stop_token>
 
 namespace lintbrook {
@@ -52,6 +53,13 @@ enum class ToolOutput {
 [[nodiscard]] bool streamCommand(const QString& executable, const QStringList& arguments, ToolOutput output,
                                  const std::function<void(QByteArrayView)>& consume,
                                  const ToolLimits& limits = {});
+
+// Runs the tool like runCommand with its output discarded and returns its exit status; nullopt
+// when it cannot be started, did not exit normally, or `limits` ended it (its process group
+// killed). For a tool whose answer is its status: an elevated helper waiting for a password is
+// bounded by nothing but `limits.stop`.
+[[nodiscard]] std::optional<int> runCommandStatus(const QString& executable, const QStringList& arguments,
+                                                  const ToolLimits& limits = {});
 
 // Size in bytes of the file or directory tree at `path`: a file's size from its own attributes (a
 // link to a file counts as the link); a directory (a link to one included) measured as `du -sk`

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "core/PathReach.h"
+
 #include <QString>
-#include <QtGlobal>
 #include <optional>
-#include <utility>
 
 // The program's one promise about where it acts: everything it offers lies inside the home (or a
 // folder the user chose), reached without following a link below that root, and a move acts on
@@ -11,42 +11,6 @@
 // a link planted in the home, a variable naming a system folder or a path swapped between scan and
 // move cannot lead anywhere else.
 namespace lintbrook {
-
-// An open file descriptor, closed when it goes.
-class UniqueFd {
-public:
-    UniqueFd() = default;
-    explicit UniqueFd(int fd)
-        : m_fd(fd) {}
-    UniqueFd(UniqueFd&& other) noexcept
-        : m_fd(std::exchange(other.m_fd, -1)) {}
-    UniqueFd& operator=(UniqueFd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            m_fd = std::exchange(other.m_fd, -1);
-        }
-        return *this;
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    ~UniqueFd() { reset(); }
-
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] bool isValid() const { return m_fd >= 0; }
-    void reset();
-
-private:
-    int m_fd = -1;
-};
-
-// Which file a path named when it was looked at: a path can be swapped for a link or for another
-// file between a scan and a move; the device and inode recorded at the scan tell them apart.
-struct FileIdentity {
-    quint64 device = 0;
-    quint64 inode = 0;
-    [[nodiscard]] bool isKnown() const { return inode != 0; }
-    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
-};
 
 // The identity of what `path` names, a final link itself rather than what it leads to; unknown
 // when nothing is there.
@@ -72,6 +36,23 @@ struct ReachedEntry {
 // identity then; unknown when it does not.
 [[nodiscard]] FileIdentity identityBelow(const QString& root, const QString& path);
 
+// The entry a scan offered at `path` with `recorded` as its identity, reached as the scan reached
+// it: below `home` without following a link when it lies inside the home, through its parent
+// folder's own path otherwise (system files a Security finding names). nullopt when it cannot be
+// reached so, when `recorded` is unknown, or when what the path names now is another file than
+// the recorded one: a move then leaves it where it is.
+[[nodiscard]] std::optional<ReachedEntry> reachRecorded(const QString& home, const QString& path,
+                                                        const FileIdentity& recorded);
+
+// How a scan's offered path stands against the home boundary when the scan ends.
+enum class Offer {
+    inside,  // inside `home`, reached without a link below it (or not there at all)
+    linked,  // inside `home` as text, but reached through a link below it
+    outside, // not inside `home`
+};
+// Judges `path` and gives its identity (unknown when nothing is there or it is not inside).
+[[nodiscard]] Offer judgeOffer(const QString& home, const QString& path, FileIdentity* identity);
+
 // A folder a scan reads (~/Downloads, ~/Library/Caches, an XDG folder) as it is to be walked.
 // The folder may itself be a link, or lie below one: it is followed once when what it leads to
 // lies inside `home`, and the walk then starts at that real folder. nullopt when it leads outside
@@ -79,8 +60,8 @@ struct ReachedEntry {
 // `home` at all (an XDG variable naming /etc): the caller skips it and says so. A folder that does
 // not exist (and no link on its way) is returned as it is: there is simply nothing to walk.
 struct ScanFolder {
-    QString path;             // the real folder to walk, below `home` without links
-    bool linkedAway = false;  // `folder` was reached through a link
+    QString path;            // the real folder to walk, below `home` without links
+    bool linkedAway = false; // `folder` was reached through a link
 };
 [[nodiscard]] std::optional<ScanFolder> scanFolderWithin(const QString& home, const QString& folder);
 

@@ -105,22 +105,35 @@ QString movingText(qsizetype count) {
     return QStringLiteral("Moving ") + QString::number(count) + QStringLiteral(" items to Trash...");
 }
 
-TrashMoves moveToTrash(const QStringList& paths, const TrashFallback& fallback, TrashedRows leaving,
-                       const std::function<void(const QString&, double)>& status) {
+void (*beforeTrashMoves)(const QList<trash::Item>& items) = nullptr;
+
+TrashMoves moveToTrash(const QList<trash::Item>& items, const QString& home, const TrashFallback& fallback,
+                       TrashedRows leaving, const std::function<void(const QString&, double)>& status) {
+    if (beforeTrashMoves)
+        beforeTrashMoves(items);
     // Progress goes to the main thread a few times a second, not once per item: thousands of
     // repaints would cost more than the moves.
     constexpr qint64 kProgressIntervalMs = 50;
-    const QString moving = movingText(paths.size());
+    const QString moving = movingText(items.size());
     QElapsedTimer sinceReport;
     sinceReport.start();
     TrashMoves moves;
-    QStringList failed;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const trash::Outcome outcome = trash::movePaths({paths[i]});
-        moves.moved += outcome.moved;
-        failed.append(outcome.failed);
+    QList<trash::Item> failed;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        // An item that is no longer the one offered (a path swapped since the scan) stays where it
+        // is, is not counted and is not handed to the fallback either.
+        switch (trash::moveItem(items[i], home)) {
+        case trash::Result::moved:
+            ++moves.moved;
+            break;
+        case trash::Result::failed:
+            failed.append(items[i]);
+            break;
+        case trash::Result::refused:
+            break;
+        }
         if (sinceReport.elapsed() >= kProgressIntervalMs) {
-            status(moving, double(i + 1) / double(paths.size()));
+            status(moving, double(i + 1) / double(items.size()));
             sinceReport.restart();
         }
     }
@@ -132,9 +145,9 @@ TrashMoves moveToTrash(const QStringList& paths, const TrashFallback& fallback, 
         moves.moved += fallback(failed);
     }
     if (leaving == TrashedRows::gone) {
-        moves.gone.reserve(paths.size());
-        for (const QString& path : paths)
-            moves.gone.append(!trash::isTrashablePath(path));
+        moves.gone.reserve(items.size());
+        for (const trash::Item& item : items)
+            moves.gone.append(!trash::isTrashablePath(item.path));
     }
     return moves;
 }

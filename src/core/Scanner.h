@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/HomeBoundary.h"
 #include "core/Host.h"
+#include "core/Trash.h"
 
 #include <QList>
 #include <QObject>
@@ -31,8 +33,8 @@ void runInBackground(std::function<void()> job);
 } // namespace detail
 
 // The elevated attempt of a move to the Trash: called once, after the plain moves, with every
-// path whose plain move failed, in order; returns how many of them it moved.
-using TrashFallback = std::function<int(const QStringList& failed)>;
+// item whose plain move failed, in order; returns how many of them it moved.
+using TrashFallback = std::function<int(const QList<trash::Item>& failed)>;
 
 // Which of the rows a move to the Trash took leave the list when it ends.
 enum class TrashedRows {
@@ -46,12 +48,60 @@ struct TrashMoves {
     int moved = 0;
     QList<bool> gone; // per path, with TrashedRows::gone only: whether it names nothing now
 };
-// Moves `paths` to the Trash one by one, in order (the plain variant), then tries `fallback`, if
-// set, once with every path that failed. Calls `status(text, fraction)` now and then so a view
-// can show how far it got. Never stops half-way: each path ends in the Trash or where it was.
-// Blocks (the fallback may wait for a password): background threads only.
-TrashMoves moveToTrash(const QStringList& paths, const TrashFallback& fallback, TrashedRows leaving,
-                       const std::function<void(const QString&, double)>& status);
+// Moves `items` to the Trash one by one, in order (the plain variant; each only while it is still
+// the file its scan below `home` recorded), then tries `fallback`, if set, once with every item
+// that failed. Calls `status(text, fraction)` now and then so a view can show how far it got.
+// Never stops half-way: each item ends in the Trash or where it was. Blocks (the fallback may
+// wait for a password): background threads only.
+TrashMoves moveToTrash(const QList<trash::Item>& items, const QString& home, const TrashFallback& fallback,
+                       TrashedRows leaving, const std::function<void(const QString&, double)>& status);
+
+// For tests: when set, called on the move's thread after the items are taken and before the
+// first is moved, so that a test can swap a path exactly between a scan and its move.
+extern void (*beforeTrashMoves)(const QList<trash::Item>& items);
+
+template <class Record>
+concept MovableRecord = requires(Record& record) {
+    record.path;
+    record.identity;
+};
+
+// The one home boundary for every scan's result, applied in the job as the scan finishes: each
+// record's path is judged against `home` and its identity recorded for the move. A record outside
+// the home, or reached through a link below it, is dropped. A record type that declares
+// `kMayLieOutsideHome` (the Security findings: launch daemons, units, /etc/cron.d files) keeps
+// those outside the home with their identity as reached through their parent's own path; a
+// pseudo-path (not absolute) is kept with no identity, so it is never moved.
+template <MovableRecord Record> void keepWithinHome(QList<Record>& records, const QString& home) {
+    constexpr bool outsideAllowed = requires {
+        Record::kMayLieOutsideHome;
+    };
+    const auto keep = [&home](Record& record) {
+        if constexpr (outsideAllowed) {
+            if (!record.path.startsWith(QLatin1Char('/')))
+                return true;
+        }
+        switch (judgeOffer(home, record.path, &record.identity)) {
+        case Offer::inside:
+            return true;
+        case Offer::linked:
+            return false;
+        case Offer::outside:
+            break;
+        }
+        if constexpr (outsideAllowed)
+            record.identity = trash::itemAt(record.path).identity;
+        return outsideAllowed;
+    };
+    QList<Record> kept;
+    kept.reserve(records.size());
+    for (Record& record : records)
+        if (keep(record))
+            kept.append(std::move(record));
+    records = std::move(kept);
+}
+// Any other result (a summary text, a tree) has nothing to judge.
+template <class Result> void keepWithinHome(Result&, const QString&) {}
 // "Moving <n> items to Trash...", shown while a move runs.
 QString movingText(qsizetype count);
 } // namespace detail
@@ -141,7 +191,7 @@ protected:
 
 private:
     template <class Self> [[nodiscard]] ScanLink<Self> linkFor(Self* self) const {
-        return ScanLink<Self>(self, m_stop.get_token(), m_toolBoundCap);
+        return ScanLink<Self>(self, m_stop.get_token(), m_toolBoundCap, m_host.home());
     }
 
     Host m_host;
@@ -156,10 +206,11 @@ private:
 // A background job's only way back to its scanner. Copyable, usable from any thread.
 template <class Self> class Scanner::ScanLink {
 public:
-    ScanLink(Self* scanner, std::stop_token stop, std::chrono::milliseconds boundCap)
+    ScanLink(Self* scanner, std::stop_token stop, std::chrono::milliseconds boundCap, QString home)
         : m_scanner(scanner)
         , m_stop(std::move(stop))
-        , m_boundCap(boundCap) {}
+        , m_boundCap(boundCap)
+        , m_home(std::move(home)) {}
 
     // Requested once the scanner is gone. Pass it to every tool run and check it per entry of a
     // long walk: nothing the job posts afterwards will be shown.
@@ -186,8 +237,12 @@ public:
         post([text, progress](Self& scanner) { scanner.setStatus(text, progress); });
     }
 
-    // Posts the end of the scan: `results` (as finishScan takes them) and the summary.
+    // Posts the end of the scan: `results` (as finishScan takes them) and the summary. A list of
+    // records that can be moved passes the home boundary first, here in the job: records outside
+    // the home or reached through a link below it are dropped, and each keeps the identity of the
+    // file it names, which its move checks (detail::keepWithinHome).
     template <class... Results> void finish(Results... results) const {
+        (detail::keepWithinHome(results, m_home), ...);
         post([... results = std::move(results)](Self& scanner) mutable {
             scanner.finishScan(std::move(results)...);
         });
@@ -197,6 +252,7 @@ private:
     QPointer<Self> m_scanner;
     std::stop_token m_stop;
     std::chrono::milliseconds m_boundCap;
+    QString m_home;
 };
 
 template <class Self, class Job> void Scanner::startJob(Self* self, Job job) {
@@ -348,7 +404,9 @@ protected:
 
     // "Move to Trash" written once. Moves the ticked rows' paths to the Trash as one background
     // job, so the window stays responsive (and a password prompt of `fallback` blocks nothing);
-    // the scanner is busy meanwhile, with "Moving <n> items to Trash..." and the progress. The
+    // each only while it is still the file the scan recorded (a row whose path was swapped since
+    // stays where it is and is not counted). The scanner is busy meanwhile, with "Moving <n>
+    // items to Trash..." and the progress. The
     // rows taken are those ticked now, known by their id: ticks changed during the move neither
     // add nor remove a row. When it ends, the rows `leaving` names leave the list and the status
     // becomes `done(moved, rowsLeft)`; the progress returns to what it was. Returns false and
@@ -362,24 +420,24 @@ protected:
             return false;
         const double progressBefore = progress();
         QList<QUuid> ids;
-        QStringList paths;
+        QList<trash::Item> items;
         ids.reserve(m_selectedCount);
-        paths.reserve(m_selectedCount);
+        items.reserve(m_selectedCount);
         for (const Record& item : m_items) {
             if (item.selected) {
                 ids.append(item.id);
-                paths.append(item.path);
+                items.append(trash::Item{item.path, recordedIdentity(item)});
             }
         }
-        (void)Scanner::beginScan(detail::movingText(paths.size()));
-        startJobToTheEnd(this, [ids = std::move(ids), paths = std::move(paths), leaving,
+        (void)Scanner::beginScan(detail::movingText(items.size()));
+        startJobToTheEnd(this, [ids = std::move(ids), items = std::move(items), home = host().home(), leaving,
                                 fallback = std::move(fallback), done = std::move(done),
                                 progressBefore](const ScanLink<ListScanner>& link) {
-            detail::TrashMoves moves =
-                detail::moveToTrash(paths, fallback, leaving, [&link](const QString& text, double fraction) {
-                    if (!link.abandoned())
-                        link.status(text, fraction);
-                });
+            detail::TrashMoves moves = detail::moveToTrash(items, home, fallback, leaving,
+                                                           [&link](const QString& text, double fraction) {
+                                                               if (!link.abandoned())
+                                                                   link.status(text, fraction);
+                                                           });
             if (link.abandoned())
                 return;
             link.post([ids, moves = std::move(moves), leaving, done, progressBefore](ListScanner& self) {
@@ -396,6 +454,15 @@ protected:
 
 private:
     template <class> friend class Scanner::ScanLink;
+
+    // What the scan recorded for `item`; unknown for a record that records nothing, so that it is
+    // never moved.
+    static FileIdentity recordedIdentity(const Record& item) {
+        if constexpr (detail::MovableRecord<Record>)
+            return item.identity;
+        else
+            return {};
+    }
 
     void setTick(Record& item, bool selected) {
         item.selected = selected;

@@ -1,13 +1,25 @@
 #include "core/Trash.h"
 
+#include "core/Command.h"
 #include "core/Host.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <chrono>
+#include <stop_token>
 #include <sys/stat.h>
 
 namespace lintbrook::trash {
+
+namespace {
+
+// Requested once the program quits: every elevated attempt waiting then is killed.
+std::stop_source& promptStop() {
+    static std::stop_source stop;
+    return stop;
+}
+
+} // namespace
 
 bool isTrashablePath(const QString& path) {
     if (!QDir::isAbsolutePath(path))
@@ -16,39 +28,53 @@ bool isTrashablePath(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
-Outcome movePaths(const QStringList& paths) {
+Item itemAt(const QString& path) {
+    reach::Entry entry;
+    if (reach::throughParent(QFile::encodeName(path).toStdString(), entry) != reach::Outcome::reached)
+        return {path, {}};
+    return {path, entry.identity};
+}
+
+Result moveItem(const Item& item, const QString& home) {
+    if (!isTrashablePath(item.path))
+        return Result::refused;
+    const std::optional<ReachedEntry> entry = reachRecorded(home, item.path, item.identity);
+    if (!entry)
+        return Result::refused;
+    return detail::moveReached(*entry, item.path) ? Result::moved : Result::failed;
+}
+
+Outcome movePaths(const QList<Item>& items, const QString& home) {
     Outcome outcome;
-    for (const QString& path : paths) {
-        if (!isTrashablePath(path))
-            continue;
-        if (moveItem(path))
+    for (const Item& item : items) {
+        switch (moveItem(item, home)) {
+        case Result::moved:
             ++outcome.moved;
-        else
-            outcome.failed.append(path);
+            break;
+        case Result::failed:
+            outcome.failed.append(item);
+            break;
+        case Result::refused:
+            break;
+        }
     }
     return outcome;
 }
 
-int moveToTrash(const QStringList& paths) {
-    return movePaths(paths).moved;
-}
-
-int moveToTrashWithFallback(const QStringList& paths, const Host& host) {
-    const Outcome outcome = movePaths(paths);
+int moveToTrashWithFallback(const QList<Item>& items, const Host& host) {
+    const Outcome outcome = movePaths(items, host.home());
     if (outcome.failed.isEmpty())
         return outcome.moved;
 
+    // Bounded by nothing but quitting: the user may take their time over a password prompt.
     const Command command = fallbackCommand(outcome.failed, host);
-    QProcess process;
-    process.setStandardInputFile(QProcess::nullDevice());
-    process.setStandardOutputFile(QProcess::nullDevice());
-    process.setStandardErrorFile(QProcess::nullDevice());
-    process.start(command.program, command.arguments);
-    if (!process.waitForStarted(-1))
-        return outcome.moved;
-    process.waitForFinished(-1);
-    const bool succeeded = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return outcome.moved + (succeeded ? static_cast<int>(outcome.failed.size()) : 0);
+    const std::optional<int> status = runCommandStatus(
+        command.program, command.arguments, {promptStop().get_token(), std::chrono::milliseconds::max()});
+    return outcome.moved + (status == 0 ? static_cast<int>(outcome.failed.size()) : 0);
+}
+
+void cancelPrompts() {
+    promptStop().request_stop();
 }
 
 QString finderDeleteScript(const QStringList& paths) {

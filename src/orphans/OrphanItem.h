@@ -2,6 +2,7 @@
 
 #include "core/Host.h"
 #include "core/NamedColor.h"
+#include "core/PathReach.h"
 
 #include <QList>
 #include <QString>
@@ -117,6 +118,8 @@ struct OrphanItem {
     qint64 size = 0;  // bytes, measured at scan time
     SafetyRating safety = SafetyRating::reviewFirst;
     bool selected = false;
+    // What `path` named when the scan ended; its move checks it (set by the scan's end).
+    FileIdentity identity{};
 
     [[nodiscard]] QString formattedSize() const;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PathReach.h"
 #include "security/ThreatLevel.h"
 
 #include <QString>
@@ -24,6 +25,13 @@ struct SecurityFinding {
     // What the safe list keys on when several findings share one pseudo-path (every cron job is
     // "crontab"): marking one safe must not hide the others. Empty means `path`.
     QString safeKey{};
+    // What `path` named when the scan ended; its move checks it (set by the scan's end, unknown for
+    // a pseudo-path, which is never moved).
+    FileIdentity identity{};
+
+    // Findings may name system files outside the home (launch daemons, units, /etc/cron.d files):
+    // those are kept, with their identity as reached through their parent folder's own path.
+    static constexpr bool kMayLieOutsideHome = true;
 
     [[nodiscard]] const QString& safeListKey() const { return safeKey.isEmpty() ? path : safeKey; }
 };

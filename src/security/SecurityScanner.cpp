@@ -133,7 +133,9 @@ void SecurityScanner::trashSelected() {
                              : QStringLiteral("Could not remove items");
         },
         TrashedRows::gone,
-        [host = host()](const QStringList& failed) { return trash::moveToTrashWithFallback(failed, host); });
+        [host = host()](const QList<trash::Item>& failed) {
+            return trash::moveToTrashWithFallback(failed, host);
+        });
 }
 
 } // namespace lintbrook

@@ -37,7 +37,8 @@ CleanupItem item(const QString& path, qint64 size, const QString& category = QSt
             .path = path,
             .category = category,
             .detail = QStringLiteral("detail"),
-            .size = size};
+            .size = size,
+            .identity = identityOf(path)}; // as the scan's end records it
 }
 
 QStringList paths(const QList<CleanupItem>& items) {
@@ -218,13 +219,14 @@ private Q_SLOTS:
     void secondScanWhileScanningIsRefused() {
         auto release = std::make_shared<QSemaphore>();
         auto runs = std::make_shared<std::atomic<int>>(0);
+        FakeSystem system;
         QList<CleanupStep> steps{{QStringLiteral("Held..."), 0.5,
-                                  [release, runs](const Host&, const cleanup::DetectorLimits&, SkipNotes&) {
+                                  [release, runs, x = system.home() + QStringLiteral("/x")](
+                                      const Host&, const cleanup::DetectorLimits&, SkipNotes&) {
                                       runs->fetch_add(1);
                                       release->acquire();
-                                      return QList<CleanupItem>{item(QStringLiteral("/x"), 1)};
+                                      return QList<CleanupItem>{item(x, 1)};
                                   }}};
-        FakeSystem system;
         SafeList safeList(system.home());
         CleanupScanner scanner(system.host(), &safeList, steps);
         scanner.scan();

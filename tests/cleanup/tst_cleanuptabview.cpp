@@ -145,10 +145,10 @@ private Q_SLOTS:
     void whileScanning() {
         auto release = std::make_shared<QSemaphore>();
         QList<CleanupStep> steps{{QStringLiteral("Held..."), 0.5,
-                                  [release](const Host&, const cleanup::DetectorLimits&, SkipNotes&) {
+                                  [release, a = m_home + QStringLiteral("/a")](
+                                      const Host&, const cleanup::DetectorLimits&, SkipNotes&) {
                                       release->acquire();
-                                      return QList<CleanupItem>{
-                                          item(QStringLiteral("/a"), 10, QStringLiteral("Homebrew"))};
+                                      return QList<CleanupItem>{item(a, 10, QStringLiteral("Homebrew"))};
                                   }}};
         CleanupTabView view(new CleanupScanner(Host(), m_safeList.get(), steps));
         view.show();
@@ -205,8 +205,8 @@ private Q_SLOTS:
         QCOMPARE(shownNames(*view).size(), 5);
 
         // Only the categories present: two of them give three pills.
-        auto fewer = viewWith({item(QStringLiteral("/b"), 5, QStringLiteral("Old Downloads")),
-                               item(QStringLiteral("/a"), 3, QStringLiteral("Homebrew"))});
+        auto fewer = viewWith({item(m_home + QStringLiteral("/b"), 5, QStringLiteral("Old Downloads")),
+                               item(m_home + QStringLiteral("/a"), 3, QStringLiteral("Homebrew"))});
         QCOMPARE(pillTexts(*fewer), (QStringList{QStringLiteral("All"), QStringLiteral("Homebrew"),
                                                  QStringLiteral("Old Downloads")}));
     }
@@ -307,8 +307,8 @@ private Q_SLOTS:
         auto items = std::make_shared<QList<CleanupItem>>(mixedItems());
         auto view = viewWith(items);
         view->setCategoryFilter(QStringLiteral("Homebrew"));
-        *items = {item(QStringLiteral("/x/big"), 500, QStringLiteral("Large Files")),
-                  item(QStringLiteral("/x/old"), 400, QStringLiteral("Old Downloads"))};
+        *items = {item(m_home + QStringLiteral("/x/big"), 500, QStringLiteral("Large Files")),
+                  item(m_home + QStringLiteral("/x/old"), 400, QStringLiteral("Old Downloads"))};
         view->scanHeader()->scanButton()->click();
         waitUntilIdle(*view->scanner());
         QCOMPARE(view->categoryFilter(), std::optional(QStringLiteral("Homebrew")));
@@ -324,8 +324,8 @@ private Q_SLOTS:
     void folderButtonRevealsWithoutToggling() {
         QStringList revealed;
         ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
-        auto view = viewWith({item(QStringLiteral("/first"), 30, QStringLiteral("Homebrew")),
-                              item(QStringLiteral("/second"), 20, QStringLiteral("Homebrew"))});
+        auto view = viewWith({item(m_home + QStringLiteral("/first"), 30, QStringLiteral("Homebrew")),
+                              item(m_home + QStringLiteral("/second"), 20, QStringLiteral("Homebrew"))});
         QListView* list = view->listView();
         const QRect row = list->visualRect(list->model()->index(1, 0));
         QVERIFY(row.isValid());
@@ -333,7 +333,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           view->rowDelegate()->revealRect(row).center());
-        QCOMPARE(revealed, QStringList{QStringLiteral("/second")});
+        QCOMPARE(revealed, QStringList{m_home + QStringLiteral("/second")});
         QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false}));
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},

@@ -1,5 +1,6 @@
 #include "core/FileAccess.h"
 #include "core/HomeBoundary.h"
+#include "core/Scanner.h"
 #include "support/Fixture.h"
 
 #include <QDir>
@@ -10,6 +11,21 @@
 #include <sys/stat.h>
 
 using namespace lintbrook;
+
+namespace {
+
+// A record any tab offers, and one the Security tab offers.
+struct Record {
+    QString path;
+    FileIdentity identity{};
+};
+struct Finding {
+    QString path;
+    FileIdentity identity{};
+    static constexpr bool kMayLieOutsideHome = true;
+};
+
+} // namespace
 
 class FileAccessTest : public QObject {
     Q_OBJECT
@@ -155,6 +171,48 @@ private Q_SLOTS:
         // Whatever the home holds, a folder outside it is never a scan folder.
         QVERIFY(!scanFolderWithin(home, dir.path() + QStringLiteral("/etc")));
         QVERIFY(!scanFolderWithin(home, QStringLiteral("/")));
+    }
+
+    // Every scan's result passes the home boundary as it ends, in one place: what a record offers
+    // lies inside the home, reached without a link below it. Security findings may also name
+    // system files outside the home (kept, with their identity through their folder's own path)
+    // and pseudo-paths (kept, never moved).
+    void scanEndKeepsOffersWithinHome_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("kept");          // any record
+        QTest::addColumn<bool>("keptAsFinding"); // a record that may lie outside the home
+        QTest::addColumn<bool>("known");         // its identity recorded when kept
+        QTest::newRow("inside") << "home/real/file" << true << true << true;
+        QTest::newRow("not there (nothing to move)") << "home/real/gone" << true << true << false;
+        QTest::newRow("through a link below the home") << "home/in/file" << false << false << false;
+        QTest::newRow("outside") << "etc/passwd" << false << true << true;
+        QTest::newRow("outside, a link in its folder's path") << "lib/passwd" << false << true << true;
+        QTest::newRow("a pseudo-path") << "crontab" << false << true << false;
+    }
+    void scanEndKeepsOffersWithinHome() {
+        QFETCH(QString, path);
+        QFETCH(bool, kept);
+        QFETCH(bool, keptAsFinding);
+        QFETCH(bool, known);
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        QVERIFY(testing::writeFile(home + QStringLiteral("/real/file"), "x"));
+        QVERIFY(QFile::link(home + QStringLiteral("/real"), home + QStringLiteral("/in")));
+        QVERIFY(testing::writeFile(dir.path() + QStringLiteral("/etc/passwd"), "root"));
+        QVERIFY(QFile::link(dir.path() + QStringLiteral("/etc"), dir.path() + QStringLiteral("/lib")));
+        const QString full = path == QStringLiteral("crontab") ? path : dir.path() + QLatin1Char('/') + path;
+
+        QList<Record> records{{full}};
+        detail::keepWithinHome(records, home);
+        QList<Finding> findings{{full}};
+        detail::keepWithinHome(findings, home);
+        QCOMPARE(records.size(), kept ? 1 : 0);
+        QCOMPARE(findings.size(), keptAsFinding ? 1 : 0);
+        if (keptAsFinding) {
+            QCOMPARE(findings.first().identity.isKnown(), known);
+            if (known)
+                QCOMPARE(findings.first().identity, identityOf(full));
+        }
     }
 };
 

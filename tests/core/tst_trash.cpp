@@ -1,3 +1,4 @@
+#include "core/Scanner.h"
 #include "core/Trash.h"
 #include "support/Fixture.h"
 
@@ -12,18 +13,87 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTimeZone>
+#include <atomic>
+#include <csignal>
+#include <functional>
 #include <grp.h>
 #include <optional>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace lintbrook;
 using lintbrook::testing::FakeSystem;
 
 namespace {
+
+// Each path as a scan that looked at it just now offers it.
+QList<trash::Item> items(const QStringList& paths) {
+    QList<trash::Item> items;
+    for (const QString& path : paths)
+        items.append(trash::itemAt(path));
+    return items;
+}
+
+// What the helper's command line says for the item at `path`: its device and inode, or a made-up
+// pair for a path that names nothing (the helper reports that item, not the whole command).
+QString identityArgument(const QString& path) {
+    const FileIdentity identity = identityOf(path);
+    return QString::fromStdString(identityText(identity.isKnown() ? identity : FileIdentity{1, 1}));
+}
+
+// The smallest scanner that offers files: the paths it is given, each ticked, through the scan's
+// end that every scanner's result passes (which records what each path names).
+struct Offered {
+    QUuid id = QUuid::createUuid();
+    QString path;
+    bool selected = true;
+    FileIdentity identity{};
+    // As in the Security tab: a system file outside the home may be offered.
+    static constexpr bool kMayLieOutsideHome = true;
+};
+
+class OfferingScanner : public ListScanner<Offered> {
+public:
+    explicit OfferingScanner(const QString& home)
+        : ListScanner<Offered>(Host(home, QString())) {}
+
+    void offer(const QStringList& paths) {
+        if (!beginScan(QStringLiteral("Offering...")))
+            return;
+        startJob(this, [paths](const ScanLink<OfferingScanner>& link) {
+            QList<Offered> rows;
+            for (const QString& path : paths)
+                rows.append(Offered{.path = path});
+            link.finish(rows, QStringLiteral("Offered"));
+        });
+    }
+    void trash() {
+        (void)trashSelectedWith([](int moved, const QList<Offered>&) { return QString::number(moved); });
+    }
+};
+
+// What a test does between a scan and its move (detail::beforeTrashMoves takes a plain function).
+std::function<void()> g_betweenScanAndMove;
+void runBetweenScanAndMove(const QList<trash::Item>&) {
+    if (g_betweenScanAndMove)
+        g_betweenScanAndMove();
+}
+
+// What trash-list prints for the Trash of $HOME; nullopt without trash-cli.
+std::optional<QString> trashListed() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("trash-list"));
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess list;
+    list.start(program, {});
+    if (!list.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(list.readAllStandardOutput());
+}
 
 // Paths that exist but that no Trash can take: procfs has no trash folder and cannot get one.
 const QString kUntrashableA = QStringLiteral("/proc/version");
@@ -55,7 +125,7 @@ private Q_SLOTS:
         const QString path = m_home + QStringLiteral("/files/") + name;
         QVERIFY(testing::writeFile(path, "content"));
 
-        QCOMPARE(trash::moveToTrash({path}), 1);
+        QCOMPARE(trash::movePaths({trash::itemAt(path)}, m_home).moved, 1);
         QVERIFY(!QFile::exists(path));
         const QString trashDir = m_home + QStringLiteral("/.local/share/Trash");
         QVERIFY(QFile::exists(trashDir + QStringLiteral("/files/") + name));
@@ -79,10 +149,10 @@ private Q_SLOTS:
         QVERIFY(testing::writeFile(cwd.path() + QStringLiteral("/crontab"), "not mine"));
         FakeSystem system;
         fakePkexec(system, 0);
-        const int moved =
-            trash::moveToTrashWithFallback({QStringLiteral("crontab"), QStringLiteral("com.example.agent"),
-                                            m_home + QStringLiteral("/missing")},
-                                           system.host());
+        const int moved = trash::moveToTrashWithFallback(
+            items({QStringLiteral("crontab"), QStringLiteral("com.example.agent"),
+                   m_home + QStringLiteral("/missing")}),
+            system.host());
         QCOMPARE(moved, 0);
         QVERIFY(QFile::exists(cwd.path() + QStringLiteral("/crontab")));
         QVERIFY(!QFile::exists(system.root() + QStringLiteral("/usr/bin/pkexec.log")));
@@ -91,7 +161,7 @@ private Q_SLOTS:
     void danglingLinkIsTrashed() {
         const QString link = m_home + QStringLiteral("/dangling");
         QVERIFY(QFile::link(m_home + QStringLiteral("/nowhere"), link));
-        QCOMPARE(trash::moveToTrash({link}), 1);
+        QCOMPARE(trash::movePaths({trash::itemAt(link)}, m_home).moved, 1);
         QVERIFY(!QFileInfo(link).isSymLink());
     }
 
@@ -109,12 +179,14 @@ private Q_SLOTS:
         const QString movable = m_home + QStringLiteral("/movable");
         QVERIFY(testing::writeFile(movable, "x"));
 
-        QCOMPARE(trash::moveToTrashWithFallback({kUntrashableA, movable, kUntrashableB}, system.host()),
-                 expected);
+        QCOMPARE(
+            trash::moveToTrashWithFallback(items({kUntrashableA, movable, kUntrashableB}), system.host()),
+            expected);
         QCOMPARE(QString::fromUtf8(testing::readFile(pkexec + QStringLiteral(".log"))),
                  QStringLiteral("call\n") + trash::helperPath() + QStringLiteral("\n--uid\n") +
-                     QString::number(::getuid()) + QStringLiteral("\n--\n") + kUntrashableA +
-                     QLatin1Char('\n') + kUntrashableB + QLatin1Char('\n'));
+                     QString::number(::getuid()) + QStringLiteral("\n--\n") +
+                     identityArgument(kUntrashableA) + QLatin1Char('\n') + kUntrashableA + QLatin1Char('\n') +
+                     identityArgument(kUntrashableB) + QLatin1Char('\n') + kUntrashableB + QLatin1Char('\n'));
     }
 
     void fallbackNotRunWhenNothingFailed() {
@@ -122,25 +194,26 @@ private Q_SLOTS:
         const QString pkexec = fakePkexec(system, 0);
         const QString movable = m_home + QStringLiteral("/movable2");
         QVERIFY(testing::writeFile(movable, "x"));
-        QCOMPARE(trash::moveToTrashWithFallback({movable}, system.host()), 1);
+        QCOMPARE(trash::moveToTrashWithFallback(items({movable}), system.host()), 1);
         QVERIFY(!QFile::exists(pkexec + QStringLiteral(".log")));
     }
 
     void missingFallbackCountsNothing() {
         FakeSystem system; // no pkexec under this root
-        QCOMPARE(trash::moveToTrashWithFallback({kUntrashableA}, system.host()), 0);
+        QCOMPARE(trash::moveToTrashWithFallback(items({kUntrashableA}), system.host()), 0);
     }
 
     void fallbackCommandOnLinux() {
         // Run from the build folder, the fallback runs the helper built there.
         QCOMPARE(trash::helperPath(), QStringLiteral(TRASH_HELPER));
         QVERIFY(QFileInfo(trash::helperPath()).isExecutable());
-        const trash::Command command =
-            trash::fallbackCommand({QStringLiteral("/a"), QStringLiteral("-b c")}, Host());
+        const trash::Command command = trash::fallbackCommand(
+            {{QStringLiteral("/a"), {1, 2}}, {QStringLiteral("-b c"), {3, 4}}}, Host());
         QCOMPARE(command.program, QStringLiteral("/usr/bin/pkexec"));
-        QCOMPARE(command.arguments, (QStringList{QStringLiteral(TRASH_HELPER), QStringLiteral("--uid"),
-                                                 QString::number(::getuid()), QStringLiteral("--"),
-                                                 QStringLiteral("/a"), QStringLiteral("-b c")}));
+        QCOMPARE(command.arguments,
+                 (QStringList{QStringLiteral(TRASH_HELPER), QStringLiteral("--uid"),
+                              QString::number(::getuid()), QStringLiteral("--"), QStringLiteral("1:2"),
+                              QStringLiteral("/a"), QStringLiteral("3:4"), QStringLiteral("-b c")}));
     }
 
     void finderScriptEscapesEachItem() {
@@ -150,6 +223,101 @@ private Q_SLOTS:
                                         "delete {POSIX file \"/Users/me/a \\\"quoted\\\" name\", "
                                         "POSIX file \"/Users/me/back\\\\slash\"}\n"
                                         "end tell"));
+    }
+
+    // A path swapped between the scan and the move: the move reaches the item again without
+    // following links and checks it is still the file the scan recorded. Anything else moves
+    // nothing and counts nothing; the file outside the home is never touched.
+    void swappedPathMovesNothing_data() {
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<int>("moved");
+        QTest::newRow("nothing swapped") << "none" << 1;
+        QTest::newRow("a folder on the way now links out") << "folder" << 0;
+        QTest::newRow("the item replaced by another file") << "file" << 0;
+        QTest::newRow("the item replaced by a link out") << "link" << 0;
+        QTest::newRow("outside the home, through a link in its folder's path") << "system" << 1;
+    }
+    void swappedPathMovesNothing() {
+        QFETCH(QString, swap);
+        QFETCH(int, moved);
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        const QString outside = dir.path() + QStringLiteral("/outside");
+        QVERIFY(testing::writeFile(outside + QStringLiteral("/item"), "outside"));
+        QString item = home + QStringLiteral("/folder/item");
+        QVERIFY(testing::writeFile(item, "offered"));
+        if (swap == QStringLiteral("system")) {
+            // As /lib -> usr/lib on a merged /usr: a link in a system file's folder path.
+            QVERIFY(QFile::link(outside, dir.path() + QStringLiteral("/lib")));
+            item = dir.path() + QStringLiteral("/lib/item");
+        }
+
+        OfferingScanner scanner(home);
+        scanner.offer({item});
+        QTRY_VERIFY(!scanner.isScanning());
+        QCOMPARE(scanner.items().size(), 1);
+        g_betweenScanAndMove = [&] {
+            const QString folder = home + QStringLiteral("/folder");
+            if (swap == QStringLiteral("folder")) {
+                QVERIFY(QFile::rename(folder, home + QStringLiteral("/kept")));
+                QVERIFY(QFile::link(outside, folder));
+            } else if (swap == QStringLiteral("file")) {
+                QVERIFY(testing::writeFile(folder + QStringLiteral("/other"), "other"));
+                QCOMPARE(::rename(QFile::encodeName(folder + QStringLiteral("/other")).constData(),
+                                  QFile::encodeName(item).constData()),
+                         0);
+            } else if (swap == QStringLiteral("link")) {
+                // Made beside it and renamed over it, so that it is surely a new inode.
+                QVERIFY(QFile::link(outside + QStringLiteral("/item"), folder + QStringLiteral("/link")));
+                QCOMPARE(::rename(QFile::encodeName(folder + QStringLiteral("/link")).constData(),
+                                  QFile::encodeName(item).constData()),
+                         0);
+            }
+        };
+        detail::beforeTrashMoves = runBetweenScanAndMove;
+        const auto unhook = qScopeGuard([] {
+            detail::beforeTrashMoves = nullptr;
+            g_betweenScanAndMove = nullptr;
+        });
+        scanner.trash();
+        QTRY_VERIFY(!scanner.isScanning());
+
+        QCOMPARE(scanner.statusText(), QString::number(moved));
+        QCOMPARE(QFileInfo::exists(item) || QFileInfo(item).isSymLink(), moved == 0);
+        if (swap != QStringLiteral("system"))
+            QCOMPARE(testing::readFile(outside + QStringLiteral("/item")), QByteArray("outside"));
+        const std::optional<QString> listed = trashListed();
+        if (!listed)
+            QSKIP("trash-list (trash-cli) is not installed");
+        // Recorded where it really was: a system file under its folder's real path.
+        const QString listedAs = swap == QStringLiteral("system") ? outside + QStringLiteral("/item") : item;
+        QCOMPARE(listed->contains(QLatin1Char(' ') + listedAs + QLatin1Char('\n')), moved == 1);
+        if (swap != QStringLiteral("system"))
+            QVERIFY(!listed->contains(QLatin1Char(' ') + outside + QStringLiteral("/item\n")));
+    }
+
+    // Quitting with a password prompt open ends the prompt's process group at once (the program
+    // does not wait for an answer), counts nothing for it, and starts no prompt afterwards.
+    // Last of this class: it cannot be undone in this process.
+    void quittingCancelsThePrompt() {
+        FakeSystem system;
+        const QString pkexec = system.hangingTool(QStringLiteral("/usr/bin/pkexec"));
+        std::atomic<int> moved{-1};
+        std::thread move(
+            [&] { moved = trash::moveToTrashWithFallback(items({kUntrashableA}), system.host()); });
+        const auto join = qScopeGuard([&] {
+            for (const qint64 pid : testing::toolProcessIds(pkexec)) // should the test fail: no hang
+                ::kill(static_cast<pid_t>(pid), SIGKILL);
+            move.join();
+        });
+        QTRY_COMPARE(testing::toolProcessIds(pkexec).size(), 2);
+        trash::cancelPrompts();
+        QTRY_COMPARE(moved.load(), 0);
+        for (const qint64 pid : testing::toolProcessIds(pkexec))
+            QTRY_VERIFY(testing::processHasEnded(pid));
+
+        QCOMPARE(trash::moveToTrashWithFallback(items({kUntrashableB}), system.host()), 0);
+        QCOMPARE(testing::toolProcessIds(pkexec).size(), 2);
     }
 };
 
@@ -182,9 +350,11 @@ private:
         [[nodiscard]] QString home() const { return m_home.path(); }
         [[nodiscard]] QString trash() const { return home() + QStringLiteral("/.local/share/Trash"); }
         [[nodiscard]] QStringList arguments(const QStringList& paths) const {
-            return QStringList{QStringLiteral("--uid"), QString::number(m_uid), QStringLiteral("--home"),
-                               home(), QStringLiteral("--")} +
-                   paths;
+            QStringList arguments{QStringLiteral("--uid"), QString::number(m_uid), QStringLiteral("--home"),
+                                  home(), QStringLiteral("--")};
+            for (const QString& path : paths)
+                arguments << identityArgument(path) << path;
+            return arguments;
         }
 
     private:
@@ -408,8 +578,8 @@ private Q_SLOTS:
                 ::mount(passwdPath.constData(), "/etc/passwd", nullptr, MS_BIND, nullptr) != 0)
                 ::_exit(126);
         });
-        process.start(QStringLiteral(TRASH_HELPER),
-                      {QStringLiteral("--uid"), QString::fromLatin1(uid), QStringLiteral("--"), item});
+        process.start(QStringLiteral(TRASH_HELPER), {QStringLiteral("--uid"), QString::fromLatin1(uid),
+                                                     QStringLiteral("--"), identityArgument(item), item});
         QVERIFY(process.waitForFinished(60000));
         if (process.exitCode() == 126)
             QSKIP("no mount namespace for the helper: the account database cannot be faked");
@@ -541,6 +711,9 @@ private Q_SLOTS:
                                                            << "%user" << false << false;
         QTest::newRow("PKEXEC_UID not a number") << "12x"
                                                  << "%user" << true << false;
+        // chown() takes (uid_t)-1 as "leave the owner": the Trash made for it would be root's.
+        QTest::newRow("root names uid 4294967295") << ""
+                                                   << "4294967295" << true << false;
         QTest::newRow("a user names root") << ""
                                            << "0" << true << true;
     }
@@ -564,7 +737,7 @@ private Q_SLOTS:
         QStringList arguments{QStringLiteral("--uid"), uidText(uidArgument)};
         if (withHome)
             arguments << QStringLiteral("--home") << user.home();
-        arguments << QStringLiteral("--") << item;
+        arguments << QStringLiteral("--") << identityArgument(item) << item;
         QStringList environment;
         if (!pkexecUid.isEmpty())
             environment << QStringLiteral("PKEXEC_UID=") + uidText(pkexecUid);
@@ -574,6 +747,60 @@ private Q_SLOTS:
         QCOMPARE(run.status, 2);
         QVERIFY(QFile::exists(item));
         QVERIFY(!QFile::exists(user.home() + QStringLiteral("/.local")));
+    }
+
+    // The helper checks each item as the program does: reached from the home without following
+    // links, and still the device and inode the program recorded; a system file outside the home
+    // is reached through its folder's own path, links there included.
+    void helperMovesOnlyTheRecordedItem_data() {
+        QTest::addColumn<QString>("swap");
+        QTest::addColumn<int>("status");
+        QTest::newRow("nothing swapped") << "none" << 0;
+        QTest::newRow("a folder on the way now links out") << "folder" << 1;
+        QTest::newRow("the item replaced by another file") << "file" << 1;
+        QTest::newRow("outside the home, through a link in its folder's path") << "system" << 0;
+    }
+    void helperMovesOnlyTheRecordedItem() {
+        QFETCH(QString, swap);
+        QFETCH(int, status);
+        MadeUpUser user;
+        QVERIFY(user.isValid());
+        QTemporaryDir outside;
+        QVERIFY(testing::writeFile(outside.path() + QStringLiteral("/item"), "outside"));
+        const QString folder = rootOwnedFolder(user);
+        QString item = folder + QStringLiteral("/item");
+        QVERIFY(testing::writeFile(item, "offered"));
+        if (swap == QStringLiteral("system")) {
+            const QString link = QFileInfo(outside.path()).path() + QStringLiteral("/lib-") +
+                                 QFileInfo(outside.path()).fileName();
+            QVERIFY(QFile::link(outside.path(), link));
+            item = link + QStringLiteral("/item");
+        }
+        const auto removeLink = qScopeGuard([&] {
+            if (swap == QStringLiteral("system"))
+                QFile::remove(QFileInfo(item).path());
+        });
+        const QStringList arguments = user.arguments({item});
+        if (swap == QStringLiteral("folder")) {
+            QVERIFY(QFile::rename(folder, folder + QStringLiteral("-kept")));
+            QVERIFY(QFile::link(outside.path(), folder));
+        } else if (swap == QStringLiteral("file")) {
+            QVERIFY(testing::writeFile(folder + QStringLiteral("/other"), "other"));
+            QCOMPARE(::rename(QFile::encodeName(folder + QStringLiteral("/other")).constData(),
+                              QFile::encodeName(item).constData()),
+                     0);
+        }
+
+        const Run run = runHelper(arguments);
+        QCOMPARE(run.status, status);
+        if (swap != QStringLiteral("system"))
+            QCOMPARE(testing::readFile(outside.path() + QStringLiteral("/item")), QByteArray("outside"));
+        const auto listed = trashList(user);
+        if (!listed)
+            QSKIP("trash-list (trash-cli) is not installed");
+        const QString listedAs =
+            swap == QStringLiteral("system") ? outside.path() + QStringLiteral("/item") : item;
+        QCOMPARE(*listed, status == 0 ? QStringList{listedAs} : QStringList());
     }
 
     // One line on stderr for each item that was not moved; the others are moved all the same.

@@ -19,7 +19,7 @@ dpkg-deb --info "$deb"
 depends="$(dpkg-deb --field "$deb" Depends)"
 # The libraries the programs link: only dpkg-shlibdeps knows these package names and versions.
 depends_names="$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/[ |].*//')"
-for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6svg6 libglib2.0-0 libplist3; do
+for package in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libqt6svg6 libplist3; do
   grep -qxF "$package" <<<"$depends_names" || fail "Depends lacks $package: $depends"
 done
 

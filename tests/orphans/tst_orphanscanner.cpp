@@ -450,6 +450,7 @@ private Q_SLOTS:
             orphan.path = path;
             orphan.location = QStringLiteral("Caches");
             orphan.safety = SafetyRating::safe;
+            orphan.identity = identityOf(path); // as the scan's end records it
             return orphan;
         };
         scanner.replaceItems({item(movable), item(QStringLiteral("/proc/version")), item(kept)});

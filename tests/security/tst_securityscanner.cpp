@@ -357,11 +357,11 @@ private Q_SLOTS:
                  (QStringList{kUntrashable, m_home + QStringLiteral("/not-selected")}));
         QCOMPARE(ticks(scanner->findings()), (QList<bool>{true, false}));
         if (pkexecStatus >= 0) // one elevated attempt, for the absolute path that failed only
-            QCOMPARE(
-                QString::fromUtf8(testing::readFile(pkexec + QStringLiteral(".log"))),
-                QStringLiteral("call\n") +
-                    trash::fallbackCommand({kUntrashable}, system.host()).arguments.join(QLatin1Char('\n')) +
-                    QLatin1Char('\n'));
+            QCOMPARE(QString::fromUtf8(testing::readFile(pkexec + QStringLiteral(".log"))),
+                     QStringLiteral("call\n") +
+                         trash::fallbackCommand({trash::itemAt(kUntrashable)}, system.host())
+                             .arguments.join(QLatin1Char('\n')) +
+                         QLatin1Char('\n'));
     }
 
     void trashNothingMovable() {
