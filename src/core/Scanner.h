@@ -70,8 +70,9 @@ concept MovableRecord = requires(Record& record) {
 // record's path is judged against `home` and its identity recorded for the move. A record outside
 // the home, or reached through a link below it, is dropped. A record type that declares
 // `kMayLieOutsideHome` (the Security findings: launch daemons, units, /etc/cron.d files) keeps
-// those outside the home with their identity as reached through their parent's own path; a
-// pseudo-path (not absolute) is kept with no identity, so it is never moved.
+// those outside the home with their identity as reached through their parent's own path. A
+// finding reached through a link below the home (a start-up entry under a linked ~/.config) is
+// still reported, with no identity, so it is never moved; so is a pseudo-path (not absolute).
 template <MovableRecord Record> void keepWithinHome(QList<Record>& records, const QString& home) {
     constexpr bool outsideAllowed = requires {
         Record::kMayLieOutsideHome;
@@ -85,7 +86,7 @@ template <MovableRecord Record> void keepWithinHome(QList<Record>& records, cons
         case Offer::inside:
             return true;
         case Offer::linked:
-            return false;
+            return outsideAllowed; // reported, never moved: its identity stays unknown
         case Offer::outside:
             break;
         }

@@ -184,7 +184,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("known");         // its identity recorded when kept
         QTest::newRow("inside") << "home/real/file" << true << true << true;
         QTest::newRow("not there (nothing to move)") << "home/real/gone" << true << true << false;
-        QTest::newRow("through a link below the home") << "home/in/file" << false << false << false;
+        // A finding there is still reported, but never moved.
+        QTest::newRow("through a link below the home") << "home/in/file" << false << true << false;
         QTest::newRow("outside") << "etc/passwd" << false << true << true;
         QTest::newRow("outside, a link in its folder's path") << "lib/passwd" << false << true << true;
         QTest::newRow("a pseudo-path") << "crontab" << false << true << false;

@@ -71,7 +71,11 @@ public:
             link.finish(rows, QStringLiteral("Offered"));
         });
     }
-    void trash() {
+    void trash() { trashSelected(); }
+
+    void scan() override {}
+    void markSelectedSafe() override {}
+    void trashSelected() override {
         (void)trashSelectedWith([](int moved, const QList<Offered>&) { return QString::number(moved); });
     }
 };
