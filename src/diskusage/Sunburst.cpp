@@ -7,13 +7,17 @@ namespace lintbrook {
 
 namespace {
 
-constexpr double kSkip = 0.003; // narrower slices are not visited
-constexpr double kHide = 0.005; // slices up to this are visited but drawn with nothing below
+// A slice this narrow or narrower (about 0.17°) is passed over: not visited, though its angle
+// still counts, so its neighbours keep their places.
+constexpr double kMaxPassedOverSweep = 0.003;
+// A visited slice this narrow or narrower gets no segment, and nothing below it is visited:
+// the narrowest slice that is drawn is wider than this.
+constexpr double kMaxUndrawnSpan = 0.005;
 
 void recurse(QList<ArcSegment>& out, const DiskNode& n, int depth, double start, double end, int ci,
              int maxDepth) {
     const double span = end - start;
-    if (span <= kHide || depth > maxDepth)
+    if (span <= kMaxUndrawnSpan || depth > maxDepth)
         return;
     out.append(ArcSegment{QUuid::createUuid(), n, depth, start, end, ci});
     if (n.children.isEmpty())
@@ -26,7 +30,7 @@ void recurse(QList<ArcSegment>& out, const DiskNode& n, int depth, double start,
     double b = start;
     for (const DiskNode& c : n.children) {
         const double cs = (static_cast<double>(c.size) / childTotal) * span;
-        if (cs > kSkip)
+        if (cs > kMaxPassedOverSweep)
             recurse(out, c, depth + 1, b, b + cs, ci, maxDepth);
         b += cs;
     }
@@ -58,7 +62,7 @@ QList<ArcSegment> buildArcs(const DiskNode& node, int maxDepth) {
     for (qsizetype i = 0; i < node.children.size(); ++i) {
         const DiskNode& c = node.children[i];
         const double sweep = (static_cast<double>(c.size) / total) * 2.0 * std::numbers::pi;
-        if (sweep > kSkip)
+        if (sweep > kMaxPassedOverSweep)
             recurse(out, c, 0, a, a + sweep, static_cast<int>(i), maxDepth);
         a += sweep;
     }

@@ -13,5 +13,10 @@ namespace lintbrook::ui {
 [[nodiscard]] QColor withOpacity(QColor base, qreal opacity);
 [[nodiscard]] QColor windowBackground();
 [[nodiscard]] QColor secondaryText();
+// A colour record's sRGB components (`red`, `green`, `blue` on a 0–1 scale) at `opacity`.
+template <class Rgb> [[nodiscard]] QColor toQColor(const Rgb& rgb, qreal opacity = 1.0) {
+    return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green),
+                            static_cast<float>(rgb.blue), static_cast<float>(opacity));
+}
 
 } // namespace lintbrook::ui

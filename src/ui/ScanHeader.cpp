@@ -2,6 +2,7 @@
 
 #include "core/Scanner.h"
 #include "ui/Style.h"
+#include "ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,11 +43,28 @@ void ScanHeader::addTrailing(QWidget* widget) {
     m_layout->addWidget(widget);
 }
 
+QPushButton* ScanHeader::addButton(const QString& text, const QString& symbol) {
+    auto* button = new QPushButton(symbolIcon(symbol), text, this);
+    button->setFont(bodyFont());
+    button->setEnabled(!m_scanner->isScanning());
+    m_layout->insertWidget(m_layout->indexOf(m_progress), button);
+    m_buttons.append(button);
+    return button;
+}
+
+void ScanHeader::setProgressIndeterminate(bool indeterminate) {
+    m_progress->setRange(0, indeterminate ? 0 : kProgressSteps);
+    refresh();
+}
+
 void ScanHeader::refresh() {
     const bool scanning = m_scanner->isScanning();
     m_button->setEnabled(!scanning);
+    for (QPushButton* button : std::as_const(m_buttons))
+        button->setEnabled(!scanning);
     m_progress->setVisible(scanning);
-    m_progress->setValue(qRound(std::clamp(m_scanner->progress(), 0.0, 1.0) * kProgressSteps));
+    if (m_progress->maximum() > 0)
+        m_progress->setValue(qRound(std::clamp(m_scanner->progress(), 0.0, 1.0) * kProgressSteps));
     m_status->setText(m_scanner->statusText());
 }
 

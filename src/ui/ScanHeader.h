@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QWidget>
 
 class QHBoxLayout;
@@ -15,8 +16,9 @@ namespace lintbrook::ui {
 
 // The header row every scanning tab starts with: the prominent scan button (disabled while the
 // scanner runs), a 120-wide progress bar shown only while it runs, the status line in caption
-// font and secondary colour, flexible space, then whatever the tab adds (a filter field).
-// Spacing 12, padding 12. Follows the scanner's state by itself.
+// font and secondary colour, flexible space, then whatever the tab adds (a filter field). A tab
+// with a second way to start a scan adds its button after the scan button. Spacing 12, padding
+// 12. Follows the scanner's state by itself.
 class ScanHeader : public QWidget {
     Q_OBJECT
 
@@ -25,6 +27,11 @@ public:
 
     // Places `widget` after the flexible space, at the trailing end.
     void addTrailing(QWidget* widget);
+    // A button in the default style, body font, placed after the scan button (and any added
+    // before it); disabled while the scanner runs, like the scan button. The tab connects it.
+    [[nodiscard]] QPushButton* addButton(const QString& text, const QString& symbol);
+    // For a scanner that tells no fraction done: the bar runs as a busy indicator instead.
+    void setProgressIndeterminate(bool indeterminate);
 
     [[nodiscard]] QPushButton* scanButton() const { return m_button; }
     [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
@@ -40,6 +47,7 @@ private:
     Scanner* m_scanner;
     QHBoxLayout* m_layout;
     QPushButton* m_button;
+    QList<QPushButton*> m_buttons; // added by addButton
     QProgressBar* m_progress;
     QLabel* m_status;
 };

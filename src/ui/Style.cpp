@@ -3,6 +3,7 @@
 #include "ui/Colors.h"
 #include "ui/Symbols.h"
 
+#include <QFontInfo>
 #include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +26,12 @@ QString cssColor(const QColor& c) {
 
 } // namespace
 
+QFont title2Font() {
+    return sizedFont(17, QFont::Bold);
+}
+QFont title3Font() {
+    return sizedFont(15);
+}
 QFont bodyFont() {
     return sizedFont(13);
 }
@@ -36,6 +43,11 @@ QFont smallCaptionFont() {
 }
 QFont headlineFont() {
     return sizedFont(13, QFont::DemiBold);
+}
+
+QFont weighted(QFont font, QFont::Weight weight) {
+    font.setWeight(weight);
+    return font;
 }
 
 QLabel* secondaryCaption(const QString& text, QWidget* parent) {
@@ -64,14 +76,33 @@ QPushButton* prominentButton(const QString& text, const QString& symbol, NamedCo
     return button;
 }
 
+// The bordered look, for a push button (`kind` "QPushButton", padded 2 × 8) or an icon-only tool
+// button ("QToolButton", padded 2 × 4).
+QString borderedSheet(const QString& kind, int padH) {
+    return QStringLiteral("%1 { background: rgba(0,0,0,0.05); border: 1px solid rgba(0,0,0,0.18);"
+                          " border-radius: 5px; padding: 2px %2px; }"
+                          "%1:pressed { background: rgba(0,0,0,0.14); }"
+                          "%1:disabled { color: rgba(0,0,0,0.3); }")
+        .arg(kind)
+        .arg(padH);
+}
+
 QPushButton* borderedButton(const QString& text, const QFont& font, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFont(font);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: rgba(0,0,0,0.05); border: 1px solid rgba(0,0,0,0.18);"
-                       " border-radius: 5px; padding: 2px 8px; }"
-                       "QPushButton:pressed { background: rgba(0,0,0,0.14); }"
-                       "QPushButton:disabled { color: rgba(0,0,0,0.3); }"));
+    button->setStyleSheet(borderedSheet(QStringLiteral("QPushButton"), 8));
+    return button;
+}
+
+QToolButton* borderedIconButton(const QString& symbol, const QString& accessibleName, int iconSize,
+                                QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(symbolIcon(symbol));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setAccessibleName(accessibleName);
+    button->setToolTip(accessibleName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(borderedSheet(QStringLiteral("QToolButton"), 4));
     return button;
 }
 
@@ -180,6 +211,65 @@ EmptyState::EmptyState(const QString& symbol, const QString& text, QWidget* pare
 
 QString EmptyState::text() const {
     return m_text->text();
+}
+
+TintedButton::TintedButton(const QString& text, const QString& symbol, const QFont& font, QMargins padding,
+                           int radius, QWidget* parent)
+    : QPushButton(text, parent)
+    , m_symbol(symbol)
+    , m_padding(padding)
+    , m_radius(radius) {
+    setFont(font);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void TintedButton::setFill(const QColor& fill) {
+    if (m_fill == fill)
+        return;
+    m_fill = fill;
+    update();
+}
+
+QSize TintedButton::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int icon = QFontInfo(font()).pixelSize();
+    return {m_padding.left() + icon + 4 + metrics.horizontalAdvance(text()) + m_padding.right(),
+            m_padding.top() + metrics.height() + m_padding.bottom()};
+}
+
+void TintedButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(isDown() ? m_fill.darker(115) : m_fill);
+    painter.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
+    if (hasFocus()) {
+        painter.setPen(QPen(withOpacity(color(NamedColor::accent), 0.6), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+    }
+    const int side = QFontInfo(font()).pixelSize();
+    const QRect content = rect().marginsRemoved(m_padding);
+    painter.drawPixmap(content.left(), content.top() + (content.height() - side) / 2,
+                       symbolPixmap(m_symbol, side, {}, devicePixelRatioF()));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
+    painter.drawText(content.adjusted(side + 4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+ColorDot::ColorDot(const QColor& color, int diameter, QWidget* parent)
+    : QWidget(parent)
+    , m_color(color) {
+    setFixedSize(diameter, diameter);
+}
+
+void ColorDot::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(m_color);
+    painter.drawEllipse(QRectF(rect()));
 }
 
 QWidget* divider(QWidget* parent) {

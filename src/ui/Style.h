@@ -12,11 +12,17 @@
 
 namespace lintbrook::ui {
 
-// Text styles (pixel sizes of a desktop UI: body 13, caption 11, smaller caption 10).
+// Text styles (pixel sizes of a desktop UI: title2 17 bold, title3 15, body 13, caption 11,
+// smaller caption 10). The bundled fonts draw every digit at one width, so sizes in a column
+// line up without a font feature (which Qt 6.4 cannot select).
+[[nodiscard]] QFont title2Font();
+[[nodiscard]] QFont title3Font();
 [[nodiscard]] QFont bodyFont();
 [[nodiscard]] QFont captionFont();
 [[nodiscard]] QFont smallCaptionFont();
 [[nodiscard]] QFont headlineFont();
+// `font` at `weight` (medium, semibold).
+[[nodiscard]] QFont weighted(QFont font, QFont::Weight weight);
 
 // A label in caption font and the secondary colour (status lines, counts, sizes).
 [[nodiscard]] QLabel* secondaryCaption(const QString& text, QWidget* parent = nullptr);
@@ -29,6 +35,9 @@ namespace lintbrook::ui {
                                           QWidget* parent = nullptr);
 // A plain button in the platform's default style, caption font.
 [[nodiscard]] QPushButton* plainButton(const QString& text, QWidget* parent = nullptr);
+// An icon-only button in the bordered style; `accessibleName` says what it does and is its tooltip.
+[[nodiscard]] QToolButton* borderedIconButton(const QString& symbol, const QString& accessibleName,
+                                              int iconSize = 13, QWidget* parent = nullptr);
 // A borderless icon-only button; `accessibleName` says what it does ("Reveal").
 [[nodiscard]] QToolButton* iconButton(const QString& symbol, const QString& accessibleName, int iconSize = 14,
                                       QWidget* parent = nullptr);
@@ -82,6 +91,45 @@ public:
 
 private:
     QLabel* m_text;
+};
+
+// A plain button (no border) on a rounded fill: a symbol and a text 4 apart, padded by
+// `padding`; the fill is clear until setFill gives one (a highlighted crumb).
+class TintedButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    TintedButton(const QString& text, const QString& symbol, const QFont& font, QMargins padding, int radius,
+                 QWidget* parent = nullptr);
+
+    void setFill(const QColor& fill);
+    [[nodiscard]] const QColor& fill() const { return m_fill; }
+    [[nodiscard]] QSize sizeHint() const override;
+    [[nodiscard]] QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_symbol;
+    QMargins m_padding;
+    int m_radius;
+    QColor m_fill = Qt::transparent;
+};
+
+// A small filled disc (a legend mark).
+class ColorDot : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit ColorDot(const QColor& color, int diameter = 10, QWidget* parent = nullptr);
+    [[nodiscard]] const QColor& color() const { return m_color; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_color;
 };
 
 // A horizontal divider line.

@@ -3,10 +3,13 @@
 #include "diskusage/views/SunburstChart.h"
 #include "support/Fixture.h"
 #include "ui/Reveal.h"
+#include "ui/ScanHeader.h"
 #include "ui/Style.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -85,7 +88,7 @@ private Q_SLOTS:
         QVERIFY(asked);
         QVERIFY(!view.diskScanner()->isScanning());
         QVERIFY(!view.diskScanner()->rootNode());
-        QCOMPARE(view.diskScanner()->statusText(), QStringLiteral("Select a folder to scan"));
+        QCOMPARE(view.scanHeader()->statusLabel()->text(), QStringLiteral("Select a folder to scan"));
     }
 
     void scanShowsChartAndTwentyRows() {
@@ -93,8 +96,13 @@ private Q_SLOTS:
         QVERIFY(view->diskScanner()->isScanning());
         QVERIFY(!view->scanHomeButton()->isEnabled());
         QVERIFY(!view->chooseFolderButton()->isEnabled());
+        QVERIFY(view->scanHeader()->progressBar()->isVisible());
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Scanning..."));
         QTRY_VERIFY(!view->diskScanner()->isScanning());
         QVERIFY(view->scanHomeButton()->isEnabled() && view->chooseFolderButton()->isEnabled());
+        QVERIFY(!view->scanHeader()->progressBar()->isVisible());
+        QCOMPARE(view->scanHeader()->statusLabel()->text(), view->diskScanner()->statusText());
+        QVERIFY(view->scanHeader()->statusLabel()->text().startsWith(QStringLiteral("top \u2014 ")));
         QCOMPARE(view->rows().size(), 20);
         QCOMPARE(view->rows().first()->objectName(), QStringLiteral("row.file25"));
         QCOMPARE(view->rows().last()->objectName(), QStringLiteral("row.folder6")); // the 20th largest

@@ -67,15 +67,44 @@ private Q_SLOTS:
         QCOMPARE(arcs[0].colorIndex, 1);
     }
 
-    void narrowSliceHidesItsWholeSubtree() {
-        const qint64 total = 1'000'000'000;
-        const qint64 narrow = static_cast<qint64>(0.004 / kTau * total); // about 0.004 rad
-        const DiskNode hidden = folder(QStringLiteral("narrow"), {node(QStringLiteral("inner"), narrow)});
-        const DiskNode root =
-            node(QStringLiteral("root"), total, {node(QStringLiteral("rest"), total - narrow), hidden});
+    // Two limits that do different things: a slice up to 0.003 rad is passed over, one up to
+    // 0.005 rad is visited but gets no segment and hides its whole subtree; only a wider slice is
+    // drawn. Either way the slice keeps its angle. The same limits hold one ring further out.
+    void sliceWidthLimits_data() {
+        QTest::addColumn<double>("sweep");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<bool>("ringOne");
+        for (const bool ringOne : {false, true}) {
+            const char* ring = ringOne ? "ring 1" : "ring 0";
+            QTest::addRow("%s: 0.0029 passed over", ring) << 0.0029 << false << ringOne;
+            QTest::addRow("%s: 0.0031 visited, not drawn", ring) << 0.0031 << false << ringOne;
+            QTest::addRow("%s: 0.004 visited, not drawn", ring) << 0.004 << false << ringOne;
+            QTest::addRow("%s: 0.0049 visited, not drawn", ring) << 0.0049 << false << ringOne;
+            QTest::addRow("%s: 0.0051 drawn", ring) << 0.0051 << true << ringOne;
+        }
+    }
+    void sliceWidthLimits() {
+        QFETCH(double, sweep);
+        QFETCH(bool, drawn);
+        QFETCH(bool, ringOne);
+        const qint64 total = 1'000'000'000'000;
+        const qint64 narrow = std::llround(sweep / kTau * static_cast<double>(total));
+        // The narrow folder comes first, so the slice after it shows whether it kept its angle.
+        const QList<DiskNode> slices{
+            folder(QStringLiteral("narrow"), {node(QStringLiteral("inner"), narrow)}),
+            node(QStringLiteral("rest"), total - narrow)};
+        const DiskNode root = ringOne
+                                  ? folder(QStringLiteral("root"), {folder(QStringLiteral("top"), slices)})
+                                  : folder(QStringLiteral("root"), slices);
         const QList<ArcSegment> arcs = buildArcs(root, 3);
-        QCOMPARE(arcs.size(), 1);
-        QCOMPARE(arcs[0].node.name, QStringLiteral("rest"));
+        QStringList names;
+        for (const ArcSegment& arc : arcs)
+            if (arc.node.name != QStringLiteral("top"))
+                names.append(arc.node.name);
+        QCOMPARE(names, drawn ? (QStringList{QStringLiteral("narrow"), QStringLiteral("inner"),
+                                             QStringLiteral("rest")})
+                              : QStringList{QStringLiteral("rest")});
+        QVERIFY(std::abs(arcs.last().startAngle - sweep) < 1e-9);
     }
 
     void descendantsShareTheirTopColourAndTheEleventhWraps() {

@@ -2,91 +2,26 @@
 
 #include "core/Host.h"
 #include "diskusage/DiskUsageScanner.h"
+#include "diskusage/views/DiskRow.h"
 #include "diskusage/views/SunburstChart.h"
 #include "ui/Colors.h"
 #include "ui/Reveal.h"
+#include "ui/ScanHeader.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace lintbrook {
 
 namespace {
-
-const QColor kDarkBg = QColor::fromRgbF(0.08f, 0.08f, 0.10f);
-
-QColor accentGreen() {
-    return QColor::fromRgbF(static_cast<float>(sunColors[0].red), static_cast<float>(sunColors[0].green),
-                            static_cast<float>(sunColors[0].blue));
-}
-
-QColor sunQColor(int index) {
-    const RgbColor& rgb = sunColor(index);
-    return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green),
-                            static_cast<float>(rgb.blue));
-}
-
-QFont sizedFont(int pixels, QFont::Weight weight = QFont::Normal) {
-    QFont f;
-    f.setPixelSize(pixels);
-    f.setWeight(weight);
-    return f;
-}
-QFont title3Font(QFont::Weight weight = QFont::Normal) {
-    return sizedFont(15, weight);
-}
-QFont title2Font() {
-    return sizedFont(17, QFont::Bold);
-}
-// The bundled fonts draw every digit at one width, so sizes line up without a font feature
-// (which Qt 6.4 cannot select).
-QFont monospacedDigits(QFont f) {
-    return f;
-}
-
-QString css(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
-// A plain crumb-style button: caption font, medium weight, the given padding and radius, on
-// `fill` (transparent for none).
-QPushButton* crumbButton(const QString& text, const QString& symbol, int padH, int padV, int radius,
-                         QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setFont(sizedFont(11, QFont::Medium));
-    button->setIcon(ui::symbolIcon(symbol));
-    button->setIconSize(QSize(11, 11));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setProperty("padding", QStringLiteral("%1px %2px").arg(padV).arg(padH));
-    button->setProperty("radius", radius);
-    return button;
-}
-
-void setCrumbFill(QPushButton* button, const QColor& fill) {
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: %1; padding: %2; border-radius: %3px; }")
-            .arg(css(fill), button->property("padding").toString())
-            .arg(button->property("radius").toInt()));
-}
-
-QLabel* disc(const QColor& color, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setFixedSize(10, 10);
-    label->setStyleSheet(QStringLiteral("background: %1; border-radius: 5px;").arg(css(color)));
-    return label;
-}
 
 // Fills `widget`'s background with `color`; returns `widget`.
 template <class Widget> Widget* filled(Widget* widget, const QColor& color) {
@@ -97,98 +32,11 @@ template <class Widget> Widget* filled(Widget* widget, const QColor& color) {
     return widget;
 }
 
-QToolButton* rowButton(const QString& symbol, const QString& tip, QWidget* parent) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(ui::symbolIcon(symbol));
-    button->setIconSize(QSize(13, 13));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { background: rgba(0,0,0,0.05); border: 1px solid rgba(0,0,0,0.18);"
-                       " border-radius: 5px; padding: 2px 4px; }"));
-    return button;
+QColor accentTint(qreal opacity) {
+    return ui::withOpacity(ui::color(NamedColor::accent), opacity);
 }
-
-// One of the panel's entries. Hovering or focusing it shows its details; Enter opens a folder.
-class DiskRow : public QWidget {
-public:
-    DiskRow(const DiskNode& node, int index, DiskUsageTabView* view, QWidget* parent)
-        : QWidget(parent)
-        , m_node(node)
-        , m_view(view) {
-        setObjectName(QStringLiteral("row.") + node.name);
-        setFocusPolicy(Qt::StrongFocus);
-        setAccessibleName(node.name + QStringLiteral(", ") + node.formattedSize());
-        setAccessibleDescription(node.isDirectory ? QStringLiteral("Folder") : QStringLiteral("File"));
-        auto* layout = new QHBoxLayout(this);
-        layout->setContentsMargins(14, 6, 14, 6);
-        layout->setSpacing(8);
-        layout->addWidget(disc(sunQColor(index), this));
-        auto* name = new QLabel(this);
-        name->setFont(ui::bodyFont());
-        name->setText(QFontMetrics(name->font()).elidedText(node.name, Qt::ElideMiddle, 170));
-        name->setToolTip(node.name);
-        layout->addWidget(name);
-        layout->addStretch(1);
-        auto* size = new QLabel(node.formattedSize(), this);
-        size->setFont(monospacedDigits(ui::bodyFont()));
-        QPalette palette = size->palette();
-        palette.setColor(QPalette::WindowText, ui::secondaryText());
-        size->setPalette(palette);
-        layout->addWidget(size);
-        auto* reveal = rowButton(QStringLiteral("folder"), QStringLiteral("Reveal in Finder"), this);
-        reveal->setObjectName(QStringLiteral("reveal"));
-        QObject::connect(reveal, &QToolButton::clicked, this,
-                         [path = node.path] { ui::revealInFileManager(path); });
-        layout->addWidget(reveal);
-        if (node.isDirectory) {
-            auto* open =
-                rowButton(QStringLiteral("arrow.right.circle.fill"), QStringLiteral("Open folder"), this);
-            open->setObjectName(QStringLiteral("open"));
-            QObject::connect(open, &QToolButton::clicked, this, [this] { openIt(); });
-            layout->addWidget(open);
-        }
-    }
-
-    [[nodiscard]] const DiskNode& node() const { return m_node; }
-
-protected:
-    void enterEvent(QEnterEvent*) override { m_view->setHoveredNode(m_node); }
-    void focusInEvent(QFocusEvent*) override {
-        m_view->setHoveredNode(m_node);
-        update();
-    }
-    void focusOutEvent(QFocusEvent*) override { update(); }
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            openIt();
-        else
-            QWidget::keyPressEvent(event);
-    }
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        if (m_view->hoveredNode() && m_view->hoveredNode()->id == m_node.id)
-            painter.fillRect(rect(), ui::withOpacity(ui::color(NamedColor::accent), 0.1));
-        if (hasFocus()) {
-            painter.setPen(QPen(ui::withOpacity(ui::color(NamedColor::accent), 0.6), 1));
-            painter.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-    }
-
-private:
-    void openIt();
-
-    DiskNode m_node;
-    DiskUsageTabView* m_view;
-};
 
 } // namespace
-
-void DiskRow::openIt() {
-    if (m_node.isDirectory)
-        m_view->diskScanner()->drillInto(m_node);
-}
 
 DiskUsageTabView::DiskUsageTabView(QWidget* parent)
     : DiskUsageTabView(new DiskUsageScanner, parent) {}
@@ -203,14 +51,26 @@ DiskUsageTabView::DiskUsageTabView(DiskUsageScanner* scanner, QWidget* parent)
                                                  QFileDialog::ShowDirsOnly);
     };
     build();
-    connect(m_scanner, &Scanner::stateChanged, this, &DiskUsageTabView::refreshState);
+    // The content area also depends on whether a first scan is running.
+    connect(m_scanner, &Scanner::stateChanged, this, &DiskUsageTabView::refreshTree);
     connect(m_scanner, &Scanner::itemsChanged, this, &DiskUsageTabView::refreshTree);
-    refreshState();
     refreshTree();
 }
 
 Scanner* DiskUsageTabView::scanner() const {
     return m_scanner;
+}
+
+QPushButton* DiskUsageTabView::scanHomeButton() const {
+    return m_header->scanButton();
+}
+
+QPushButton* DiskUsageTabView::backButton() const {
+    return m_back;
+}
+
+QPushButton* DiskUsageTabView::homeCrumb() const {
+    return m_homeCrumb;
 }
 
 void DiskUsageTabView::startScan() {
@@ -228,7 +88,17 @@ void DiskUsageTabView::build() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildToolbar());
+    m_header = new ui::ScanHeader(m_scanner, QStringLiteral("Scan Home"), QStringLiteral("house"), this);
+    m_header->setObjectName(QStringLiteral("scanHeader"));
+    m_header->scanButton()->setObjectName(QStringLiteral("scanHome"));
+    // A measure tells no fraction done.
+    m_header->setProgressIndeterminate(true);
+    connect(m_header, &ui::ScanHeader::scanRequested, this, &DiskUsageTabView::startScan);
+    m_chooseFolder =
+        m_header->addButton(QStringLiteral("Choose Folder"), QStringLiteral("folder.badge.plus"));
+    m_chooseFolder->setObjectName(QStringLiteral("chooseFolder"));
+    connect(m_chooseFolder, &QPushButton::clicked, this, &DiskUsageTabView::pickFolder);
+    layout->addWidget(m_header);
     layout->addWidget(buildCrumbBar());
     m_crumbDivider = ui::divider(this);
     layout->addWidget(m_crumbDivider);
@@ -237,7 +107,7 @@ void DiskUsageTabView::build() {
     m_empty = new ui::EmptyState(QStringLiteral("circle.grid.cross"),
                                  QStringLiteral("Click Scan Home or Choose Folder"));
     m_empty->setObjectName(QStringLiteral("emptyState"));
-    m_content->addWidget(filled(m_empty, kDarkBg));
+    m_content->addWidget(filled(m_empty, ui::toQColor(kDarkBg)));
 
     auto* split = new QWidget(m_content);
     auto* splitLayout = new QHBoxLayout(split);
@@ -248,7 +118,7 @@ void DiskUsageTabView::build() {
     splitLayout->addWidget(buildPanel());
     m_content->addWidget(split);
 
-    m_blank = filled(new QWidget(m_content), kDarkBg);
+    m_blank = filled(new QWidget(m_content), ui::toQColor(kDarkBg));
     m_blank->setObjectName(QStringLiteral("blank"));
     m_content->addWidget(m_blank);
     layout->addWidget(m_content, 1);
@@ -266,45 +136,20 @@ void DiskUsageTabView::build() {
     });
 }
 
-QWidget* DiskUsageTabView::buildToolbar() {
-    auto* bar = new QWidget(this);
-    auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(12, 12, 12, 12);
-    layout->setSpacing(12);
-    m_scanHome =
-        ui::prominentButton(QStringLiteral("Scan Home"), QStringLiteral("house"), NamedColor::accent, bar);
-    m_scanHome->setObjectName(QStringLiteral("scanHome"));
-    connect(m_scanHome, &QPushButton::clicked, this, &DiskUsageTabView::startScan);
-    m_chooseFolder = new QPushButton(ui::symbolIcon(QStringLiteral("folder.badge.plus")),
-                                     QStringLiteral("Choose Folder"), bar);
-    m_chooseFolder->setObjectName(QStringLiteral("chooseFolder"));
-    m_chooseFolder->setFont(ui::bodyFont());
-    connect(m_chooseFolder, &QPushButton::clicked, this, &DiskUsageTabView::pickFolder);
-    m_busy = new QProgressBar(bar);
-    m_busy->setRange(0, 0); // indeterminate
-    m_busy->setFixedSize(60, 8);
-    m_busy->setTextVisible(false);
-    m_busy->setAccessibleName(QStringLiteral("Progress"));
-    m_scanning = ui::secondaryCaption(QStringLiteral("Scanning..."), bar);
-    layout->addWidget(m_scanHome);
-    layout->addWidget(m_chooseFolder);
-    layout->addWidget(m_busy);
-    layout->addWidget(m_scanning);
-    layout->addStretch(1);
-    return bar;
-}
-
 QWidget* DiskUsageTabView::buildCrumbBar() {
     m_crumbBar = new QWidget(this);
     m_crumbBar->setObjectName(QStringLiteral("breadcrumbBar"));
     auto* layout = new QHBoxLayout(m_crumbBar);
     layout->setContentsMargins(12, 0, 12, 6);
     layout->setSpacing(8);
-    m_back = crumbButton(QStringLiteral("Back"), QStringLiteral("chevron.left"), 10, 4, 6, m_crumbBar);
+    const QFont crumbFont = ui::weighted(ui::captionFont(), QFont::Medium);
+    m_back = new ui::TintedButton(QStringLiteral("Back"), QStringLiteral("chevron.left"), crumbFont,
+                                  QMargins(10, 4, 10, 4), 6, m_crumbBar);
     m_back->setObjectName(QStringLiteral("back"));
-    setCrumbFill(m_back, ui::withOpacity(ui::color(NamedColor::accent), 0.15));
+    m_back->setFill(accentTint(0.15));
     connect(m_back, &QPushButton::clicked, m_scanner, &DiskUsageScanner::goBack);
-    m_homeCrumb = crumbButton(QStringLiteral("/"), QStringLiteral("house"), 8, 3, 4, m_crumbBar);
+    m_homeCrumb = new ui::TintedButton(QStringLiteral("/"), QStringLiteral("house"), crumbFont,
+                                       QMargins(8, 3, 8, 3), 4, m_crumbBar);
     m_homeCrumb->setObjectName(QStringLiteral("homeCrumb"));
     connect(m_homeCrumb, &QPushButton::clicked, m_scanner, &DiskUsageScanner::goToRoot);
     layout->addWidget(m_back);
@@ -336,13 +181,13 @@ QWidget* DiskUsageTabView::buildPanel() {
     auto* header = new QWidget(panel);
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(12, 12, 12, 12);
-    headerLayout->addWidget(disc(accentGreen(), header));
+    headerLayout->addWidget(new ui::ColorDot(ui::toQColor(sunColors[0]), 10, header));
     m_panelName = new QLabel(header);
-    m_panelName->setFont(title3Font(QFont::DemiBold));
+    m_panelName->setFont(ui::weighted(ui::title3Font(), QFont::DemiBold));
     headerLayout->addWidget(m_panelName);
     headerLayout->addStretch(1);
     m_panelSize = new QLabel(header);
-    m_panelSize->setFont(monospacedDigits(title3Font()));
+    m_panelSize->setFont(ui::title3Font());
     headerLayout->addWidget(m_panelSize);
     layout->addWidget(header);
     layout->addWidget(ui::divider(panel));
@@ -355,14 +200,14 @@ QWidget* DiskUsageTabView::buildPanel() {
     auto* title = new QHBoxLayout;
     m_detailsIcon = new QLabel(m_details);
     m_detailsName = new QLabel(m_details);
-    m_detailsName->setFont(sizedFont(13, QFont::Medium));
+    m_detailsName->setFont(ui::weighted(ui::bodyFont(), QFont::Medium));
     m_detailsName->setWordWrap(true);
     m_detailsName->setMaximumHeight(QFontMetrics(m_detailsName->font()).lineSpacing() * 2);
     title->addWidget(m_detailsIcon);
     title->addWidget(m_detailsName, 1);
     details->addLayout(title);
     m_detailsSize = new QLabel(m_details);
-    m_detailsSize->setFont(monospacedDigits(title2Font()));
+    m_detailsSize->setFont(ui::title2Font());
     details->addWidget(m_detailsSize);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
@@ -403,17 +248,8 @@ QWidget* DiskUsageTabView::buildPanel() {
     return panel;
 }
 
-void DiskUsageTabView::refreshState() {
-    const bool scanning = m_scanner->isScanning();
-    m_scanHome->setEnabled(!scanning);
-    m_chooseFolder->setEnabled(!scanning);
-    m_busy->setVisible(scanning);
-    m_scanning->setVisible(scanning);
-    refreshTree(); // the content area depends on whether a first scan is running
-}
-
 bool DiskUsageTabView::homeCrumbHighlighted() const {
-    return m_scanner->navigationStack().isEmpty();
+    return m_homeCrumb->fill().alpha() > 0;
 }
 
 void DiskUsageTabView::refreshTree() {
@@ -423,8 +259,7 @@ void DiskUsageTabView::refreshTree() {
     m_crumbDivider->setVisible(root.has_value());
     m_back->setVisible(!stack.isEmpty());
     m_homeCrumb->setText(root ? root->name : QStringLiteral("/"));
-    setCrumbFill(m_homeCrumb, stack.isEmpty() ? ui::withOpacity(ui::color(NamedColor::accent), 0.2)
-                                              : QColor(Qt::transparent));
+    m_homeCrumb->setFill(stack.isEmpty() ? accentTint(0.2) : QColor(Qt::transparent));
     while (QLayoutItem* item = m_crumbs->takeAt(0)) {
         delete item->widget();
         delete item;
@@ -435,7 +270,7 @@ void DiskUsageTabView::refreshTree() {
             ui::symbolPixmap(QStringLiteral("chevron.right"), 10, ui::secondaryText(), devicePixelRatioF()));
         m_crumbs->addWidget(chevron);
         auto* crumb = new QLabel(node.name, m_crumbBar);
-        crumb->setFont(sizedFont(11, QFont::Medium));
+        crumb->setFont(ui::weighted(ui::captionFont(), QFont::Medium));
         m_crumbs->addWidget(crumb);
     }
 
@@ -473,7 +308,11 @@ void DiskUsageTabView::rebuildRows() {
     const DiskNode* current = m_scanner->currentNode();
     const qsizetype shown = std::min<qsizetype>(current->children.size(), 20);
     for (qsizetype i = 0; i < shown; ++i) {
-        auto* row = new DiskRow(current->children[i], static_cast<int>(i), this, m_rows->parentWidget());
+        // The disc matches the child's ring-0 segment.
+        auto* row = new DiskRow(current->children[i], ui::toQColor(sunColor(static_cast<int>(i))),
+                                m_rows->parentWidget());
+        connect(row, &DiskRow::hovered, this, &DiskUsageTabView::setHoveredNode);
+        connect(row, &DiskRow::openRequested, m_scanner, &DiskUsageScanner::drillInto);
         m_rows->insertWidget(static_cast<int>(i), row);
         // Shown now, not when the layout gets to it: a hidden row cannot take the focus.
         row->setVisible(m_rows->parentWidget()->isVisible());
@@ -513,7 +352,8 @@ void DiskUsageTabView::refreshDetails() {
         m_detailsOpen->setVisible(m_hoveredNode->isDirectory);
     }
     for (QWidget* row : rows())
-        row->update();
+        static_cast<DiskRow*>(row)->setHighlighted(shown && static_cast<DiskRow*>(row)->node().id ==
+                                                                m_hoveredNode->id);
 }
 
 } // namespace lintbrook

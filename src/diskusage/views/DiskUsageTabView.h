@@ -11,7 +11,6 @@
 
 class QHBoxLayout;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -23,9 +22,12 @@ class SunburstChart;
 
 namespace ui {
 class EmptyState;
-}
+class ScanHeader;
+class TintedButton;
+} // namespace ui
 
-// The Disk Usage tab: "Scan Home" and "Choose Folder"; the breadcrumb bar (Back, the root crumb,
+// The Disk Usage tab: the scan header with "Scan Home" and "Choose Folder" and the scanner's
+// status; the breadcrumb bar (Back, the root crumb,
 // the folders drilled into, "Reveal in Finder" for the hovered entry); the sunburst of the shown
 // folder beside a 380-point panel with its name and size, the details of the hovered entry and
 // its 20 largest entries. Owns its scanner and changes it only through scanPath, drillInto,
@@ -51,11 +53,12 @@ public:
     void setHoveredNode(const DiskNode& node);
 
     // The parts, for tests and tools.
-    [[nodiscard]] QPushButton* scanHomeButton() const { return m_scanHome; }
+    [[nodiscard]] ui::ScanHeader* scanHeader() const { return m_header; }
+    [[nodiscard]] QPushButton* scanHomeButton() const;
     [[nodiscard]] QPushButton* chooseFolderButton() const { return m_chooseFolder; }
     [[nodiscard]] QWidget* breadcrumbBar() const { return m_crumbBar; }
-    [[nodiscard]] QPushButton* backButton() const { return m_back; }
-    [[nodiscard]] QPushButton* homeCrumb() const { return m_homeCrumb; }
+    [[nodiscard]] QPushButton* backButton() const;
+    [[nodiscard]] QPushButton* homeCrumb() const;
     [[nodiscard]] bool homeCrumbHighlighted() const;
     [[nodiscard]] QPushButton* revealHoveredButton() const { return m_revealHovered; }
     [[nodiscard]] QStackedWidget* content() const { return m_content; }
@@ -67,10 +70,8 @@ public:
 
 private:
     void build();
-    QWidget* buildToolbar();
     QWidget* buildCrumbBar();
     QWidget* buildPanel();
-    void refreshState();
     void refreshTree();
     void refreshDetails();
     void rebuildRows();
@@ -80,14 +81,12 @@ private:
     std::optional<DiskNode> m_hoveredNode;
     QUuid m_shownNode; // the node the panel and rows were built for
 
-    QPushButton* m_scanHome = nullptr;
+    ui::ScanHeader* m_header = nullptr;
     QPushButton* m_chooseFolder = nullptr;
-    QProgressBar* m_busy = nullptr;
-    QLabel* m_scanning = nullptr;
     QWidget* m_crumbBar = nullptr;
     QWidget* m_crumbDivider = nullptr;
-    QPushButton* m_back = nullptr;
-    QPushButton* m_homeCrumb = nullptr;
+    ui::TintedButton* m_back = nullptr;
+    ui::TintedButton* m_homeCrumb = nullptr;
     QHBoxLayout* m_crumbs = nullptr;
     QPushButton* m_revealHovered = nullptr;
     QStackedWidget* m_content = nullptr;

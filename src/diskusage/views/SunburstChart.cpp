@@ -14,15 +14,8 @@ namespace lintbrook {
 
 namespace {
 
-const QColor kDarkBg = QColor::fromRgbF(0.08f, 0.08f, 0.10f);
-const QColor kDisc = QColor::fromRgbF(0.12f, 0.12f, 0.14f);
-
-QColor fillColor(const ArcSegment& segment) {
-    const RgbColor& rgb = sunColor(segment.colorIndex);
-    return QColor::fromRgbF(static_cast<float>(rgb.red), static_cast<float>(rgb.green),
-                            static_cast<float>(rgb.blue),
-                            static_cast<float>(RingGeometry::fillOpacity(segment.depth)));
-}
+// The centre disc, a shade lighter than the background.
+constexpr RgbColor kDisc{0.12, 0.12, 0.14};
 
 QString segmentText(const DiskNode& node) {
     return node.name + QStringLiteral(", ") + node.formattedSize();
@@ -225,16 +218,18 @@ void SunburstChart::activate(int index) {
 void SunburstChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), kDarkBg);
+    const QColor background = ui::toQColor(kDarkBg);
+    painter.fillRect(rect(), background);
     const RingGeometry g = geometryNow();
     for (const ArcSegment& segment : std::as_const(m_segments)) {
         const bool hovered = segment.id == m_hoveredArc;
         painter.setOpacity(hovered ? 1.0 : 0.85);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(fillColor(segment));
+        painter.setBrush(
+            ui::toQColor(sunColor(segment.colorIndex), RingGeometry::fillOpacity(segment.depth)));
         painter.drawPolygon(QPolygonF(g.shape(segment, hovered).path(g.area)));
         painter.setOpacity(1.0);
-        painter.setPen(QPen(kDarkBg, 1));
+        painter.setPen(QPen(background, 1));
         painter.setBrush(Qt::NoBrush);
         painter.drawPolygon(QPolygonF(g.shape(segment).path(g.area)));
     }
@@ -242,7 +237,7 @@ void SunburstChart::paintEvent(QPaintEvent*) {
     const double disc = g.discRadius();
     if (disc > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(kDisc);
+        painter.setBrush(ui::toQColor(kDisc));
         painter.drawEllipse(c, disc, disc);
     }
     if (!m_node)
@@ -257,9 +252,7 @@ void SunburstChart::paintEvent(QPaintEvent*) {
     const double total = metrics.height() + (hint ? 2 + hint : 0);
     const double top = c.y() - total / 2;
     painter.setFont(sizeFont);
-    painter.setPen(QColor::fromRgbF(static_cast<float>(sunColors[0].red),
-                                    static_cast<float>(sunColors[0].green),
-                                    static_cast<float>(sunColors[0].blue)));
+    painter.setPen(ui::toQColor(sunColors[0]));
     painter.drawText(QRectF(0, top, width(), metrics.height()), Qt::AlignCenter, m_node->formattedSize());
     if (hint)
         painter.drawPixmap(QPointF(c.x() - hint / 2.0, top + metrics.height() + 2),

@@ -12,6 +12,9 @@ class QAccessibleInterface;
 
 namespace lintbrook {
 
+// The dark background of the chart area; the Disk Usage tab fills its empty states with it too.
+inline constexpr RgbColor kDarkBg{0.08, 0.08, 0.10};
+
 // Draws the segments buildArcs gives for the displayed node, with the ring geometry of the
 // chart's size, and reports what the pointer or the keyboard does with them. The segment list
 // is kept while the displayed node stays the same, so segment identities (and the hover) hold
