@@ -1,7 +1,7 @@
 // Scheduled jobs: the user's crontab (through the crontab tool) and the periodic folders; on
 // Linux also the system cron tables (/etc/crontab, /etc/cron.d) and the run-parts folders
-// (/etc/cron.hourly and the like). Every file may have been written by an attacker: it is read
-// only when it is a regular file of bounded size, and nothing it names is ever run.
+// (/etc/cron.hourly and the like). Every file read here may have been written by an attacker: it
+// is read only when it is a regular file of bounded size, and nothing it names is ever run.
 #include "core/Command.h"
 #include "core/FileAccess.h"
 #include "core/Host.h"

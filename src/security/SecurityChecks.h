@@ -43,9 +43,10 @@ using Findings = QList<SecurityFinding>;
 // The programs that autostart entries, systemd units and system cron jobs start are rated
 // through ProgramVerdict.h.
 
-// Known malware paths, unsigned binaries, listening ports and SSH key hygiene (SystemChecks.cpp).
-// Where the host has no code-signing tool, every executable found counts as unsigned; where it
-// has no lsof, the listening sockets are read from /proc (ListeningSockets.h).
+// Known malware paths (MalwarePaths.cpp), unsigned binaries (UnsignedBinaries.cpp), listening
+// ports (OpenPorts.cpp) and SSH key hygiene (SSHKeys.cpp). Where the host has no code-signing
+// tool, every executable found counts as unsigned; where it has no lsof, the listening sockets
+// are read from /proc (ListeningSockets.h).
 [[nodiscard]] Findings scanMalwarePaths(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanUnsignedBinaries(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanOpenPorts(const Host& host, std::stop_token stop = {});

@@ -42,7 +42,8 @@ Check both(Check first, Check second) {
 
 // The steps on each platform, in the order they run, one row per step. On Linux the places where
 // programs persist and where browsers keep their extensions are others than on macOS: their
-// checks run as steps of their own, or after the macOS check of the same kind under its status.
+// checks run as steps of their own, or after the macOS check of the same kind under its status
+// text (both).
 
 QList<SecurityCheck> macSteps() {
     using namespace security;
