@@ -1,5 +1,7 @@
 #include "core/Host.h"
 
+#include "core/FileAccess.h"
+
 #include <QDir>
 #include <optional>
 
@@ -56,6 +58,18 @@ void Host::setXdgVariable(const QString& variable, const QString& value) {
 
 QString Host::system(const QString& absolutePath) const {
     return m_root + absolutePath;
+}
+
+QString Host::hostPath(const QString& realPath) const {
+    if (isInside(realPath, m_home))
+        return realPath;
+    return system(realPath);
+}
+
+QString Host::realPathOf(const QString& path) const {
+    if (!m_root.isEmpty() && path.startsWith(m_root + QLatin1Char('/')))
+        return path.mid(m_root.size());
+    return path;
 }
 
 } // namespace lintbrook

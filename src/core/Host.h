@@ -26,6 +26,12 @@ public:
     // `absolutePath` ("/Applications", "/usr/bin/du") as seen through the root prefix.
     [[nodiscard]] QString system(const QString& absolutePath) const;
 
+    // Where the real-system path `realPath` lies under this host: a path in the home as it is,
+    // any other under the root prefix.
+    [[nodiscard]] QString hostPath(const QString& realPath) const;
+    // The reverse: the real-system path of `path` (the root prefix taken off).
+    [[nodiscard]] QString realPathOf(const QString& path) const;
+
     // The home folder followed by `suffix` ("/Library/Caches").
     [[nodiscard]] QString inHome(const QString& suffix) const { return m_home + suffix; }
 

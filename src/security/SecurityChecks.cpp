@@ -1,12 +1,26 @@
 #include "security/SecurityChecks.h"
 
 #include "core/FileAccess.h"
-#include "security/StartedPrograms.h"
+#include "security/ThreatLevel.h"
 
 #include <QDir>
 #include <algorithm>
 
 namespace lintbrook::security {
+
+namespace {
+
+QStringList linesOf(const std::optional<FileBytes>& file) {
+    if (!file)
+        return {};
+    QStringList lines = QString::fromUtf8(file->bytes).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    return lines;
+}
+
+} // namespace
 
 QStringList listFolder(const QString& folder) {
     FolderListing listing = listFolderEntries(folder);
@@ -35,6 +49,30 @@ void markHiddenName(SecurityFinding& finding, const QString& folder, const QStri
     finding.path = hiddenNamePath(folder, escapedName);
     finding.detail += QStringLiteral(" — its name is not valid UTF-8");
     finding.threat = worse(finding.threat, ThreatLevel::warning);
+}
+
+QStringList textLines(const QString& path) {
+    return linesOf(readRegularFile(path, kMaxConfigBytes));
+}
+
+bool ExactFile::hiddenName() const {
+    return !isValidUtf8(name);
+}
+
+QString ExactFile::shownPath() const {
+    return folder + QLatin1Char('/') + (hiddenName() ? escapedFileName(name) : QString::fromUtf8(name));
+}
+
+QStringList ExactFile::lines() const {
+    return linesOf(readRegularFileAt(folder, name, kMaxConfigBytes));
+}
+
+QString rulePath(const QString& file) {
+    return QStringLiteral("rule in ") + file;
+}
+
+void keyByRule(SecurityFinding& finding, const QString& rule) {
+    finding.safeKey = finding.path + QStringLiteral(": ") + rule;
 }
 
 bool isDecimal(const QString& text) {

@@ -11,7 +11,7 @@ namespace lintbrook {
 class Host;
 }
 
-// The ten checks of the security audit, one source file per group. Each runs on the scan's
+// The checks of the security audit, one source file per mechanism. Each runs on the scan's
 // background thread, reads only the file system and tool output (every system path and tool
 // through `host`), changes nothing and returns its findings in the order it made them. A folder,
 // file or tool that cannot be read only means fewer findings; no check fails as a whole. Once
@@ -21,36 +21,46 @@ namespace lintbrook::security {
 
 using Findings = QList<SecurityFinding>;
 
-// Persistence: launch agents and daemons, the legacy login-items file, shell start-up files and
-// scheduled jobs (PersistenceChecks.cpp).
+// Launch agents and daemons, and the legacy login-items file (LaunchItems.cpp).
 [[nodiscard]] Findings scanLaunchItems(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanLoginItems(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanShellProfiles(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanCronJobs(const Host& host, std::stop_token stop = {});
 
-// Known malware paths, unsigned binaries, listening ports and SSH key hygiene (SystemChecks.cpp).
-// Where the host has no code-signing tool, every executable found counts as unsigned; where it
-// has no lsof, the listening sockets are read from /proc (ListeningSockets.h).
+// Shell start-up files (ShellProfiles.cpp).
+[[nodiscard]] Findings scanShellProfiles(const Host& host, std::stop_token stop = {});
+
+// Scheduled jobs (CronJobs.cpp): the user's crontab and the periodic folders, and on Linux the
+// system cron tables and run-parts folders.
+[[nodiscard]] Findings scanCronJobs(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanSystemCron(const Host& host, std::stop_token stop = {});
+
+// XDG autostart entries (AutostartEntries.cpp) and enabled systemd units (SystemdUnits.cpp).
+[[nodiscard]] Findings scanAutostart(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanSystemdUnits(const Host& host, std::stop_token stop = {});
+
+// Preloaded libraries and loader variables (Preloading.cpp).
+[[nodiscard]] Findings scanPreload(const Host& host, std::stop_token stop = {});
+
+// The programs that autostart entries, systemd units and system cron jobs start are rated
+// through ProgramVerdict.h.
+
+// Known malware paths (MalwarePaths.cpp), unsigned binaries (UnsignedBinaries.cpp), listening
+// ports (OpenPorts.cpp) and SSH key hygiene (SSHKeys.cpp). Where the host has no code-signing
+// tool, every executable found counts as unsigned; where it has no lsof, the listening sockets
+// are read from /proc (ListeningSockets.h).
 [[nodiscard]] Findings scanMalwarePaths(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanUnsignedBinaries(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanOpenPorts(const Host& host, std::stop_token stop = {});
 [[nodiscard]] Findings scanSSHKeys(const Host& host, std::stop_token stop = {});
 
-// Chrome and Safari extensions (ExtensionChecks.cpp). Extension folders and files that lead out
-// of the home are not followed; only regular files of bounded size are read.
-[[nodiscard]] Findings scanBrowserExtensions(const Host& host, std::stop_token stop = {});
-
-// Linux: XDG autostart entries, enabled systemd units, the system cron tables and run-parts
-// folders, preloaded libraries and loader variables (LinuxPersistenceChecks.cpp); the Chromium
-// family's and Firefox's extensions at their Linux places (ExtensionChecks.cpp); executables in
-// the temporary folders, Downloads and ~/.local/bin that no installed package owns
-// (UnownedExecutables.cpp). The programs these items start are rated through StartedPrograms.h.
-[[nodiscard]] Findings scanAutostart(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanSystemdUnits(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanSystemCron(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanPreload(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanLinuxBrowserExtensions(const Host& host, std::stop_token stop = {});
+// Executables in the temporary folders, Downloads and ~/.local/bin that no installed package
+// owns (UnownedExecutables.cpp).
 [[nodiscard]] Findings scanUnownedExecutables(const Host& host, std::stop_token stop = {});
+
+// Browser extensions (BrowserExtensions.cpp): Chrome's and Safari's, and the Chromium family's and
+// Firefox's at their Linux places. Extension folders and files that lead out of the home are not
+// followed; only regular files of bounded size are read.
+[[nodiscard]] Findings scanBrowserExtensions(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanLinuxBrowserExtensions(const Host& host, std::stop_token stop = {});
 
 // Granted privacy permissions (PrivacyChecks.cpp), through the host's sqlite3 tool or, where it
 // has none, the SQLite library opened read-only.
@@ -96,14 +106,38 @@ struct ShellProfileVerdict {
 };
 [[nodiscard]] ShellProfileVerdict judgeShellProfile(const QByteArray& content);
 
-// The jobs in what "crontab -l" printed, in order, each as written (without a trailing "\r"):
-// not comments, not blank, and not the tool's own "no crontab for <user>".
-[[nodiscard]] QStringList crontabJobs(const QString& output);
-
 // Whether `text` is a non-empty run of the digits 0-9 (a process id, a descriptor number).
 [[nodiscard]] bool isDecimal(const QString& text);
 
 // `text` without spaces and tabs at either end (other white space, such as "\r", stays).
 [[nodiscard]] QString trimSpacesAndTabs(const QString& text);
+
+// Unit files, crontabs, desktop entries and environment files are a few kilobytes.
+inline constexpr qint64 kMaxConfigBytes = 4 * 1024 * 1024;
+
+// The lines of the regular file at `path` (read up to kMaxConfigBytes), each without a trailing
+// "\r"; empty when it cannot be read.
+[[nodiscard]] QStringList textLines(const QString& path);
+
+// A file reached by its exact name in its folder, so that a name that is not valid UTF-8 is read
+// for what it is, never as a look-alike beside it.
+struct ExactFile {
+    QString folder;
+    QByteArray name;
+
+    [[nodiscard]] bool found() const { return !name.isEmpty(); }
+    [[nodiscard]] bool hiddenName() const;
+    // Its path; for a hidden name the escaped text, which shows it but reaches nothing.
+    [[nodiscard]] QString shownPath() const;
+    // As textLines.
+    [[nodiscard]] QStringList lines() const;
+};
+
+// A rule inside a file that holds others (a line of /etc/crontab, a library in
+// /etc/ld.so.preload) is not a file of its own: its finding carries this pseudo-path, which is
+// relative and so never handed to the Trash, and is kept in the safe list under the rule itself
+// (keyByRule).
+[[nodiscard]] QString rulePath(const QString& file);
+void keyByRule(SecurityFinding& finding, const QString& rule);
 
 } // namespace lintbrook::security

@@ -2,7 +2,6 @@
 
 #include "core/SafeList.h"
 #include "core/Trash.h"
-#include "security/PlatformSteps.h"
 #include "security/SecurityChecks.h"
 
 namespace lintbrook {
@@ -28,6 +27,61 @@ QString summaryText(const QList<SecurityFinding>& findings) {
     return QStringLiteral("Scanned — %1 items checked").arg(findings.size());
 }
 
+using security::Findings;
+using Check = std::function<Findings(const Host&, std::stop_token)>;
+
+// A step that runs `first`, then `second`, under one status text.
+Check both(Check first, Check second) {
+    return [first = std::move(first), second = std::move(second)](const Host& host, std::stop_token stop) {
+        Findings findings = first(host, stop);
+        if (!stop.stop_requested())
+            findings.append(second(host, stop));
+        return findings;
+    };
+}
+
+// The steps on each platform, in the order they run, one row per step. On Linux the places where
+// programs persist and where browsers keep their extensions are others than on macOS: their
+// checks run as steps of their own, or after the macOS check of the same kind under its status
+// text (both).
+
+QList<SecurityCheck> macSteps() {
+    using namespace security;
+    return {
+        {QStringLiteral("Checking LaunchAgents & LaunchDaemons..."), 0.05, scanLaunchItems},
+        {QStringLiteral("Checking Login Items..."), 0.15, scanLoginItems},
+        {QStringLiteral("Checking known malware paths..."), 0.25, scanMalwarePaths},
+        {QStringLiteral("Checking for unsigned binaries..."), 0.35, scanUnsignedBinaries},
+        {QStringLiteral("Auditing browser extensions..."), 0.45, scanBrowserExtensions},
+        {QStringLiteral("Checking open ports..."), 0.55, scanOpenPorts},
+        {QStringLiteral("Auditing SSH keys..."), 0.65, scanSSHKeys},
+        {QStringLiteral("Checking shell profiles..."), 0.75, scanShellProfiles},
+        {QStringLiteral("Checking cron jobs..."), 0.82, scanCronJobs},
+        {QStringLiteral("Auditing privacy permissions..."), 0.90, scanPrivacyPermissions},
+    };
+}
+
+QList<SecurityCheck> linuxSteps() {
+    using namespace security;
+    return {
+        {QStringLiteral("Checking LaunchAgents & LaunchDaemons..."), 0.05, scanLaunchItems},
+        {QStringLiteral("Checking Login Items..."), 0.15, scanLoginItems},
+        {QStringLiteral("Checking autostart entries..."), 0.18, scanAutostart},
+        {QStringLiteral("Checking systemd units..."), 0.21, scanSystemdUnits},
+        {QStringLiteral("Checking known malware paths..."), 0.25, scanMalwarePaths},
+        {QStringLiteral("Checking for unsigned binaries..."), 0.35, scanUnsignedBinaries},
+        {QStringLiteral("Checking unowned executables..."), 0.40, scanUnownedExecutables},
+        {QStringLiteral("Auditing browser extensions..."), 0.45,
+         both(scanBrowserExtensions, scanLinuxBrowserExtensions)},
+        {QStringLiteral("Checking open ports..."), 0.55, scanOpenPorts},
+        {QStringLiteral("Auditing SSH keys..."), 0.65, scanSSHKeys},
+        {QStringLiteral("Checking shell profiles..."), 0.75, scanShellProfiles},
+        {QStringLiteral("Checking preloaded libraries..."), 0.78, scanPreload},
+        {QStringLiteral("Checking cron jobs..."), 0.82, both(scanCronJobs, scanSystemCron)},
+        {QStringLiteral("Auditing privacy permissions..."), 0.90, scanPrivacyPermissions},
+    };
+}
+
 } // namespace
 
 SecurityScanner::SecurityScanner(QObject* parent)
@@ -39,51 +93,12 @@ SecurityScanner::SecurityScanner(Host host, SafeList& safeList, QList<SecurityCh
     , m_checks(std::move(checks)) {}
 
 QList<SecurityCheck> SecurityScanner::standardChecks() {
-    return security::withPlatformSteps({
-        {QStringLiteral("Checking LaunchAgents & LaunchDaemons..."), 0.05, security::scanLaunchItems},
-        {QStringLiteral("Checking Login Items..."), 0.15, security::scanLoginItems},
-        {QStringLiteral("Checking known malware paths..."), 0.25, security::scanMalwarePaths},
-        {QStringLiteral("Checking for unsigned binaries..."), 0.35, security::scanUnsignedBinaries},
-        {QStringLiteral("Auditing browser extensions..."), 0.45, security::scanBrowserExtensions},
-        {QStringLiteral("Checking open ports..."), 0.55, security::scanOpenPorts},
-        {QStringLiteral("Auditing SSH keys..."), 0.65, security::scanSSHKeys},
-        {QStringLiteral("Checking shell profiles..."), 0.75, security::scanShellProfiles},
-        {QStringLiteral("Checking cron jobs..."), 0.82, security::scanCronJobs},
-        {QStringLiteral("Auditing privacy permissions..."), 0.90, security::scanPrivacyPermissions},
-    });
-}
-
-const QSet<QString>& SecurityScanner::knownSafeExts() {
-    static const QSet<QString> set{
-        QStringLiteral("nmmhkkegccagdldgiimedpiccmgmieda"),
-        QStringLiteral("ghbmnnjooekpmoecnnnilnnbdlolhkhi"),
-        QStringLiteral("aapocclcgogkmnckokdopfmhonfmgoek"),
-        QStringLiteral("aohghmighlieiainnegkcijnfilokake"),
-        QStringLiteral("apdfllckaahabafndbhieahigkjlhalf"),
-        QStringLiteral("blpcfgokakmgnkcojhhkbfbldkacnbeo"),
-        QStringLiteral("felcaaldnbdncclmgdcncolpebgiejap"),
-        QStringLiteral("pjkljhegncpnkpknbcohdijeoejaedia"),
-        QStringLiteral("fcoeoabgfenejglbffodgkkbkcdhcgfn"),
-    };
-    return set;
-}
-
-const QSet<QString>& SecurityScanner::highRiskPerms() {
-    static const QSet<QString> set{
-        QStringLiteral("<all_urls>"),      QStringLiteral("webRequest"), QStringLiteral("webRequestBlocking"),
-        QStringLiteral("nativeMessaging"), QStringLiteral("debugger"),   QStringLiteral("proxy"),
-        QStringLiteral("clipboardRead"),   QStringLiteral("management"),
-    };
-    return set;
-}
-
-const QSet<QString>& SecurityScanner::medRiskPerms() {
-    static const QSet<QString> set{
-        QStringLiteral("tabs"),         QStringLiteral("history"),         QStringLiteral("bookmarks"),
-        QStringLiteral("cookies"),      QStringLiteral("downloads"),       QStringLiteral("webNavigation"),
-        QStringLiteral("browsingData"), QStringLiteral("contentSettings"), QStringLiteral("privacy"),
-    };
-    return set;
+#ifdef Q_OS_MACOS
+    constexpr bool onMac = true;
+#else
+    constexpr bool onMac = false;
+#endif
+    return onMac ? macSteps() : linuxSteps();
 }
 
 void SecurityScanner::scan() {

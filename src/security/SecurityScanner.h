@@ -22,7 +22,7 @@ struct SecurityCheck {
     std::function<QList<SecurityFinding>(const Host&, std::stop_token)> run;
 };
 
-// The Security tab's scanner: runs the ten checks one after another on one background job,
+// The Security tab's scanner: runs the checks one after another on one background job,
 // drops what the safe list holds, and offers the selection, mark-safe and Trash actions.
 class SecurityScanner : public ListScanner<SecurityFinding> {
 public:
@@ -34,10 +34,12 @@ public:
     SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks = standardChecks(),
                     QObject* parent = nullptr);
 
-    // The ten steps in the order they run, with this platform's own checks beside them.
+    // This platform's steps in the order they run: the ten on macOS, with the Linux places'
+    // checks beside them on Linux.
     [[nodiscard]] static QList<SecurityCheck> standardChecks();
 
-    // Browser-extension identifiers trusted without further rating.
+    // Browser-extension identifiers trusted without further rating (kept beside the extension
+    // checks, BrowserExtensions.cpp).
     [[nodiscard]] static const QSet<QString>& knownSafeExts();
     // Extension permissions rated high-risk and medium-risk.
     [[nodiscard]] static const QSet<QString>& highRiskPerms();

@@ -11,13 +11,14 @@ struct ThreatLevelRow {
     const char* rawValue;
     const char* icon;
     NamedColor color;
+    int severity; // higher is more serious
 };
 
 constexpr std::array<ThreatLevelRow, 4> kThreatLevelRows{{
-    {ThreatLevel::clean, "Clean", "checkmark.shield.fill", NamedColor::green},
-    {ThreatLevel::suspicious, "Suspicious", "eye.fill", NamedColor::yellow},
-    {ThreatLevel::warning, "Warning", "exclamationmark.triangle.fill", NamedColor::orange},
-    {ThreatLevel::danger, "Danger", "xmark.shield.fill", NamedColor::red},
+    {ThreatLevel::clean, "Clean", "checkmark.shield.fill", NamedColor::green, 0},
+    {ThreatLevel::suspicious, "Suspicious", "eye.fill", NamedColor::yellow, 1},
+    {ThreatLevel::warning, "Warning", "exclamationmark.triangle.fill", NamedColor::orange, 2},
+    {ThreatLevel::danger, "Danger", "xmark.shield.fill", NamedColor::red, 3},
 }};
 static_assert(inDeclarationOrder(kThreatLevelRows));
 
@@ -33,6 +34,10 @@ QString icon(ThreatLevel level) {
 
 NamedColor color(ThreatLevel level) {
     return rowOf(kThreatLevelRows, level).color;
+}
+
+ThreatLevel worse(ThreatLevel a, ThreatLevel b) {
+    return rowOf(kThreatLevelRows, b).severity > rowOf(kThreatLevelRows, a).severity ? b : a;
 }
 
 std::optional<ThreatLevel> threatLevelFromRawValue(const QString& text) {

@@ -8,8 +8,7 @@
 
 namespace lintbrook {
 
-// How worrying a security finding is. The levels have no order: nothing ranks or compares them
-// other than for equality.
+// How worrying a security finding is, from the least serious to the most.
 enum class ThreatLevel { clean, suspicious, warning, danger };
 
 inline constexpr std::array<ThreatLevel, 4> kAllThreatLevels{ThreatLevel::clean, ThreatLevel::suspicious,
@@ -21,6 +20,8 @@ inline constexpr std::array<ThreatLevel, 4> kAllThreatLevels{ThreatLevel::clean,
 [[nodiscard]] QString icon(ThreatLevel level);
 // green, yellow, orange, red.
 [[nodiscard]] NamedColor color(ThreatLevel level);
+// The more serious of two levels.
+[[nodiscard]] ThreatLevel worse(ThreatLevel a, ThreatLevel b);
 // The level whose raw value is exactly `rawValue` (case-sensitive); nullopt for any other text.
 [[nodiscard]] std::optional<ThreatLevel> threatLevelFromRawValue(const QString& rawValue);
 

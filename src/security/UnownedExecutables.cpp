@@ -3,8 +3,9 @@
 #include "core/Command.h"
 #include "core/FileAccess.h"
 #include "core/Host.h"
+#include "security/PersistenceItems.h"
+#include "security/ProgramVerdict.h"
 #include "security/SecurityChecks.h"
-#include "security/StartedPrograms.h"
 
 #include <QFile>
 #include <QHash>
@@ -110,7 +111,7 @@ Findings scanUnownedExecutables(const Host& host, std::stop_token stop) {
                     if (!S_ISREG(info.st_mode))
                         continue;
                     const QString kind = programKind(folder, found.bytes, info);
-                    const QString realPath = realPathOf(host, path);
+                    const QString realPath = host.realPathOf(path);
                     if (kind.isEmpty() || packages->owns(realPath))
                         continue;
                     SecurityFinding finding{.name = entry,

@@ -1,6 +1,6 @@
 #include "FindingText.h"
+#include "security/ProgramVerdict.h"
 #include "security/SecurityChecks.h"
-#include "security/StartedPrograms.h"
 #include "support/Fixture.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "security/StartedPrograms.h"
+#include "security/ProgramVerdict.h"
 
 #include "core/DesktopEntry.h"
 #include "core/FileAccess.h"
@@ -50,7 +50,7 @@ QString resolveProgram(const QString& program, SearchPath search, const Host& ho
             candidates.append(folder + QLatin1Char('/') + program);
     }
     for (const QString& candidate : candidates) {
-        const QFileInfo info(hostPath(host, candidate));
+        const QFileInfo info(host.hostPath(candidate));
         if (info.exists() && !info.isDir())
             return QDir::cleanPath(candidate);
     }
@@ -73,8 +73,8 @@ bool ownedByPackage(const QString& realPath, const Host& host, const DpkgDatabas
         return true;
     // /usr/bin/x-terminal-emulator and the like are links the package manager does not list;
     // the file they lead to is what runs.
-    const QString canonical = QFileInfo(hostPath(host, realPath)).canonicalFilePath();
-    return !canonical.isEmpty() && packages.owns(realPathOf(host, canonical));
+    const QString canonical = QFileInfo(host.hostPath(realPath)).canonicalFilePath();
+    return !canonical.isEmpty() && packages.owns(host.realPathOf(canonical));
 }
 
 bool flatpakInstalled(const QString& app, const Host& host) {
@@ -206,70 +206,6 @@ QStringList splitCommandWords(const QString& command) {
     if (started)
         words.append(current);
     return words;
-}
-
-QString hostPath(const Host& host, const QString& realPath) {
-    if (isInside(realPath, host.home()))
-        return realPath;
-    return host.system(realPath);
-}
-
-QString realPathOf(const Host& host, const QString& path) {
-    if (!host.root().isEmpty() && path.startsWith(host.root() + QLatin1Char('/')))
-        return path.mid(host.root().size());
-    return path;
-}
-
-ThreatLevel worse(ThreatLevel a, ThreatLevel b) {
-    const auto rank = [](ThreatLevel level) {
-        switch (level) {
-        case ThreatLevel::clean:
-            return 0;
-        case ThreatLevel::suspicious:
-            return 1;
-        case ThreatLevel::warning:
-            return 2;
-        case ThreatLevel::danger:
-            return 3;
-        }
-        return 0;
-    };
-    return rank(b) > rank(a) ? b : a;
-}
-
-std::optional<CronLine> parseCronLine(const QString& line, bool hasUserField) {
-    static const QRegularExpression setting(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*\s*=)"));
-    QString rest = line.trimmed();
-    if (rest.isEmpty() || rest.startsWith(QLatin1Char('#')) || setting.match(rest).hasMatch())
-        return std::nullopt;
-    const auto takeField = [&rest]() {
-        qsizetype end = 0;
-        while (end < rest.size() && !rest[end].isSpace())
-            ++end;
-        const QString field = rest.left(end);
-        rest = rest.mid(end).trimmed();
-        return field;
-    };
-    CronLine job;
-    if (rest.startsWith(QLatin1Char('@'))) {
-        job.schedule = takeField();
-    } else {
-        QStringList times;
-        for (int i = 0; i < 5 && !rest.isEmpty(); ++i)
-            times.append(takeField());
-        job.schedule = times.join(QLatin1Char(' '));
-    }
-    if (hasUserField)
-        job.user = takeField();
-    job.command = rest;
-    if (job.command.isEmpty())
-        return std::nullopt;
-    return job;
-}
-
-bool runPartsRuns(const QString& name) {
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z0-9_-]+$"));
-    return valid.match(name).hasMatch();
 }
 
 } // namespace lintbrook::security

@@ -1,9 +1,10 @@
-// Browser extensions: Chrome's, rated by the permissions their manifests request, and Safari's.
+// Browser extensions: Chrome's and, on Linux, the Chromium family's, rated by the permissions
+// their manifests request against the scanner's tables below; Safari's; and Firefox's add-ons.
 #include "core/FileAccess.h"
 #include "core/Host.h"
 #include "security/SecurityChecks.h"
 #include "security/SecurityScanner.h"
-#include "security/StartedPrograms.h"
+#include "security/ThreatLevel.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,6 +13,45 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+
+namespace lintbrook {
+
+// The scanner's extension tables, beside the check that reads them.
+
+const QSet<QString>& SecurityScanner::knownSafeExts() {
+    static const QSet<QString> set{
+        QStringLiteral("nmmhkkegccagdldgiimedpiccmgmieda"),
+        QStringLiteral("ghbmnnjooekpmoecnnnilnnbdlolhkhi"),
+        QStringLiteral("aapocclcgogkmnckokdopfmhonfmgoek"),
+        QStringLiteral("aohghmighlieiainnegkcijnfilokake"),
+        QStringLiteral("apdfllckaahabafndbhieahigkjlhalf"),
+        QStringLiteral("blpcfgokakmgnkcojhhkbfbldkacnbeo"),
+        QStringLiteral("felcaaldnbdncclmgdcncolpebgiejap"),
+        QStringLiteral("pjkljhegncpnkpknbcohdijeoejaedia"),
+        QStringLiteral("fcoeoabgfenejglbffodgkkbkcdhcgfn"),
+    };
+    return set;
+}
+
+const QSet<QString>& SecurityScanner::highRiskPerms() {
+    static const QSet<QString> set{
+        QStringLiteral("<all_urls>"),      QStringLiteral("webRequest"), QStringLiteral("webRequestBlocking"),
+        QStringLiteral("nativeMessaging"), QStringLiteral("debugger"),   QStringLiteral("proxy"),
+        QStringLiteral("clipboardRead"),   QStringLiteral("management"),
+    };
+    return set;
+}
+
+const QSet<QString>& SecurityScanner::medRiskPerms() {
+    static const QSet<QString> set{
+        QStringLiteral("tabs"),         QStringLiteral("history"),         QStringLiteral("bookmarks"),
+        QStringLiteral("cookies"),      QStringLiteral("downloads"),       QStringLiteral("webNavigation"),
+        QStringLiteral("browsingData"), QStringLiteral("contentSettings"), QStringLiteral("privacy"),
+    };
+    return set;
+}
+
+} // namespace lintbrook
 
 namespace lintbrook::security {
 

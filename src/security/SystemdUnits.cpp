@@ -1,21 +1,18 @@
-// Where programs start themselves on Linux: XDG autostart entries, systemd units, the system
-// cron tables and folders, and preloaded libraries. Every file here may have been written by an
+// Enabled systemd units, the user's and the system's: the program each service starts, and the
+// service a timer, socket or path unit starts. Every unit file may have been written by an
 // attacker: it is read only when it is a regular file of bounded size, and nothing it names is
 // ever run.
-#include "core/DesktopEntry.h"
 #include "core/FileAccess.h"
 #include "core/Host.h"
+#include "security/PersistenceItems.h"
+#include "security/ProgramVerdict.h"
 #include "security/SecurityChecks.h"
-#include "security/StartedPrograms.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
-#include <array>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,54 +21,7 @@ namespace lintbrook::security {
 
 namespace {
 
-// Unit files, crontabs and environment files are a few kilobytes.
-constexpr qint64 kMaxConfigBytes = 4 * 1024 * 1024;
-
-const QString kAutostartCategory = QStringLiteral("Autostart");
 const QString kSystemdCategory = QStringLiteral("Systemd Units");
-const QString kCronCategory = QStringLiteral("Cron Jobs");
-const QString kPreloadCategory = QStringLiteral("Preload");
-
-// A rule inside a file that holds others (a line of /etc/crontab, a library in
-// /etc/ld.so.preload) is not a file of its own: its finding carries this pseudo-path, which is
-// relative and so never handed to the Trash, and is kept in the safe list under the rule itself.
-QString rulePath(const QString& file) {
-    return QStringLiteral("rule in ") + file;
-}
-void keyByRule(SecurityFinding& finding, const QString& rule) {
-    finding.safeKey = finding.path + QStringLiteral(": ") + rule;
-}
-
-QStringList linesOf(const std::optional<FileBytes>& file) {
-    if (!file)
-        return {};
-    QStringList lines = QString::fromUtf8(file->bytes).split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-    return lines;
-}
-
-QStringList textLines(const QString& path) {
-    return linesOf(readRegularFile(path, kMaxConfigBytes));
-}
-
-// A file reached by its exact name in its folder, so that a name that is not valid UTF-8 is read
-// for what it is, never as a look-alike beside it.
-struct ExactFile {
-    QString folder;
-    QByteArray name;
-
-    [[nodiscard]] bool found() const { return !name.isEmpty(); }
-    [[nodiscard]] bool hiddenName() const { return !isValidUtf8(name); }
-    // Its path; for a hidden name the escaped text, which shows it but reaches nothing.
-    [[nodiscard]] QString shownPath() const {
-        return folder + QLatin1Char('/') + (hiddenName() ? escapedFileName(name) : QString::fromUtf8(name));
-    }
-    [[nodiscard]] QStringList lines() const {
-        return linesOf(readRegularFileAt(folder, name, kMaxConfigBytes));
-    }
-};
 
 // Whether `name` in `folder` is a regular file itself, not a link to one.
 bool isRegularFileNoLink(const QString& folder, const QByteArray& name) {
@@ -79,54 +29,6 @@ bool isRegularFileNoLink(const QString& folder, const QByteArray& name) {
     const QByteArray path = QFile::encodeName(folder) + '/' + name;
     return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
-
-// ---- Autostart ----
-
-PersistenceItem autostartItem(const QString& path, const QString& fileName,
-                              const std::optional<DesktopEntry>& entry, const Host& host,
-                              const DpkgDatabase& packages) {
-    const QString kind = QStringLiteral("Autostart entry");
-    if (!entry)
-        return {SecurityFinding{.name = fileName,
-                                .path = path,
-                                .category = kAutostartCategory,
-                                .detail = kind + QStringLiteral(" — cannot be read"),
-                                .threat = ThreatLevel::suspicious},
-                {}};
-    const QString name =
-        entry->value(QStringLiteral("Name")).isEmpty() ? fileName : entry->value(QStringLiteral("Name"));
-    const QString exec = entry->value(QStringLiteral("Exec"));
-    const ProgramVerdict verdict = judgeCommand({splitExec(exec), exec}, SearchPath::session, host, packages);
-    SecurityFinding finding{.name = name,
-                            .path = path,
-                            .category = kAutostartCategory,
-                            .detail = {},
-                            .threat = ThreatLevel::clean};
-    // An entry that never starts is clean whatever its program; its row still names the program.
-    const QString wouldStart = kind + QStringLiteral(" → ") + verdict.program +
-                               (verdict.realPath.isEmpty() ? QStringLiteral(" (MISSING)") : QString());
-    const QString tryExec = entry->value(QStringLiteral("TryExec"));
-
-    if (entry->isTrue(QStringLiteral("Hidden")) ||
-        entry->value(QStringLiteral("X-GNOME-Autostart-enabled")) == QLatin1String("false")) {
-        finding.detail = wouldStart + QStringLiteral(" — disabled by the user");
-        return {finding, {}};
-    }
-    if (!tryExec.isEmpty() &&
-        judgeCommand({{tryExec}, tryExec}, SearchPath::session, host, packages).realPath.isEmpty()) {
-        finding.detail = wouldStart + QStringLiteral(" — never starts: its TryExec program is missing");
-        return {finding, {}};
-    }
-    if (exec.trimmed().isEmpty()) {
-        finding.detail = kind + QStringLiteral(" — starts nothing");
-        return {finding, {}};
-    }
-    finding.detail = startsDetail(kind, verdict);
-    finding.threat = verdict.threat;
-    return {finding, verdict.realPath};
-}
-
-// ---- systemd ----
 
 struct Specifiers {
     QString home;
@@ -228,7 +130,7 @@ ExactFile followUnitLinks(ExactFile file, const Host& host, bool* masked) {
         const QString targetFolder = QFile::decodeName(target.left(std::max<qsizetype>(slash, 0)));
         file.name = target.mid(slash + 1);
         if (target.startsWith('/'))
-            file.folder = hostPath(host, slash == 0 ? QStringLiteral("/") : targetFolder);
+            file.folder = host.hostPath(slash == 0 ? QStringLiteral("/") : targetFolder);
         else if (slash > 0)
             file.folder += QLatin1Char('/') + targetFolder;
     }
@@ -247,7 +149,7 @@ ExactFile locateUnit(const QByteArray& name, const UnitScope& scope, const Host&
         names.append(name.left(at + 1) + name.mid(dot));
     for (const QByteArray& candidate : names) {
         for (const QString& folder : scope.searchFolders) {
-            const QString hostFolder = hostPath(host, folder);
+            const QString hostFolder = host.hostPath(folder);
             struct stat info {};
             if (::lstat((QFile::encodeName(hostFolder) + '/' + candidate).constData(), &info) == 0)
                 return followUnitLinks({hostFolder, candidate}, host, masked);
@@ -267,7 +169,7 @@ QHash<QString, QStringList> readUnitSettings(const ExactFile& unitFile, const QB
     if (isValidUtf8(name)) {
         for (const QString& folder : scope.searchFolders) {
             const QString dropInFolder =
-                hostPath(host, folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".d"));
+                host.hostPath(folder + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".d"));
             for (const FolderEntry& entry : sortedFolderEntries(dropInFolder))
                 if (entry.name.endsWith(QLatin1String(".conf")) && !dropIns.contains(entry.bytes))
                     dropIns.insert(entry.bytes, ExactFile{dropInFolder, entry.bytes});
@@ -417,119 +319,7 @@ QList<UnitScope> unitScopes(const Host& host) {
     };
 }
 
-// ---- cron ----
-
-const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 4> kRunPartsFolders{{
-    {QLatin1StringView("/etc/cron.hourly"), QLatin1StringView("Hourly job")},
-    {QLatin1StringView("/etc/cron.daily"), QLatin1StringView("Daily job")},
-    {QLatin1StringView("/etc/cron.weekly"), QLatin1StringView("Weekly job")},
-    {QLatin1StringView("/etc/cron.monthly"), QLatin1StringView("Monthly job")},
-}};
-
-PersistenceItem cronJob(const QString& name, const QString& path, const QString& line, const CronLine& job,
-                        const Host& host, const DpkgDatabase& packages) {
-    const ProgramVerdict verdict =
-        judgeCommand({splitCommandWords(job.command), job.command}, SearchPath::system, host, packages);
-    ThreatLevel threat = verdict.threat;
-    // A job that runs at every boot is how something stays: never rated clean.
-    if (job.schedule == QLatin1String("@reboot"))
-        threat = worse(threat, ThreatLevel::suspicious);
-    SecurityFinding finding{.name = name,
-                            .path = path,
-                            .category = kCronCategory,
-                            .detail = startsDetail(job.schedule + QStringLiteral(" as ") + job.user, verdict),
-                            .threat = threat};
-    keyByRule(finding, line);
-    return {finding, verdict.realPath};
-}
-
-void appendCronTable(PersistenceItems& items, const QString& name, const QString& file, const QString& path,
-                     const Host& host, const DpkgDatabase& packages) {
-    for (const QString& line : textLines(file))
-        if (const std::optional<CronLine> job = parseCronLine(line, true))
-            items.append(cronJob(name, path, line, *job, host, packages));
-}
-
-// ---- preload ----
-
-// "LD_PRELOAD=…", "export LD_LIBRARY_PATH=…", "env LD_PRELOAD=…", and csh's "setenv LD_PRELOAD …".
-const QRegularExpression& loaderVariable() {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((?:^|[\s;&|])(?:(?:export\s+|declare\s+-x\s+)?(LD_PRELOAD|LD_LIBRARY_PATH)\s*=\s*|)"
-                       R"(setenv\s+(LD_PRELOAD|LD_LIBRARY_PATH)\s+)("[^"]*"|'[^']*'|[^\s;&|]*))"));
-    return pattern;
-}
-
-void appendLoaderSettings(Findings& findings, const ExactFile& exact) {
-    const QString file =
-        exact.hiddenName() ? hiddenNamePath(exact.folder, escapedFileName(exact.name)) : exact.shownPath();
-    for (const QString& line : exact.lines()) {
-        const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1Char('#')))
-            continue;
-        const QRegularExpressionMatch match = loaderVariable().match(trimmed);
-        if (!match.hasMatch())
-            continue;
-        const QString variable = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-        QString value = match.captured(3);
-        if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
-            value = value.mid(1, value.size() - 2);
-        SecurityFinding finding{.name = variable,
-                                .path = rulePath(file),
-                                .category = kPreloadCategory,
-                                .detail = variable + QStringLiteral(" set in ") + file +
-                                          QStringLiteral(" → ") + value,
-                                .threat = ThreatLevel::warning};
-        keyByRule(finding, trimmed);
-        findings.append(std::move(finding));
-    }
-}
-
-// The files of `folder` whose names end in `suffix`, by their exact names: a shell's glob and the
-// service manager take names that are not valid UTF-8 as well.
-QList<ExactFile> filesEndingIn(const QString& folder, QLatin1StringView suffix) {
-    QList<ExactFile> files;
-    for (const FolderEntry& entry : sortedFolderEntries(folder))
-        if (entry.name.endsWith(suffix))
-            files.append({folder, entry.bytes});
-    return files;
-}
-
-ExactFile exactFile(const QString& path) {
-    return {QFileInfo(path).path(), QFile::encodeName(fileNameOf(path))};
-}
-
 } // namespace
-
-PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, std::stop_token stop) {
-    const QString userFolder = host.inHome(QStringLiteral("/.config/autostart"));
-    const QString systemFolder = host.system(QStringLiteral("/etc/xdg/autostart"));
-    PersistenceItems items;
-    QSet<QByteArray> userEntries;
-    for (const QString& folder : {userFolder, systemFolder}) {
-        for (const FolderEntry& entry : sortedFolderEntries(folder)) {
-            if (stop.stop_requested())
-                return items;
-            if (!entry.name.endsWith(QLatin1String(".desktop")))
-                continue;
-            // The user's entry of the same name replaces the system's.
-            if (folder == userFolder)
-                userEntries.insert(entry.bytes);
-            else if (userEntries.contains(entry.bytes))
-                continue;
-            // Read by its exact name: a look-alike named with U+FFFD beside it is another file.
-            const std::optional<FileBytes> text = readRegularFileAt(folder, entry.bytes, kMaxConfigBytes);
-            const std::optional<DesktopEntry> desktop =
-                text && text->complete ? DesktopEntry::parse(text->bytes) : std::nullopt;
-            PersistenceItem item =
-                autostartItem(folder + QLatin1Char('/') + entry.name, entry.name, desktop, host, packages);
-            if (entry.hiddenName)
-                markHiddenName(item.finding, folder, entry.name);
-            items.append(std::move(item));
-        }
-    }
-    return items;
-}
 
 PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, std::stop_token stop) {
     PersistenceItems items;
@@ -546,7 +336,7 @@ PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, st
             }
         };
         for (const QString& realFolder : scope.enableFolders) {
-            const QString folder = hostPath(host, realFolder);
+            const QString folder = host.hostPath(realFolder);
             for (const FolderEntry& entry : sortedFolderEntries(folder)) {
                 if (entry.name.endsWith(QLatin1String(".wants")) ||
                     entry.name.endsWith(QLatin1String(".requires"))) {
@@ -577,123 +367,8 @@ PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, st
     return items;
 }
 
-PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages, std::stop_token stop) {
-    PersistenceItems items;
-    const QString crontab = host.system(QStringLiteral("/etc/crontab"));
-    appendCronTable(items, QStringLiteral("crontab"), crontab, rulePath(crontab), host, packages);
-
-    const QString cronD = host.system(QStringLiteral("/etc/cron.d"));
-    for (const FolderEntry& found : sortedFolderEntries(cronD)) {
-        if (stop.stop_requested())
-            return items;
-        const QString& entry = found.name;
-        const QString path = cronD + QLatin1Char('/') + entry;
-        // A name that is not valid UTF-8 is never a name cron takes; its row is its own.
-        if (!runPartsRuns(entry)) {
-            items.append({SecurityFinding{.name = entry,
-                                          .path = found.hiddenName ? hiddenNamePath(cronD, entry) : path,
-                                          .category = kCronCategory,
-                                          .detail = QStringLiteral("Never runs: cron skips this file name"),
-                                          .threat = ThreatLevel::clean},
-                          {}});
-            continue;
-        }
-        appendCronTable(items, entry, path, path, host, packages);
-    }
-
-    for (const auto& [realFolder, kind] : kRunPartsFolders) {
-        const QString folder = host.system(realFolder);
-        for (const FolderEntry& found : sortedFolderEntries(folder)) {
-            if (stop.stop_requested())
-                return items;
-            const QString& entry = found.name;
-            const QString path = folder + QLatin1Char('/') + entry;
-            const QString realPath = realFolder + QLatin1Char('/') + entry;
-            // A name that is not valid UTF-8 is never one run-parts takes; its row is its own.
-            SecurityFinding finding{.name = entry,
-                                    .path = found.hiddenName ? hiddenNamePath(folder, entry) : path,
-                                    .category = kCronCategory,
-                                    .detail = {},
-                                    .threat = ThreatLevel::clean};
-            const bool nameRuns = runPartsRuns(entry);
-            const QFileInfo file(path);
-            if (!nameRuns || !file.isExecutable() || file.isDir()) {
-                finding.detail = kind + QStringLiteral(" → ") + realPath +
-                                 (nameRuns ? QStringLiteral(" — never runs: not an executable file")
-                                           : QStringLiteral(" — never runs: run-parts skips this name"));
-                items.append({finding, {}});
-                continue;
-            }
-            const ProgramVerdict verdict =
-                judgeCommand({{realPath}, realPath}, SearchPath::system, host, packages);
-            finding.detail = startsDetail(kind, verdict);
-            finding.threat = verdict.threat;
-            items.append({finding, verdict.realPath});
-        }
-    }
-    return items;
-}
-
-namespace {
-Findings findingsOf(const PersistenceItems& items) {
-    Findings findings;
-    findings.reserve(items.size());
-    for (const PersistenceItem& item : items)
-        findings.append(item.finding);
-    return findings;
-}
-} // namespace
-
-Findings scanAutostart(const Host& host, std::stop_token stop) {
-    return findingsOf(autostartItems(host, *ownedFiles(host, stop), stop));
-}
-
 Findings scanSystemdUnits(const Host& host, std::stop_token stop) {
     return findingsOf(systemdItems(host, *ownedFiles(host, stop), stop));
-}
-
-Findings scanSystemCron(const Host& host, std::stop_token stop) {
-    return findingsOf(systemCronItems(host, *ownedFiles(host, stop), stop));
-}
-
-Findings scanPreload(const Host& host, std::stop_token stop) {
-    Findings findings;
-    const QString preload = host.system(QStringLiteral("/etc/ld.so.preload"));
-    // The loader splits the file at blanks, newlines and colons; every piece is a library it
-    // loads into every program started after it.
-    for (const QString& line : textLines(preload)) {
-        for (const QString& library :
-             line.split(QRegularExpression(QStringLiteral("[\\s:]+")), Qt::SkipEmptyParts)) {
-            const bool present = QFileInfo::exists(hostPath(host, library));
-            SecurityFinding finding{.name = QFileInfo(library).fileName(),
-                                    .path = rulePath(preload),
-                                    .category = kPreloadCategory,
-                                    .detail = QStringLiteral("Loaded into every program → ") + library +
-                                              (present ? QString() : QStringLiteral(" (MISSING)")),
-                                    .threat = ThreatLevel::danger};
-            keyByRule(finding, library);
-            findings.append(std::move(finding));
-        }
-    }
-
-    const QLatin1StringView conf(".conf");
-    QList<ExactFile> files = filesEndingIn(host.inHome(QStringLiteral("/.config/environment.d")), conf);
-    files.append(exactFile(host.system(QStringLiteral("/etc/environment"))));
-    files.append(filesEndingIn(host.system(QStringLiteral("/etc/environment.d")), conf));
-    for (const QString& profile :
-         {QStringLiteral("/.profile"), QStringLiteral("/.bash_profile"), QStringLiteral("/.bash_login"),
-          QStringLiteral("/.bashrc"), QStringLiteral("/.zshenv"), QStringLiteral("/.zprofile"),
-          QStringLiteral("/.zshrc")})
-        files.append(exactFile(host.inHome(profile)));
-    files.append(exactFile(host.system(QStringLiteral("/etc/profile"))));
-    files.append(exactFile(host.system(QStringLiteral("/etc/bash.bashrc"))));
-    files.append(filesEndingIn(host.system(QStringLiteral("/etc/profile.d")), QLatin1StringView(".sh")));
-    for (const ExactFile& file : files) {
-        if (stop.stop_requested())
-            return findings;
-        appendLoaderSettings(findings, file);
-    }
-    return findings;
 }
 
 } // namespace lintbrook::security

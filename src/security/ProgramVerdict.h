@@ -2,17 +2,16 @@
 
 #include "core/DpkgDatabase.h"
 #include "core/Host.h"
-#include "security/SecurityFinding.h"
+#include "security/ThreatLevel.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <stop_token>
 
-// What the Linux persistence items (autostart entries, systemd units, cron jobs) start, and how
-// far the program they start can be trusted. Shared by those checks and by the check for
-// executables no package owns, which rates a file higher when one of these items starts it.
+// What a Linux persistence item (an autostart entry, a systemd unit, a cron job) starts, and how
+// far that program can be trusted: the command's words, the program they resolve to, and its
+// rating. Shared by those checks and by the check for executables no package owns.
 namespace lintbrook::security {
 
 // The package database of `host` with every path its packages own. Loaded once and kept while
@@ -54,40 +53,5 @@ struct ProgramVerdict {
 // `command` split as a shell or the service manager splits it: blanks separate words, single
 // and double quotes group, a backslash takes the next character as it is.
 [[nodiscard]] QStringList splitCommandWords(const QString& command);
-
-// Where the real-system path `realPath` lies under `host`: a path in the home as it is, any
-// other under the root prefix.
-[[nodiscard]] QString hostPath(const Host& host, const QString& realPath);
-// The reverse: the real-system path of `path` (the root prefix taken off).
-[[nodiscard]] QString realPathOf(const Host& host, const QString& path);
-
-// The more serious of two levels.
-[[nodiscard]] ThreatLevel worse(ThreatLevel a, ThreatLevel b);
-
-// A persistence item, and the real path of the program it starts (empty when none is found).
-struct PersistenceItem {
-    SecurityFinding finding;
-    QString realProgram;
-};
-using PersistenceItems = QList<PersistenceItem>;
-
-[[nodiscard]] PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages,
-                                              std::stop_token stop);
-[[nodiscard]] PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages,
-                                            std::stop_token stop);
-[[nodiscard]] PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages,
-                                               std::stop_token stop);
-
-// The job fields of a crontab line: the schedule ("@reboot" or the five time fields), the user
-// (system crontabs only) and the command; nullopt for a comment, a blank line or a setting.
-struct CronLine {
-    QString schedule;
-    QString user;
-    QString command;
-};
-[[nodiscard]] std::optional<CronLine> parseCronLine(const QString& line, bool hasUserField);
-
-// Whether run-parts runs a file of this name: letters, digits, "_" and "-" only.
-[[nodiscard]] bool runPartsRuns(const QString& name);
 
 } // namespace lintbrook::security
