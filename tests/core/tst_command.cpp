@@ -179,7 +179,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(tool + QStringLiteral(".pids")));
     }
 
-    // One stuck du costs its own folder's figure, not the others'.
+    // One stuck du costs its own folder's figure, not the others'. The bound leaves a healthy
+    // du room to start on a loaded machine (half a second was once too little under a parallel
+    // suite), so only the stuck one reaches it.
     void stuckDiskUsageCountsZero() {
         FakeSystem system;
         system.fakeTool(QStringLiteral("/usr/bin/du"),
@@ -188,7 +190,7 @@ private Q_SLOTS:
         const QStringList paths{system.homeDir(QStringLiteral("a")), system.homeDir(QStringLiteral("stuck")),
                                 system.homeDir(QStringLiteral("b"))};
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("/usr/bin/du did not finish")));
-        QCOMPARE(calcDirSizes(paths, system.host(), {{}, 500ms}), (QList<qint64>{2048, 0, 2048}));
+        QCOMPARE(calcDirSizes(paths, system.host(), {{}, 3s}), (QList<qint64>{2048, 0, 2048}));
         const qint64 sleeper =
             testing::readFile(system.root() + QStringLiteral("/usr/bin/du.pid")).toLongLong();
         QVERIFY(sleeper > 0);
