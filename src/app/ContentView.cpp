@@ -1,5 +1,6 @@
 #include "app/ContentView.h"
 
+#include "ui/ChosenButton.h"
 #include "ui/Colors.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
@@ -21,6 +22,7 @@ constexpr int kPadV = 8;
 TabButton::TabButton(AppTab tab, QWidget* parent)
     : QAbstractButton(parent)
     , m_tab(tab) {
+    ui::makeChoosable(this);
     setText(title(tab));
     setFont(ui::bodyFont());
     setAccessibleName(title(tab));
@@ -31,6 +33,7 @@ void TabButton::setSelected(bool selected) {
     if (m_selected == selected)
         return;
     m_selected = selected;
+    ui::setChosen(this, selected);
     update();
 }
 

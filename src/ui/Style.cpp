@@ -1,5 +1,6 @@
 #include "ui/Style.h"
 
+#include "ui/ChosenButton.h"
 #include "ui/Colors.h"
 #include "ui/Symbols.h"
 
@@ -126,6 +127,7 @@ QToolButton* iconButton(const QString& symbol, const QString& accessibleName, in
 FilterPill::FilterPill(const QString& title, NamedColor tint, QWidget* parent)
     : QAbstractButton(parent)
     , m_tint(tint) {
+    makeChoosable(this);
     setText(title);
     setFont(captionFont());
     setAccessibleName(title);
@@ -136,6 +138,7 @@ void FilterPill::setActive(bool active) {
     if (m_active == active)
         return;
     m_active = active;
+    setChosen(this, active);
     update();
 }
 

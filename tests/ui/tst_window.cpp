@@ -4,8 +4,10 @@
 #include "orphans/OrphanItem.h"
 #include "security/ThreatLevel.h"
 #include "support/Fixture.h"
+#include "ui/Style.h"
 #include "ui/Symbols.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -74,6 +76,25 @@ private Q_SLOTS:
         QVERIFY(second.isNull());
         QVERIFY(view.tabButtons()[0]->isSelected());
         QVERIFY(!view.tabButtons()[1]->isSelected());
+
+        // A screen reader hears which tab is the current one, and the filter pill in use: both are
+        // push buttons named by their labels, the chosen one in the selected state.
+        const auto chosen = [](QWidget* button) {
+            QAccessibleInterface* a11y = QAccessible::queryAccessibleInterface(button);
+            return a11y && a11y->role() == QAccessible::PushButton &&
+                   a11y->text(QAccessible::Name) == button->accessibleName() && a11y->state().selectable &&
+                   a11y->state().selected;
+        };
+        QVERIFY(chosen(view.tabButtons()[0]));
+        QVERIFY(!chosen(view.tabButtons()[1]));
+        const QList<ui::FilterPill*> pills = view.currentTabView()->findChildren<ui::FilterPill*>();
+        QVERIFY(pills.size() >= 2);
+        QVERIFY(chosen(pills[0])); // "All"
+        QVERIFY(!chosen(pills[1]));
+        QAccessible::queryAccessibleInterface(pills[1])->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QVERIFY(chosen(pills[1]));
+        QVERIFY(!chosen(pills[0]));
     }
 
     // Opening tabs only shows them: nothing is written to the home folder until the user acts.
