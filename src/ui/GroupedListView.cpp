@@ -83,6 +83,8 @@ GroupHeader* GroupedListView::header(const QString& key) const {
 }
 
 void GroupedListView::toggleGroup(const QString& key) {
+    if (!m_collapsible)
+        return;
     const GroupedListModel::Group* group = m_model->groupFor(key);
     // A group closed from its pinned header would otherwise leave the view somewhere further
     // down the list; keep its header where the user clicked it.
@@ -103,8 +105,9 @@ QStringList GroupedListView::groupActions(int row) const {
     if (g < 0 || !m_model->isHeader(row))
         return {};
     QStringList names = m_model->groupActionNames();
-    names.append(m_model->isExpanded(m_model->groups()[g].key) ? QStringLiteral("Collapse")
-                                                               : QStringLiteral("Expand"));
+    if (m_collapsible)
+        names.append(m_model->isExpanded(m_model->groups()[g].key) ? QStringLiteral("Collapse")
+                                                                   : QStringLiteral("Expand"));
     return names;
 }
 
@@ -113,7 +116,7 @@ bool GroupedListView::triggerGroupAction(int row, const QString& name) {
     if (g < 0 || !m_model->isHeader(row))
         return false;
     const QString key = m_model->groups()[g].key;
-    if (name == QLatin1String("Collapse") || name == QLatin1String("Expand")) {
+    if (m_collapsible && (name == QLatin1String("Collapse") || name == QLatin1String("Expand"))) {
         if ((name == QLatin1String("Expand")) != m_model->isExpanded(key))
             toggleGroup(key);
         return true;

@@ -73,6 +73,10 @@ public:
     [[nodiscard]] GroupHeader* header(const QString& key) const;
     // Opens or closes group `key`, keeping a pinned header where the user clicked it.
     void toggleGroup(const QString& key);
+    // Whether groups open and close at all (by key, action or a header's own button); a list
+    // whose headers offer no way to reopen a group keeps every group open.
+    void setCollapsible(bool collapsible) { m_collapsible = collapsible; }
+    [[nodiscard]] bool isCollapsible() const { return m_collapsible; }
 
     void toggleGroupAt(int row) override;
     [[nodiscard]] QStringList groupActions(int row) const override;
@@ -93,6 +97,7 @@ private:
     mutable QHash<QString, GroupHeader*> m_headers;
     QHash<QString, int> m_groupIndex; // key → index in the model's groups
     mutable int m_headerHeight = 0;
+    bool m_collapsible = true;
 };
 
 } // namespace lintbrook::ui

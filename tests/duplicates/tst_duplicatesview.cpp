@@ -167,6 +167,16 @@ private Q_SLOTS:
         tab.scan();
         QVERIFY(!tab.view.emptyState()->isVisible());
         QCOMPARE(tab.headerNames(), QStringList({"disk.iso", "photo.jpg", "note.txt"}));
+        // The groups never close: no key or action folds one away, as nothing would reopen it.
+        auto* list = tab.view.findChild<ui::GroupedListView*>(QStringLiteral("duplicateList"));
+        const int headerRow = tab.model()->groups().first().headerRow;
+        QVERIFY(!list->groupActions(headerRow).contains(QStringLiteral("Collapse")));
+        const int rows = tab.model()->rowCount();
+        list->setCurrentIndex(tab.model()->index(headerRow));
+        QTest::keyClick(list, Qt::Key_Space);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->triggerGroupAction(headerRow, QStringLiteral("Collapse")));
+        QCOMPARE(tab.model()->rowCount(), rows);
         DuplicateGroupHeader* photos = tab.headerOf(QStringLiteral("/Downloads/photo.jpg"));
         QCOMPARE(photos->countBadge()->text(), QStringLiteral("3 copies"));
         QCOMPARE(photos->sizeLabel()->text(), formatByteCount(5000));

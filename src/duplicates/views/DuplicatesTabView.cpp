@@ -103,6 +103,8 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
         return new DuplicateGroupHeader(m_scanner, parent);
     });
     m_rows->setParent(m_list);
+    // A group of copies has no way to reopen it once closed: its header shows no disclosure.
+    m_list->setCollapsible(false);
     m_list->setObjectName(QStringLiteral("duplicateList"));
     m_list->setAccessibleName(QStringLiteral("Duplicates"));
     setList(m_list);
