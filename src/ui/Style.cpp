@@ -1,14 +1,17 @@
 #include "ui/Style.h"
 
+#include "core/FileAccess.h"
 #include "ui/ChosenButton.h"
 #include "ui/Colors.h"
 #include "ui/Symbols.h"
 
+#include <QFile>
 #include <QFontInfo>
 #include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lintbrook::ui {
 
@@ -33,6 +36,12 @@ QFont title2Font() {
 QFont title3Font() {
     return sizedFont(15);
 }
+QString oneLine(const QString& text) {
+    const bool plain = std::none_of(text.cbegin(), text.cend(),
+                                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+    return plain ? text : escapedFileName(QFile::encodeName(text));
+}
+
 QFont bodyFont() {
     return sizedFont(13);
 }

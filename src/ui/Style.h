@@ -21,6 +21,9 @@ namespace lintbrook::ui {
 [[nodiscard]] QFont captionFont();
 [[nodiscard]] QFont smallCaptionFont();
 [[nodiscard]] QFont headlineFont();
+// A file's name or path as one line of a row: a newline or other control character in it (a
+// name may hold one) is shown as \xNN instead of breaking the row over the lines below it.
+[[nodiscard]] QString oneLine(const QString& text);
 // `font` at `weight` (medium, semibold).
 [[nodiscard]] QFont weighted(QFont font, QFont::Weight weight);
 

@@ -54,6 +54,28 @@ private Q_SLOTS:
         QCOMPARE(window.contentView()->selectedTab(), AppTab::orphans);
     }
 
+    // A row shows a name on one line: control characters are escaped, anything else is left as
+    // it is (a unit's own escapes included).
+    void rowTextOnOneLine_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("plain") << "report.pdf"
+                               << "report.pdf";
+        QTest::newRow("newline") << "big\nname.iso"
+                                 << "big\\x0aname.iso";
+        QTest::newRow("tab and a backslash") << "a\tb\\c"
+                                             << "a\\x09b\\\\c";
+        QTest::newRow("a unit's escape, no control") << "dev-disk-by\\x2duuid"
+                                                     << "dev-disk-by\\x2duuid";
+        QTest::newRow("accented") << QString::fromUtf8("T\xC3\xA9l\xC3\xA9" "chargements")
+                                  << QString::fromUtf8("T\xC3\xA9l\xC3\xA9" "chargements");
+    }
+    void rowTextOnOneLine() {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        QCOMPARE(ui::oneLine(text), shown);
+    }
+
     void cannotShrinkBelowMinimum() {
         MainWindow window;
         window.show();

@@ -64,8 +64,8 @@ void CleanupRowDelegate::paintContent(QPainter* painter, const QStyleOptionViewI
     const int title = titleHeight();
     const QSize tag = ui::rowTagSize(item.category);
     const QFontMetrics nameMetrics(nameFont());
-    const QString name =
-        nameMetrics.elidedText(item.name, Qt::ElideRight, std::max(0, width - tag.width() - ui::kRowTagGap));
+    const QString name = nameMetrics.elidedText(ui::oneLine(item.name), Qt::ElideRight,
+                                                std::max(0, width - tag.width() - ui::kRowTagGap));
     const int nameWidth = nameMetrics.horizontalAdvance(name);
     painter->setFont(nameFont());
     painter->drawText(QRect(left, y, nameWidth + 1, title),
@@ -83,7 +83,7 @@ void CleanupRowDelegate::paintContent(QPainter* painter, const QStyleOptionViewI
     y += caption.height() + kLineSpacing;
     painter->setPen(ui::withOpacity(ui::secondaryText(), 0.7));
     painter->drawText(QRect(left, y, width, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      caption.elidedText(item.path, Qt::ElideRight, width));
+                      caption.elidedText(ui::oneLine(item.path), Qt::ElideRight, width));
 
     painter->setPen(QColor(0, 0, 0, 40));
     painter->drawLine(option.rect.left() + kDividerIndent, option.rect.bottom(), option.rect.right(),

@@ -25,7 +25,7 @@ DiskRow::DiskRow(const DiskNode& node, const QColor& disc, QWidget* parent)
     layout->addWidget(new ui::ColorDot(disc, 10, this));
     auto* name = new QLabel(this);
     name->setFont(ui::bodyFont());
-    name->setText(QFontMetrics(name->font()).elidedText(node.name, Qt::ElideMiddle, 170));
+    name->setText(QFontMetrics(name->font()).elidedText(ui::oneLine(node.name), Qt::ElideMiddle, 170));
     name->setToolTip(node.name);
     layout->addWidget(name);
     layout->addStretch(1);

@@ -70,9 +70,9 @@ void DuplicateRow::paintContent(QPainter* painter, const QStyleOptionViewItem& o
     const int detailWidth = std::max(0, content.right() - kGap - detailLeft);
     painter->setFont(caption);
     painter->setPen(ui::secondaryText());
-    painter->drawText(QRect(detailLeft, content.top(), detailWidth, content.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(caption).elidedText(item.detail, Qt::ElideMiddle, detailWidth));
+    painter->drawText(
+        QRect(detailLeft, content.top(), detailWidth, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(caption).elidedText(ui::oneLine(item.detail), Qt::ElideMiddle, detailWidth));
 
     if (endsGroup(index)) {
         painter->setPen(QColor(0, 0, 0, 30));

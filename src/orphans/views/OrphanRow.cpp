@@ -64,12 +64,12 @@ void OrphanRow::paintContent(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setFont(ui::bodyFont());
     painter->setPen(option.palette.color(QPalette::Text));
     painter->drawText(QRect(textLeft, top, textWidth, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(item.name, Qt::ElideRight, textWidth));
+                      nameMetrics.elidedText(ui::oneLine(item.name), Qt::ElideRight, textWidth));
     painter->setFont(ui::smallCaptionFont());
     painter->setPen(ui::secondaryText());
     painter->drawText(QRect(textLeft, top + nameMetrics.height() + 1, textWidth, pathMetrics.height()),
                       Qt::AlignLeft | Qt::AlignVCenter,
-                      pathMetrics.elidedText(item.path, Qt::ElideMiddle, textWidth));
+                      pathMetrics.elidedText(ui::oneLine(item.path), Qt::ElideMiddle, textWidth));
 
     painter->setPen(QColor(0, 0, 0, 30));
     const int y = option.rect.bottom();

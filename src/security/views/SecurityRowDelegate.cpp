@@ -98,7 +98,7 @@ void SecurityRowDelegate::paintContent(QPainter* painter, const QStyleOptionView
     const QSize threatTag = ui::rowTagSize(threatName);
     const QFontMetrics nameMetrics(nameFont());
     const int nameRoom = std::max(0, width - categoryTag.width() - threatTag.width() - 2 * ui::kRowTagGap);
-    const QString name = nameMetrics.elidedText(finding.name, Qt::ElideRight, nameRoom);
+    const QString name = nameMetrics.elidedText(ui::oneLine(finding.name), Qt::ElideRight, nameRoom);
     painter->setFont(nameFont());
     painter->setPen(primary);
     const int nameWidth = nameMetrics.horizontalAdvance(name);
@@ -125,7 +125,8 @@ void SecurityRowDelegate::paintContent(QPainter* painter, const QStyleOptionView
 
     painter->setFont(ui::smallCaptionFont());
     painter->setPen(ui::withOpacity(ui::secondaryText(), 0.7));
-    const QString path = QFontMetrics(ui::smallCaptionFont()).elidedText(finding.path, Qt::ElideRight, width);
+    const QString path =
+        QFontMetrics(ui::smallCaptionFont()).elidedText(ui::oneLine(finding.path), Qt::ElideRight, width);
     painter->drawText(QRect(left, y, width, heights.path),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, path);
 
