@@ -66,6 +66,8 @@ void ScanHeader::refresh() {
     if (m_progress->maximum() > 0)
         m_progress->setValue(qRound(std::clamp(m_scanner->progress(), 0.0, 1.0) * kProgressSteps));
     m_status->setText(m_scanner->statusText());
+    // A summary that says what was left out can run past the header's width: all of it on hover.
+    m_status->setToolTip(m_scanner->statusText());
 }
 
 } // namespace lintbrook::ui
