@@ -81,6 +81,10 @@ bool pumpOutput(ToolRun& run, const ToolLimits& limits, const std::function<void
             killTool(run);
             return false;
         }
+        // A tool whose wait began only after its bound (it ran beside a slower one) may have
+        // ended long ago, unnoticed: that is an end, not a tool that ran over.
+        if (run.deadline.hasExpired() && process.waitForFinished(0))
+            break;
         if (run.deadline.hasExpired()) {
             qWarning().noquote().nospace()
                 << "lintbrook: " << process.program() << " did not finish within "

@@ -179,9 +179,9 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(tool + QStringLiteral(".pids")));
     }
 
-    // One stuck du costs its own folder's figure, not the others'. The bound leaves a healthy
-    // du room to start on a loaded machine (half a second was once too little under a parallel
-    // suite), so only the stuck one reaches it.
+    // One stuck du costs its own folder's figure, not the others'. Two run side by side, so the
+    // last one's wait begins only when the stuck one's bound has passed, after its own bound too:
+    // it ended long before and still counts.
     void stuckDiskUsageCountsZero() {
         FakeSystem system;
         system.fakeTool(QStringLiteral("/usr/bin/du"),
