@@ -1,5 +1,5 @@
 // What "crontab -l" prints.
-#include "security/SecurityChecks.h"
+#include "security/PersistenceItems.h"
 
 #include <cstddef>
 #include <cstdint>
