@@ -5,6 +5,7 @@
 #include "core/HomeBoundary.h"
 #include "core/Host.h"
 #include "core/SkipNotes.h"
+#include "core/UserDirs.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -132,11 +133,12 @@ private:
 
 } // namespace
 
-const QStringList& personalFolders() {
-    // On Linux the same names under the home folder; a "Videos" folder is not among them.
-    static const QStringList folders{QStringLiteral("Downloads"), QStringLiteral("Documents"),
-                                     QStringLiteral("Desktop"),   QStringLiteral("Movies"),
-                                     QStringLiteral("Music"),     QStringLiteral("Pictures")};
+const QList<UserFolder>& personalFolders() {
+    // Where each lies is the profile's (UserDirs): on Linux the user's own names for them, and
+    // the videos folder is Videos, not Movies.
+    static const QList<UserFolder> folders{UserFolder::downloads, UserFolder::documents,
+                                           UserFolder::desktop,   UserFolder::videos,
+                                           UserFolder::music,     UserFolder::pictures};
     return folders;
 }
 
@@ -181,11 +183,17 @@ QString largeFileDetail(const QString& path, const QString& folder) {
 Items scanLargeFiles(const Host& host, const DetectorLimits& limits, SkipNotes* notes) {
     Items items;
     const QString find = host.system(QStringLiteral("/usr/bin/find"));
-    for (const QString& folder : personalFolders()) {
+    const UserDirs userDirs = UserDirs::of(host);
+    QStringList walked; // two names for one folder are walked once
+    for (const UserFolder personal : personalFolders()) {
         if (limits.stop.stop_requested())
             break;
-        const std::optional<ScanFolder> dir =
-            scanFolderNoting(host.home(), host.inHome(QLatin1Char('/') + folder), notes);
+        const std::optional<QString>& place = userDirs.path(personal);
+        if (!place || walked.contains(*place))
+            continue;
+        walked.append(*place);
+        const QString folder = userDirs.relative(personal);
+        const std::optional<ScanFolder> dir = scanFolderNoting(host.home(), *place, notes);
         if (!dir || !QFileInfo::exists(dir->path))
             continue;
         // The tree walk and the size test are find's (which never follows a link to a folder);
@@ -244,8 +252,10 @@ Items scanOldDownloads(const Host& host, const DetectorLimits& limits, SkipNotes
 
 Items scanOldDownloads(const Host& host, const QDateTime& now, const DetectorLimits& limits,
                        SkipNotes* notes) {
-    const std::optional<ScanFolder> downloads =
-        scanFolderNoting(host.home(), host.inHome(QStringLiteral("/Downloads")), notes);
+    const std::optional<QString> place = UserDirs::of(host).path(UserFolder::downloads);
+    if (!place)
+        return {};
+    const std::optional<ScanFolder> downloads = scanFolderNoting(host.home(), *place, notes);
     if (!downloads)
         return {};
     const qint64 nowMs = now.toMSecsSinceEpoch();

@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupItem.h"
 #include "core/Command.h"
+#include "core/UserDirs.h"
 
 #include <QDateTime>
 #include <QList>
@@ -59,7 +60,7 @@ struct DetectorLimits {
                                  SkipNotes* notes = nullptr);
 
 // The personal folders scanLargeFiles looks in, in order.
-[[nodiscard]] const QStringList& personalFolders();
+[[nodiscard]] const QList<UserFolder>& personalFolders();
 
 // One developer cache: its path below the home folder and the detail its item shows.
 struct DevCache {
@@ -68,7 +69,8 @@ struct DevCache {
 };
 [[nodiscard]] const QList<DevCache>& devCaches();
 
-// The detail of a large file found in the personal folder `folder`, by its extension.
+// The detail of a large file found in the personal folder `folder` (below the home, as
+// "Downloads"), by its extension.
 [[nodiscard]] QString largeFileDetail(const QString& path, const QString& folder);
 
 // The category texts the detectors give their items.

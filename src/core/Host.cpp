@@ -25,6 +25,7 @@ Host::Host() {
         m_home = chosen->m_home;
         m_root = chosen->m_root;
         m_xdg = chosen->m_xdg;
+        m_profile = chosen->m_profile;
     } else {
         m_home = withoutTrailingSlash(QDir::homePath());
         for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
@@ -42,6 +43,11 @@ Host::Host(QString home, QString root)
 
 QString Host::xdgFolder(const QString& variable, const QString& defaultSuffix) const {
     return hasXdgVariable(variable) ? m_xdg.value(variable) : inHome(defaultSuffix);
+}
+
+QString Host::xdgFolderInHome(const QString& variable, const QString& defaultSuffix) const {
+    const QString folder = xdgFolder(variable, defaultSuffix);
+    return isInside(folder, m_home) ? folder : inHome(defaultSuffix);
 }
 
 bool Host::hasXdgVariable(const QString& variable) const {

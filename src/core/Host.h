@@ -11,6 +11,10 @@ namespace lintbrook {
 // one that points into a fake home and a fake system tree.
 class Host {
 public:
+    // Whose places and conventions the program follows: the macOS text as written, or Linux's own
+    // (XDG base and user folders). The platform's own by default; tests pick either.
+    enum class Profile { macOS, Linux };
+
     // The process default: the platform's home folder (honours $HOME) and no root prefix,
     // unless a tool replaced it with useAsDefault().
     Host();
@@ -22,6 +26,9 @@ public:
 
     [[nodiscard]] const QString& home() const { return m_home; }
     [[nodiscard]] const QString& root() const { return m_root; }
+    [[nodiscard]] Profile profile() const { return m_profile; }
+    [[nodiscard]] bool isLinux() const { return m_profile == Profile::Linux; }
+    void setProfile(Profile profile) { m_profile = profile; }
 
     // `absolutePath` ("/Applications", "/usr/bin/du") as seen through the root prefix.
     [[nodiscard]] QString system(const QString& absolutePath) const;
@@ -44,11 +51,20 @@ public:
     // Whether `variable` moved its folder away from the default one.
     [[nodiscard]] bool hasXdgVariable(const QString& variable) const;
     void setXdgVariable(const QString& variable, const QString& value);
+    // The same base folder for what the program itself reads and writes there (its own data, the
+    // user-dirs file): a variable that names a folder outside the home is ignored as well, so
+    // nothing of the user's is kept in, or taken from, a place someone else may own.
+    [[nodiscard]] QString xdgFolderInHome(const QString& variable, const QString& defaultSuffix) const;
 
 private:
     QString m_home;
     QString m_root;
     QHash<QString, QString> m_xdg;
+#ifdef Q_OS_LINUX
+    Profile m_profile = Profile::Linux;
+#else
+    Profile m_profile = Profile::macOS;
+#endif
 };
 
 } // namespace lintbrook

@@ -14,13 +14,22 @@
 namespace lintbrook {
 
 SafeList& SafeList::shared() {
-    const QString home = Host().home();
-    static SafeList* instance = new SafeList(directoryFor(home), home); // lives to process end
+    static SafeList* instance = new SafeList(placeFor(Host())); // lives to process end
     return *instance;
 }
 
 QString SafeList::directoryFor(const QString& home) {
     return home + QStringLiteral("/Library/Application Support/Lintbrook");
+}
+
+SafeList::Place SafeList::placeFor(const Host& host) {
+    if (!host.isLinux())
+        return {.directory = directoryFor(host.home()), .home = host.home()};
+    return {.directory = host.xdgFolderInHome(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/.config")) +
+                         QStringLiteral("/lintbrook"),
+            .home = host.home(),
+            .oldDirectory = directoryFor(host.home()),
+            .createAtStart = false};
 }
 
 namespace {
@@ -31,16 +40,52 @@ constexpr qint64 kFileLimit = 64 * 1024 * 1024;
 } // namespace
 
 SafeList::SafeList(const QString& directory, const QString& home)
-    : m_file(directory + QStringLiteral("/safelist.json"))
-    , m_home(home) {
-    if (!folderUsable())
-        return;               // like a missing folder: saves fail, nothing is created elsewhere
-    QDir().mkpath(directory); // a failure only means saves fail later
+    : SafeList(Place{.directory = directory, .home = home}) {}
+
+SafeList::SafeList(Place place)
+    : m_file(place.directory + QStringLiteral("/safelist.json"))
+    , m_home(std::move(place.home))
+    , m_createAtStart(place.createAtStart) {
+    if (!place.oldDirectory.isEmpty())
+        m_oldFile = place.oldDirectory + QStringLiteral("/safelist.json");
+    if (folderUsable() && m_createAtStart)
+        QDir().mkpath(place.directory); // a failure only means saves fail later
+    // An unusable folder is like a missing one: saves fail, nothing is created elsewhere. The
+    // old list is still read where it stays inside the home.
     load();
 }
 
 bool SafeList::folderUsable() const {
     return m_home.isEmpty() || staysInside(QFileInfo(m_file).path(), m_home);
+}
+
+// The folder, made with every missing folder on its way, private to the user as the XDG
+// convention asks: the list names the user's own files.
+bool SafeList::makeFolder() {
+    const QString directory = QFileInfo(m_file).path();
+    QStringList missing;
+    for (QString folder = directory; !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink();
+         folder = QFileInfo(folder).path()) {
+        if (folder == QFileInfo(folder).path())
+            break;
+        missing.prepend(folder);
+    }
+    for (const QString& folder : std::as_const(missing)) {
+        if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+            m_saveError = QStringLiteral("its folder could not be created");
+            return false;
+        }
+    }
+    return true;
+}
+
+QSet<QString> SafeList::readOldList() const {
+    if (m_oldFile.isEmpty() || (!m_home.isEmpty() && !staysInside(QFileInfo(m_oldFile).path(), m_home)))
+        return {};
+    const std::optional<QByteArray> bytes = readWholeRegularFile(m_oldFile, kFileLimit);
+    if (!bytes)
+        return {};
+    return parse(*bytes).value_or(QSet<QString>());
 }
 
 bool SafeList::isSafe(const QString& path) const {
@@ -98,23 +143,29 @@ std::optional<QSet<QString>> SafeList::parse(const QByteArray& bytes, bool* comp
 }
 
 void SafeList::load() {
-    if (!QFileInfo::exists(m_file))
-        return;
-    // From here on a failure means there is something on disk we could not use: keep it aside
-    // before the next save replaces it.
-    m_keepAsideBeforeSave = true;
-    const std::optional<QByteArray> bytes = readWholeRegularFile(m_file, kFileLimit);
-    if (!bytes)
-        return;
-    bool complete = false;
-    std::optional<QSet<QString>> loaded = parse(*bytes, &complete);
-    if (!loaded)
+    std::optional<QSet<QString>> loaded;
+    if (folderUsable() && QFileInfo::exists(m_file)) {
+        // From here on a failure means there is something on disk we could not use: keep it
+        // aside before the next save replaces it.
+        m_keepAsideBeforeSave = true;
+        if (const std::optional<QByteArray> bytes = readWholeRegularFile(m_file, kFileLimit)) {
+            bool complete = false;
+            loaded = parse(*bytes, &complete);
+            if (loaded)
+                m_keepAsideBeforeSave = !complete;
+        }
+    }
+    // The old list is only ever read: marks made there before still hold, and the next save
+    // carries them into this list's own file.
+    const QSet<QString> old = readOldList();
+    if (!loaded && old.isEmpty())
         return;
     {
         const std::unique_lock locker(m_lock);
-        m_paths = std::move(*loaded);
+        if (loaded)
+            m_paths = std::move(*loaded);
+        m_paths.unite(old);
     }
-    m_keepAsideBeforeSave = !complete;
     Q_EMIT safePathsChanged();
 }
 
@@ -144,6 +195,8 @@ bool SafeList::save() {
         }
         m_keepAsideBeforeSave = false;
     }
+    if (!m_createAtStart && !makeFolder())
+        return false;
     m_saveError.clear();
     return writeFileAtomically(m_file, bytes, &m_saveError);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Host.h"
+
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -10,8 +12,9 @@
 namespace lintbrook {
 
 // The user's list of paths that are never offered for removal again, kept as a JSON array of
-// strings in "Library/Application Support/Lintbrook/safelist.json". Paths are compared exactly:
-// no link resolving, no trailing-slash handling, case-sensitive.
+// strings: on macOS in "Library/Application Support/Lintbrook/safelist.json", on Linux in
+// "$XDG_CONFIG_HOME/lintbrook/safelist.json" (placeFor). Paths are compared exactly: no link
+// resolving, no trailing-slash handling, case-sensitive.
 //
 // isSafe() may be called from any thread while the main thread marks paths. Every change is
 // saved at once; a failed save is reported (false, with saveError()) and the in-memory list still
@@ -20,13 +23,32 @@ class SafeList : public QObject {
     Q_OBJECT
 
 public:
-    // The one list of the running program, for the platform's home folder.
+    // Where a list is kept.
+    struct Place {
+        QString directory{}; // where the list is read and saved
+        QString home{};      // the folder it must stay inside once links are followed; empty: any
+        // A list an earlier version kept elsewhere: its paths are read with the list at every
+        // start (and so saved into it with the next mark), but the file is never changed.
+        QString oldDirectory{};
+        // Whether the folder is made at once (as on macOS) or only by the first save, so that a
+        // scan that marks nothing leaves nothing behind.
+        bool createAtStart = true;
+    };
+
+    // The one list of the running program, for the default Host's home folder and profile.
     static SafeList& shared();
 
-    // A list stored in `directory` (created if missing), loaded at once. shared() uses the
-    // default location; tests and lintbrook-scan --home make their own. With a `home`, the
-    // folder is used only while it stays inside that home once links are followed: a Library
-    // folder linked elsewhere is neither read, created through nor written to.
+    // Where `host`'s profile keeps the list. macOS: the Library folder (directoryFor), made at
+    // start. Linux: "lintbrook" in $XDG_CONFIG_HOME (~/.config unless the variable names an
+    // absolute folder inside the home), made by the first save, with the Library folder read as
+    // the old list; nothing is ever created below ~/Library there.
+    [[nodiscard]] static Place placeFor(const Host& host);
+    explicit SafeList(Place place);
+
+    // A list stored in `directory` (created at once if missing), loaded at once; tests make
+    // their own. With a `home`, the folder is used only while it stays inside that home once
+    // links are followed: a folder linked elsewhere is neither read, created through nor written
+    // to (nor is an old list's folder read then).
     explicit SafeList(const QString& directory, const QString& home = {});
 
     [[nodiscard]] bool isSafe(const QString& path) const;
@@ -38,7 +60,7 @@ public:
     // Replaces the list with the file's content; leaves it unchanged when the file is missing,
     // unreadable (a FIFO or device is not opened) or not a JSON array. Elements that are not
     // strings are dropped and the strings kept; such a file is still kept aside before the next
-    // save.
+    // save. Then adds the strings of the old list, if any (one that cannot be read adds none).
     void load();
     // Writes the whole list atomically. A file that failed to load is first kept aside as
     // "safelist.json.corrupt" (".corrupt.1", ".corrupt.2"... when that name is taken), so nothing
@@ -56,8 +78,11 @@ public:
     [[nodiscard]] QSet<QString> safePaths() const;
     [[nodiscard]] const QString& fileURL() const { return m_file; }
 
-    // The folder the list lives in, below `home`.
+    // The Library folder below `home` ("Library/Application Support/Lintbrook"): the list's folder
+    // on macOS, and where an earlier version kept it on Linux.
     [[nodiscard]] static QString directoryFor(const QString& home);
+    // The file of the old list that is read as well; empty when there is none.
+    [[nodiscard]] const QString& oldFileURL() const { return m_oldFile; }
 
 Q_SIGNALS:
     void safePathsChanged();
@@ -67,9 +92,13 @@ private:
     mutable std::shared_mutex m_lock;
     QSet<QString> m_paths;
     [[nodiscard]] bool folderUsable() const;
+    [[nodiscard]] QSet<QString> readOldList() const;
+    [[nodiscard]] bool makeFolder();
 
     QString m_file;
     QString m_home;
+    QString m_oldFile;
+    bool m_createAtStart = true;
     QString m_saveError;
     bool m_keepAsideBeforeSave = false;
 };

@@ -3,6 +3,7 @@
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
 #include "core/SkipNotes.h"
+#include "core/UserDirs.h"
 #include "duplicates/DuplicateFinder.h"
 
 #include <QFile>
@@ -37,20 +38,18 @@ CleanupItem makeItem(const QString& path, const QString& key, const QString& hom
     };
 }
 
-// The folders a scan walks, in order, with the status shown while each is indexed.
+// The folders a scan walks, in order, with the status shown while each is indexed. Where each
+// lies is the profile's (UserDirs): on Linux the user's own names for them.
 struct ScannedFolder {
-    QString suffix; // below the home
-    QString shown;  // as the user knows it
+    UserFolder folder;
     QString status;
     double progress;
 };
 
 const QList<ScannedFolder>& scannedFolders() {
     static const QList<ScannedFolder> folders{
-        {QStringLiteral("/Downloads"), QStringLiteral("~/Downloads"), QStringLiteral("Indexing Downloads..."),
-         0.2},
-        {QStringLiteral("/Documents"), QStringLiteral("~/Documents"), QStringLiteral("Indexing Documents..."),
-         0.5},
+        {UserFolder::downloads, QStringLiteral("Indexing Downloads..."), 0.2},
+        {UserFolder::documents, QStringLiteral("Indexing Documents..."), 0.5},
     };
     return folders;
 }
@@ -82,6 +81,17 @@ const QStringList& DuplicateScanner::skippedFolderNames() {
     return names;
 }
 
+QString DuplicateScanner::scopeText() const {
+    const UserDirs userDirs = UserDirs::of(host());
+    QStringList shown;
+    for (const ScannedFolder& folder : scannedFolders())
+        if (const QString name = userDirs.shown(folder.folder); !name.isEmpty() && !shown.contains(name))
+            shown.append(name);
+    if (shown.isEmpty())
+        return QStringLiteral("Scans: no personal folder");
+    return QStringLiteral("Scans: ") + shown.join(QStringLiteral(" & "));
+}
+
 QString DuplicateScanner::displayFolder(const QString& path, const QString& home) {
     if (!home.isEmpty() && (path == home || path.startsWith(home + QLatin1Char('/'))))
         return QLatin1Char('~') + path.mid(home.size());
@@ -97,13 +107,18 @@ void DuplicateScanner::scan() {
         // Every entry walked and every file read checks the scan's stop signal.
         DuplicateFinder finder(skippedFolderNames(), link.stopToken());
         SkipNotes notes;
+        const UserDirs userDirs = UserDirs::of(host);
+        QStringList indexed; // two names for one folder are indexed once
         for (const ScannedFolder& folder : scannedFolders()) {
             link.status(folder.status, folder.progress);
+            const std::optional<QString>& path = userDirs.path(folder.folder);
+            if (!path || indexed.contains(*path))
+                continue;
+            indexed.append(*path);
             // A folder that is a link is walked where it leads only inside the home; nothing
             // below it is reached through a link (the finder never follows one).
-            const QString path = host.inHome(folder.suffix);
             if (const std::optional<ScanFolder> walked =
-                    scanFolderNoting(host.home(), path, &notes, folder.shown))
+                    scanFolderNoting(host.home(), *path, &notes, userDirs.shown(folder.folder)))
                 finder.index(walked->path);
         }
         link.status(QStringLiteral("Comparing files..."), 0.7);

@@ -13,10 +13,10 @@ namespace lintbrook {
 class SafeList;
 
 // The model behind the Duplicates tab. scan() looks for files with the same content in the
-// user's Downloads and Documents on a background thread (DuplicateFinder) and publishes one
-// CleanupItem per copy, the copies of one group sharing their `groupID`: the SHA-256 of their
-// content in hexadecimal. Nothing is ticked: the user ticks the copies to delete. The actions run
-// on the main thread.
+// user's Downloads and Documents (on Linux where user-dirs.dirs puts them) on a background thread
+// (DuplicateFinder) and publishes one CleanupItem per copy, the copies of one group sharing their `groupID`:
+// the SHA-256 of their content in hexadecimal. Nothing is ticked: the user ticks the copies to delete. The
+// actions run on the main thread.
 //
 // Every copy offered lies inside the home, reached without a link: Downloads or Documents, when
 // it is a link, is walked where it leads only inside the home; otherwise it is not walked and
@@ -51,6 +51,10 @@ public:
 
     // Folder names the walk never enters (compared exactly, letter case included).
     [[nodiscard]] static const QStringList& skippedFolderNames();
+
+    // The scope hint: "Scans: ~/Downloads & ~/Documents", naming the folders a scan reads under
+    // the host's profile ("Scans: ~/Téléchargements & ~/Documents").
+    [[nodiscard]] QString scopeText() const;
 
     // A copy's folder as the list shows it: the home folder at its start written "~".
     [[nodiscard]] static QString displayFolder(const QString& path, const QString& home);

@@ -63,7 +63,7 @@ constexpr auto kNeverOffered = std::to_array<NeverOffered>({
     {LibraryLocation::xdgConfig, "user-dirs.locale", Kept::personal},
     {LibraryLocation::xdgConfig, "monitors.xml", Kept::personal},
     {LibraryLocation::xdgConfig, "git", Kept::personal},
-    {LibraryLocation::xdgConfig, "Lintbrook", Kept::ownData},
+    {LibraryLocation::xdgConfig, "lintbrook", Kept::ownData},
     {LibraryLocation::xdgData, "applications", Kept::desktop},
     {LibraryLocation::xdgData, "icons", Kept::desktop},
     {LibraryLocation::xdgData, "fonts", Kept::desktop},
@@ -75,15 +75,15 @@ constexpr auto kNeverOffered = std::to_array<NeverOffered>({
     {LibraryLocation::xdgData, "keyrings", Kept::secrets},
     {LibraryLocation::xdgData, "flatpak", Kept::installedApps},
     {LibraryLocation::xdgData, "Trash", Kept::trash},
-    {LibraryLocation::xdgData, "Lintbrook", Kept::ownData},
+    {LibraryLocation::xdgData, "lintbrook", Kept::ownData},
     {LibraryLocation::xdgCache, "doc", Kept::mountPoint},
     {LibraryLocation::xdgCache, "thumbnails", Kept::desktop},
     {LibraryLocation::xdgCache, "fontconfig", Kept::desktop},
     {LibraryLocation::xdgCache, "mesa_shader_cache", Kept::desktop},
     {LibraryLocation::xdgCache, "ibus", Kept::desktop},
     {LibraryLocation::xdgCache, "dconf", Kept::desktop},
-    {LibraryLocation::xdgCache, "Lintbrook", Kept::ownData},
-    {LibraryLocation::xdgState, "Lintbrook", Kept::ownData},
+    {LibraryLocation::xdgCache, "lintbrook", Kept::ownData},
+    {LibraryLocation::xdgState, "lintbrook", Kept::ownData},
 });
 
 // Well-known names that differ from the package, app or program that writes them.

@@ -31,11 +31,13 @@ bool hasSystemPrefix(const QString& lowerName) {
     return false;
 }
 
-// Where this program keeps its own data (the safe list): the folder below the home, and the one
-// the given list really lives in. It is running, so it is installed, whatever the inventory
-// says; offering the folder would invite the user to trash the safe list itself.
+// Where this program keeps its own data (the safe list): the profile's folder, the Library folder
+// (on Linux where an earlier version kept the list, still read), and the one the given list
+// really lives in. It is running, so it is installed, whatever the inventory says; offering the
+// folder would invite the user to trash the safe list itself.
 QStringList ownDataFolders(const SafeList& safeList, const Host& host) {
-    return {SafeList::directoryFor(host.home()), QFileInfo(safeList.fileURL()).path()};
+    return {SafeList::directoryFor(host.home()), SafeList::placeFor(host).directory,
+            QFileInfo(safeList.fileURL()).path()};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "CleanupFixture.h"
 #include "cleanup/CleanupDetectors.h"
+#include "core/Host.h"
 #include "orphans/OrphanFixture.h"
 
 #include <QProcess>
@@ -60,12 +61,29 @@ class CleanupDetectorsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    // The real find over a fake home: what it selects, and the detail each file gets.
+    // The real find over a fake home: what it selects, and the detail each file gets. The videos
+    // folder is the profile's: Movies on macOS, Videos on Linux; the other one is not read.
+    void largeFiles_data() {
+        QTest::addColumn<bool>("onLinux");
+        QTest::addColumn<QString>("videos");
+        QTest::addColumn<QString>("notScanned");
+        QTest::newRow("macOS") << false << "Movies"
+                               << "Videos";
+        QTest::newRow("Linux") << true << "Videos"
+                               << "Movies";
+    }
     void largeFiles() {
+        QFETCH(bool, onLinux);
+        QFETCH(QString, videos);
+        QFETCH(QString, notScanned);
         FakeSystem system;
+        Host host = system.host();
+        host.setProfile(onLinux ? Host::Profile::Linux : Host::Profile::macOS);
         QVERIFY(!copiedTool(system, QStringLiteral("/usr/bin/find")).isEmpty());
         const QString home = system.home();
-        QVERIFY(!sparseFile(home + QStringLiteral("/Movies/Movie.MKV"), 2000 * 1000 * 1000).isEmpty());
+        QVERIFY(
+            !sparseFile(home + QLatin1Char('/') + videos + QStringLiteral("/Movie.MKV"), 2000 * 1000 * 1000)
+                 .isEmpty());
         sparseFile(home + QStringLiteral("/Downloads/backup.tar.gz"), 200 * 1000 * 1000);
         sparseFile(home + QStringLiteral("/Downloads/Tool.app"), 200 * 1000 * 1000);
         sparseFile(home + QStringLiteral("/Downloads/Setup.DMG"), 300 * kMiB);
@@ -76,11 +94,11 @@ private Q_SLOTS:
         sparseFile(home + QStringLiteral("/Music/over100.bin"), 100 * kMiB + 1); // is, to find
         sparseFile(home + QStringLiteral("/Documents/1/2/3/4/depth5.bin"), 120 * kMiB);
         sparseFile(home + QStringLiteral("/Documents/1/2/3/4/5/depth6.bin"), 120 * kMiB);
-        sparseFile(home + QStringLiteral("/Videos/clip.mp4"), 400 * kMiB);   // not a scanned folder
+        sparseFile(home + QLatin1Char('/') + notScanned + QStringLiteral("/clip.mp4"), 400 * kMiB);
         QDir().mkpath(home + QStringLiteral("/Downloads/Big.app/Contents")); // a bundle is a folder
         sparseFile(home + QStringLiteral("/Downloads/Big.app/Contents/payload"), 110 * kMiB);
 
-        const QList<CleanupItem> items = cleanup::scanLargeFiles(system.host());
+        const QList<CleanupItem> items = cleanup::scanLargeFiles(host);
         checkDefaults(items);
         QStringList found = names(items);
         found.sort();
@@ -101,7 +119,7 @@ private Q_SLOTS:
         QCOMPARE(detailOf(QStringLiteral("payload")), QStringLiteral("Large file in ~/Downloads"));
 
         const CleanupItem* movie = findItem(items, QStringLiteral("Movie.MKV"));
-        QCOMPARE(movie->path, home + QStringLiteral("/Movies/Movie.MKV"));
+        QCOMPARE(movie->path, home + QLatin1Char('/') + videos + QStringLiteral("/Movie.MKV"));
         QCOMPARE(movie->category, QStringLiteral("Large Files"));
         QCOMPARE(movie->size, 2000LL * 1000 * 1000); // the file's size, not its (sparse) disk use
 
@@ -113,8 +131,46 @@ private Q_SLOTS:
                 folders.append(folder);
         }
         QCOMPARE(folders, (QStringList{QStringLiteral("Downloads"), QStringLiteral("Documents"),
-                                       QStringLiteral("Desktop"), QStringLiteral("Movies"),
-                                       QStringLiteral("Music"), QStringLiteral("Pictures")}));
+                                       QStringLiteral("Desktop"), videos, QStringLiteral("Music"),
+                                       QStringLiteral("Pictures")}));
+    }
+
+    // A French account: the folders user-dirs.dirs names are read, the English ones are not, and
+    // a folder it turns off (set to the home) is not walked at all.
+    void frenchAccount() {
+        FakeSystem system;
+        QVERIFY(!copiedTool(system, QStringLiteral("/usr/bin/find")).isEmpty());
+        QVERIFY(!copiedTool(system, QStringLiteral("/usr/bin/du")).isEmpty());
+        const QString home = system.home();
+        system.homeFile(QStringLiteral(".config/user-dirs.dirs"),
+                        "XDG_DESKTOP_DIR=\"$HOME/\"\nXDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+                        "chargements\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n"
+                        "XDG_MUSIC_DIR=\"$HOME/Musique\"\nXDG_PICTURES_DIR=\"$HOME/Images\"\n"
+                        "XDG_VIDEOS_DIR=\"$HOME/Vid\xC3\xA9os\"\n");
+        const QString downloads = home + QString::fromUtf8("/Téléchargements");
+        QVERIFY(!sparseFile(downloads + QStringLiteral("/debian.iso"), 300 * kMiB).isEmpty());
+        sparseFile(home + QString::fromUtf8("/Vidéos/vacances.mkv"), 500 * kMiB);
+        sparseFile(home + QStringLiteral("/Downloads/english.iso"), 300 * kMiB);
+        sparseFile(home + QStringLiteral("/Videos/english.mkv"), 300 * kMiB);
+        sparseFile(home + QStringLiteral("/top.bin"), 300 * kMiB); // the home itself, "Desktop"
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QVERIFY(setModified(system.homeFile(QString::fromUtf8("Téléchargements/vieux.zip"), "z"),
+                            now.addDays(-90)));
+        QVERIFY(setModified(system.homeFile(QStringLiteral("Downloads/old.zip"), "z"), now.addDays(-90)));
+
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        const QList<CleanupItem> large = cleanup::scanLargeFiles(host);
+        QCOMPARE(names(large), (QStringList{QStringLiteral("debian.iso"), QStringLiteral("vacances.mkv")}));
+        QCOMPARE(large[0].path, downloads + QStringLiteral("/debian.iso"));
+        QCOMPARE(large[1].detail, QStringLiteral("Video file"));
+        sparseFile(downloads + QStringLiteral("/rawdump"), 200 * kMiB);
+        QCOMPARE(findItem(cleanup::scanLargeFiles(host), QStringLiteral("rawdump"))->detail,
+                 QString::fromUtf8("Large file in ~/Téléchargements"));
+
+        const QList<CleanupItem> old = cleanup::scanOldDownloads(host, now);
+        QCOMPARE(names(old), QStringList{QStringLiteral("vieux.zip")});
+        QCOMPARE(old[0].path, downloads + QStringLiteral("/vieux.zip"));
     }
 
     void largeFileDetail_data() {

@@ -3,6 +3,7 @@
 #include "core/ByteCount.h"
 #include "core/HomeBoundary.h"
 #include "core/SafeList.h"
+#include "core/UserDirs.h"
 #include "orphans/OrphanFixture.h"
 #include "support/ScanToEnd.h"
 
@@ -61,7 +62,10 @@ struct Fixture {
     Fixture() {
         copiedTool(system, QStringLiteral("/usr/bin/find"));
         fakeDiskUsage(system);
-        video = sparseFile(system.home() + QStringLiteral("/Movies/Holiday.mp4"), 2000 * 1000 * 1000);
+        // In the profile's videos folder: ~/Movies on macOS, ~/Videos on Linux.
+        video =
+            sparseFile(*UserDirs::of(system.host()).path(UserFolder::videos) + QStringLiteral("/Holiday.mp4"),
+                       2000 * 1000 * 1000);
         cache = sizedFolder(system, QStringLiteral(".gradle/caches"), 300 * 1000);
         download = system.homeFile(QStringLiteral("Downloads/old.zip"), QByteArray(700, 'z'));
         setModified(download, QDateTime::currentDateTimeUtc().addDays(-90));

@@ -1,4 +1,5 @@
 #include "core/AtomicFile.h"
+#include "core/Host.h"
 #include "core/SafeList.h"
 #include "support/Fixture.h"
 
@@ -70,6 +71,15 @@ QStringList readArray(const QString& path) {
     paths.sort();
     return paths;
 }
+
+Host linuxHost(const QString& home) {
+    Host host(home, {});
+    host.setProfile(Host::Profile::Linux);
+    return host;
+}
+
+const QString kOldList = QStringLiteral("Library/Application Support/Lintbrook/safelist.json");
+const QString kNewList = QStringLiteral(".config/lintbrook/safelist.json");
 
 } // namespace
 
@@ -336,6 +346,195 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(file + QStringLiteral(".corrupt")).symLinkTarget(), elsewhere);
         QCOMPARE(readAll(file + QStringLiteral(".corrupt.1")), QByteArray("not json"));
         QCOMPARE(readArray(file), QStringList{QStringLiteral("/a")});
+    }
+
+    // Where each profile keeps the list. On Linux $XDG_CONFIG_HOME moves it, but only to an
+    // absolute folder inside the home: a list kept where someone else may own the folder could be
+    // read or replaced by them.
+    void placeByProfile_data() {
+        QTest::addColumn<bool>("onLinux");
+        QTest::addColumn<QString>("configHome"); // "<home>" and "<out>" stand for the folders
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("expectedOld");
+        const QString old = QStringLiteral("<home>/Library/Application Support/Lintbrook");
+        QTest::newRow("macOS") << false << "" << old << "";
+        QTest::newRow("macOS ignores the variable") << false << "<home>/cfg" << old << "";
+        QTest::newRow("Linux default") << true << ""
+                                       << "<home>/.config/lintbrook" << old;
+        QTest::newRow("Linux, variable inside the home") << true << "<home>/cfg/"
+                                                         << "<home>/cfg/lintbrook" << old;
+        QTest::newRow("Linux, relative variable") << true << "cfg"
+                                                  << "<home>/.config/lintbrook" << old;
+        QTest::newRow("Linux, variable outside the home") << true << "<out>/cfg"
+                                                          << "<home>/.config/lintbrook" << old;
+        QTest::newRow("Linux, variable leaving the home by ..") << true << "<home>/../out"
+                                                                << "<home>/.config/lintbrook" << old;
+        QTest::newRow("Linux, variable is the home") << true << "<home>"
+                                                     << "<home>/lintbrook" << old;
+    }
+    void placeByProfile() {
+        QFETCH(bool, onLinux);
+        QFETCH(QString, configHome);
+        QFETCH(QString, expected);
+        QFETCH(QString, expectedOld);
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        const auto expand = [&](QString text) {
+            return text.replace(QStringLiteral("<home>"), home)
+                .replace(QStringLiteral("<out>"), dir.path() + QStringLiteral("/out"));
+        };
+        Host host(home, {});
+        host.setProfile(onLinux ? Host::Profile::Linux : Host::Profile::macOS);
+        host.setXdgVariable(QStringLiteral("XDG_CONFIG_HOME"), expand(configHome));
+        const SafeList::Place place = SafeList::placeFor(host);
+        QCOMPARE(place.directory, expand(expected));
+        QCOMPARE(place.oldDirectory, expand(expectedOld));
+        QCOMPARE(place.home, home);
+        QCOMPARE(place.createAtStart, !onLinux);
+    }
+
+    // On Linux a start, and a list that is only read, leave the home exactly as it was; the first
+    // mark makes ~/.config/lintbrook (private to the user) and the file, and nothing in ~/Library.
+    void linuxListIsMadeByTheFirstMark() {
+        QTemporaryDir dir;
+        const QString home = dir.path();
+        {
+            SafeList list(SafeList::placeFor(linuxHost(home)));
+            QVERIFY(!list.isSafe(QStringLiteral("/a")));
+            QCOMPARE(testing::treeOf(home), QStringList());
+            QVERIFY(list.oldFileURL().endsWith(kOldList));
+            QStringList syncedBeforeRename;
+            testing::beforeAtomicRename = [&] { syncedBeforeRename = g_synced; };
+            const auto reset = qScopeGuard([] { testing::beforeAtomicRename = nullptr; });
+            g_synced.clear();
+            QVERIFY(list.markSafe(QStringLiteral("/a")));
+            QVERIFY(list.saveError().isEmpty());
+            // The same atomic save: the new content is synced, beside the list, before the rename.
+            QCOMPARE(syncedBeforeRename.size(), 1);
+            QVERIFY(syncedBeforeRename.first().startsWith(home + QStringLiteral("/.config/lintbrook/")));
+        }
+        QCOMPARE(testing::treeOf(home),
+                 (QStringList{QStringLiteral(".config/"), QStringLiteral(".config/lintbrook/"), kNewList}));
+        QCOMPARE(readArray(home + QLatin1Char('/') + kNewList), QStringList{QStringLiteral("/a")});
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFile::permissions(home + QStringLiteral("/.config/lintbrook")) & others,
+                 QFileDevice::Permissions());
+        QCOMPARE(QFile::permissions(home + QStringLiteral("/.config")) & others, QFileDevice::Permissions());
+        SafeList again(SafeList::placeFor(linuxHost(home)));
+        QVERIFY(again.isSafe(QStringLiteral("/a")));
+    }
+
+    // A list an earlier version kept in ~/Library is honoured at every start and carried into the
+    // new file by the next mark; its file is never changed, renamed or kept aside.
+    void oldListIsHonoured_data() {
+        QTest::addColumn<QByteArray>("oldContent"); // empty: no old file
+        QTest::addColumn<QByteArray>("newContent"); // empty: no new file
+        QTest::addColumn<QStringList>("atStart");
+        QTest::addColumn<QStringList>("newFileAfterMark");
+        QTest::addColumn<QStringList>("keptAside"); // files beside the new list after the mark
+        QTest::newRow("old list only")
+            << QByteArray("[\"/o1\",\"\\/o2\"]") << QByteArray() << QStringList{"/o1", "/o2"}
+            << QStringList{"/m", "/o1", "/o2"} << QStringList{"safelist.json"};
+        QTest::newRow("both, merged")
+            << QByteArray("[\"/o1\",\"/both\"]") << QByteArray("[\"/n1\",\"/both\"]")
+            << QStringList{"/both", "/n1", "/o1"} << QStringList{"/both", "/m", "/n1", "/o1"}
+            << QStringList{"safelist.json"};
+        QTest::newRow("old list not JSON: the new one alone")
+            << QByteArray("[\"/o1\",") << QByteArray("[\"/n1\"]") << QStringList{"/n1"}
+            << QStringList{"/m", "/n1"} << QStringList{"safelist.json"};
+        QTest::newRow("old list's strings beside other elements")
+            << QByteArray("[\"/o1\", 7]") << QByteArray() << QStringList{"/o1"} << QStringList{"/m", "/o1"}
+            << QStringList{"safelist.json"};
+        QTest::newRow("new list corrupt: kept aside, old one still read")
+            << QByteArray("[\"/o1\"]") << QByteArray("{") << QStringList{"/o1"} << QStringList{"/m", "/o1"}
+            << QStringList{"safelist.json", "safelist.json.corrupt"};
+        QTest::newRow("no old list") << QByteArray() << QByteArray("[\"/n1\"]") << QStringList{"/n1"}
+                                     << QStringList{"/m", "/n1"} << QStringList{"safelist.json"};
+    }
+    void oldListIsHonoured() {
+        QFETCH(QByteArray, oldContent);
+        QFETCH(QByteArray, newContent);
+        QFETCH(QStringList, atStart);
+        QFETCH(QStringList, newFileAfterMark);
+        QFETCH(QStringList, keptAside);
+        QTemporaryDir dir;
+        const QString home = dir.path();
+        const QString oldFile = home + QLatin1Char('/') + kOldList;
+        const QString newFile = home + QLatin1Char('/') + kNewList;
+        if (!oldContent.isEmpty()) {
+            QVERIFY(testing::writeFile(oldFile, oldContent));
+            QVERIFY(QFile::setPermissions(oldFile, QFileDevice::ReadOwner)); // as if read-only
+        }
+        if (!newContent.isEmpty())
+            QVERIFY(testing::writeFile(newFile, newContent));
+        const QStringList before = testing::treeOf(home);
+        const QDateTime oldModified = QFileInfo(oldFile).lastModified();
+
+        SafeList list(SafeList::placeFor(linuxHost(home)));
+        QStringList loaded = list.safePaths().values();
+        loaded.sort();
+        QCOMPARE(loaded, atStart);
+        QCOMPARE(testing::treeOf(home), before); // reading changes nothing
+
+        QVERIFY(list.markSafe(QStringLiteral("/m")));
+        QCOMPARE(readArray(newFile), newFileAfterMark);
+        QCOMPARE(QDir(QFileInfo(newFile).path()).entryList(QDir::Files | QDir::Hidden), keptAside);
+        if (!oldContent.isEmpty()) {
+            QCOMPARE(readAll(oldFile), oldContent);
+            QCOMPARE(QFileInfo(oldFile).lastModified(), oldModified);
+        }
+        QCOMPARE(QDir(home + QStringLiteral("/Library/Application Support/Lintbrook"))
+                     .entryList(QDir::Files | QDir::Hidden),
+                 oldContent.isEmpty() ? QStringList() : QStringList{QStringLiteral("safelist.json")});
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Library")) || !oldContent.isEmpty());
+    }
+
+    // The old list is read at every start, not only the first: a path an older version marks
+    // there later still holds.
+    void oldListIsReadAtEveryStart() {
+        QTemporaryDir dir;
+        const QString home = dir.path();
+        const QString oldFile = home + QLatin1Char('/') + kOldList;
+        QVERIFY(testing::writeFile(oldFile, "[\"/o1\"]"));
+        {
+            SafeList list(SafeList::placeFor(linuxHost(home)));
+            QVERIFY(list.markSafe(QStringLiteral("/m")));
+        }
+        QVERIFY(testing::writeFile(oldFile, "[\"/o1\",\"/later\"]"));
+        SafeList again(SafeList::placeFor(linuxHost(home)));
+        QVERIFY(again.isSafe(QStringLiteral("/later")));
+        QVERIFY(again.isSafe(QStringLiteral("/m")));
+        QVERIFY(again.isSafe(QStringLiteral("/o1")));
+    }
+
+    // Links out of the home are followed neither to read the old list nor to make the new one.
+    void linuxFoldersLinkedOutOfTheHome_data() {
+        QTest::addColumn<QString>("linked");
+        QTest::newRow("~/Library") << "Library";
+        QTest::newRow("~/.config") << ".config";
+        QTest::newRow("~/.config/lintbrook") << ".config/lintbrook";
+    }
+    void linuxFoldersLinkedOutOfTheHome() {
+        QFETCH(QString, linked);
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        const QString outside = dir.path() + QStringLiteral("/outside");
+        for (const QString& planted :
+             {QStringLiteral("/Application Support/Lintbrook/safelist.json"),
+              QStringLiteral("/lintbrook/safelist.json"), QStringLiteral("/safelist.json")})
+            QVERIFY(testing::writeFile(outside + planted, "[\"/planted\"]"));
+        QVERIFY(QDir().mkpath(QFileInfo(home + QLatin1Char('/') + linked).path()));
+        QVERIFY(QFile::link(outside, home + QLatin1Char('/') + linked));
+        const QStringList before = testing::treeOf(outside);
+
+        SafeList list(SafeList::placeFor(linuxHost(home)));
+        QVERIFY(!list.isSafe(QStringLiteral("/planted")));
+        const bool saved = list.markSafe(QStringLiteral("/kept in memory"));
+        QVERIFY(list.isSafe(QStringLiteral("/kept in memory")));
+        QCOMPARE(testing::treeOf(outside), before);
+        QCOMPARE(saved, linked == QLatin1String("Library")); // only the old list's way was cut
     }
 
     void concurrentReadsDuringMarks() {

@@ -1,5 +1,6 @@
 #include "core/ByteCount.h"
 #include "core/HomeBoundary.h"
+#include "core/Host.h"
 #include "core/SafeList.h"
 #include "duplicates/DuplicateScanner.h"
 #include "support/Fixture.h"
@@ -12,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSet>
 #include <QTest>
 #include <QThreadPool>
 #include <cstdlib>
@@ -221,6 +223,97 @@ private Q_SLOTS:
                                            formatByteCount(3 * 13 + 3 * 22) + QLatin1Char(')'));
         QCOMPARE(scanner.groups().size(), 2);
         QCOMPARE(scanner.groups().first().items.first().size, 22);
+    }
+
+    // A French account: the copies in ~/Téléchargements are found, those in an English
+    // ~/Downloads the desktop does not use are not, and the scope hint names the real folders.
+    // The macOS profile keeps its fixed folders and hint whatever the file says.
+    void userDirsOfTheProfile_data() {
+        QTest::addColumn<bool>("onLinux");
+        QTest::addColumn<QStringList>("found"); // home-relative, sorted
+        QTest::addColumn<QString>("scope");
+        QTest::newRow("Linux") << true
+                               << QStringList{QStringLiteral("Documents/rapport.pdf"),
+                                              QString::fromUtf8("Téléchargements/rapport (1).pdf"),
+                                              QString::fromUtf8("Téléchargements/rapport.pdf")}
+                               << QString::fromUtf8("Scans: ~/Téléchargements & ~/Documents");
+        QTest::newRow("macOS") << false
+                               << QStringList{QStringLiteral("Documents/rapport.pdf"),
+                                              QStringLiteral("Downloads/rapport.pdf")}
+                               << QStringLiteral("Scans: ~/Downloads & ~/Documents");
+    }
+    void userDirsOfTheProfile() {
+        QFETCH(bool, onLinux);
+        QFETCH(QStringList, found);
+        QFETCH(QString, scope);
+        FakeSystem system;
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        system.homeFile(QStringLiteral(".config/user-dirs.dirs"),
+                        "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+                        "chargements\"\n"
+                        "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\nXDG_VIDEOS_DIR=\"$HOME/Vid\xC3\xA9os\"\n");
+        for (const QString& path :
+             {QString::fromUtf8("Téléchargements/rapport.pdf"),
+              QString::fromUtf8("Téléchargements/rapport (1).pdf"), QStringLiteral("Documents/rapport.pdf"),
+              QStringLiteral("Downloads/rapport.pdf")})
+            system.homeFile(path, "le rapport annuel");
+        Host host = system.host();
+        host.setProfile(onLinux ? Host::Profile::Linux : Host::Profile::macOS);
+        DuplicateScanner scanner(host, &safeList);
+        QCOMPARE(scanner.scopeText(), scope);
+        scanToEnd(scanner);
+        QStringList paths;
+        for (const CleanupItem& item : scanner.items())
+            paths.append(item.path.mid(system.home().size() + 1));
+        paths.sort();
+        QCOMPARE(paths, found);
+    }
+
+    // Folders the user turned off or moved out of the home are not read, nor named in the hint;
+    // one folder named twice is read once.
+    void scopeHint_data() {
+        QTest::addColumn<QByteArray>("userDirs");
+        QTest::addColumn<QString>("scope");
+        QTest::newRow("no file") << QByteArray() << QStringLiteral("Scans: ~/Downloads & ~/Documents");
+        QTest::newRow("Downloads off")
+            << QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/\"\n") << QStringLiteral("Scans: ~/Documents");
+        QTest::newRow("Documents outside the home")
+            << QByteArray("XDG_DOCUMENTS_DIR=\"/srv/papers\"\n") << QStringLiteral("Scans: ~/Downloads");
+        QTest::newRow("both off") << QByteArray("XDG_DOWNLOAD_DIR=\"$HOME\"\nXDG_DOCUMENTS_DIR=\"$HOME/\"\n")
+                                  << QStringLiteral("Scans: no personal folder");
+        QTest::newRow("one folder for both")
+            << QByteArray("XDG_DOWNLOAD_DIR=\"$HOME/Files\"\nXDG_DOCUMENTS_DIR=\"$HOME/Files/\"\n")
+            << QStringLiteral("Scans: ~/Files");
+    }
+    void scopeHint() {
+        QFETCH(QByteArray, userDirs);
+        QFETCH(QString, scope);
+        FakeSystem system;
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        if (!userDirs.isEmpty())
+            system.homeFile(QStringLiteral(".config/user-dirs.dirs"), userDirs);
+        system.homeFile(QStringLiteral("top-a"), "in the home itself");
+        system.homeFile(QStringLiteral("top-b"), "in the home itself");
+        for (const char* folder : {"Downloads/", "Documents/", "Files/"}) {
+            system.homeFile(QLatin1String(folder) + QStringLiteral("a"), "first content");
+            system.homeFile(QLatin1String(folder) + QStringLiteral("b"), "first content");
+        }
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        DuplicateScanner scanner(host, &safeList);
+        QCOMPARE(scanner.scopeText(), scope);
+        scanToEnd(scanner);
+        QSet<QString> folders;
+        for (const CleanupItem& item : scanner.items())
+            folders.insert(item.detail);
+        QStringList shown = folders.values();
+        shown.sort();
+        QStringList expected = scope.mid(QStringLiteral("Scans: ").size()).split(QStringLiteral(" & "));
+        if (expected == QStringList{QStringLiteral("no personal folder")})
+            expected.clear();
+        expected.sort();
+        QCOMPARE(shown, expected);
+        QCOMPARE(scanner.items().size(), 2 * expected.size());
     }
 
     void noFoldersNoGroups() {

@@ -1,5 +1,6 @@
 #include "app/LintbrookApp.h"
 #include "core/ByteCount.h"
+#include "core/Host.h"
 #include "core/SafeList.h"
 #include "duplicates/DuplicateScanner.h"
 #include "duplicates/views/DuplicateGroupHeader.h"
@@ -143,6 +144,19 @@ class DuplicatesViewTest : public QObject {
 private Q_SLOTS:
     void initTestCase() { LintbrookApp::applyLook(); }
     void cleanup() { ui::setRevealHandlerForTesting({}); }
+
+    // On a French Linux account the hint names the folders the scan really reads.
+    void scopeNoteNamesTheUserFolders() {
+        FakeSystem system;
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        system.homeFile(QStringLiteral(".config/user-dirs.dirs"),
+                        "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+                        "chargements\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        DuplicatesTabView view(new DuplicateScanner(host, &safeList));
+        QCOMPARE(view.scopeNote()->text(), QString::fromUtf8("Scans: ~/Téléchargements & ~/Documents"));
+    }
 
     void beforeAnyScan() {
         Home home;

@@ -97,10 +97,11 @@ struct LinuxFixture {
               QStringLiteral(".cache/mozilla"), QStringLiteral(".config/BraveSoftware"),
               // never offered
               QStringLiteral(".config/autostart"), QStringLiteral(".config/Autostart"),
-              QStringLiteral(".config/R"), QStringLiteral(".config/Lintbrook"),
-              QStringLiteral(".config/gtk-3.0"), QStringLiteral(".local/share/keyrings"),
-              QStringLiteral(".local/share/Trash"), QStringLiteral(".local/share/flatpak"),
-              QStringLiteral(".cache/thumbnails"), QStringLiteral(".config/.hidden")})
+              QStringLiteral(".config/R"), QStringLiteral(".config/lintbrook"),
+              QStringLiteral(".config/Lintbrook"), QStringLiteral(".config/gtk-3.0"),
+              QStringLiteral(".local/share/keyrings"), QStringLiteral(".local/share/Trash"),
+              QStringLiteral(".local/share/flatpak"), QStringLiteral(".cache/thumbnails"),
+              QStringLiteral(".config/.hidden")})
             system.homeDir(path);
         system.homeFile(QStringLiteral(".config/mimeapps.list"), "[Default Applications]\n");
         system.homeFile(QStringLiteral(".config/barview.conf"), "x"); // installed: a settings file
@@ -190,7 +191,8 @@ private Q_SLOTS:
         kept("never offered: autostart", "Config", "autostart");
         kept("never offered, whatever the letter case", "Config", "Autostart");
         kept("a one-letter name could be anything's", "Config", "R");
-        kept("never offered: own settings", "Config", "Lintbrook");
+        kept("never offered: own settings", "Config", "lintbrook");
+        kept("never offered: own settings, whatever the letter case", "Config", "Lintbrook");
         kept("never offered: toolkit settings", "Config", "gtk-3.0");
         kept("never offered: default applications", "Config", "mimeapps.list");
         kept("never offered: secrets", "Local Data", "keyrings");

@@ -1,6 +1,7 @@
 #include "support/Fixture.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -32,6 +33,19 @@ bool writeFile(const QString& path, const QByteArray& content) {
         return false;
     }
     return file.write(content) == content.size();
+}
+
+QStringList treeOf(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const bool folderEntry = it.fileInfo().isDir() && !it.fileInfo().isSymLink();
+        found.append(path.mid(folder.size() + 1) + (folderEntry ? QStringLiteral("/") : QString()));
+    }
+    found.sort();
+    return found;
 }
 
 QByteArray readFile(const QString& path) {

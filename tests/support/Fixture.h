@@ -55,6 +55,9 @@ bool processHasEnded(qint64 pid);
 bool writeFile(const QString& path, const QByteArray& content);
 // The bytes of `path`; empty when it cannot be read.
 QByteArray readFile(const QString& path);
+// Everything below `folder`, hidden entries included, as paths relative to it, sorted; folders
+// end with "/". Links are listed, not followed.
+QStringList treeOf(const QString& folder);
 // What the system's own `du -sk` reports for `path`, in bytes; -1 when it printed nothing.
 qint64 realDiskUsage(const QString& path);
 

@@ -59,6 +59,59 @@ private Q_SLOTS:
         QVERIFY(tool.readAllStandardError().isEmpty());
     }
 
+    // A headless scan of any tab marks nothing, so it leaves the home as it found it: no
+    // ~/Library and no ~/.config on Linux. A French account's user-dirs file and a safe list an
+    // earlier version kept in ~/Library are read, never changed: the copy marked safe there is
+    // not offered, the copies in ~/Téléchargements are.
+    void scanLeavesTheHomeAsItWas_data() {
+        QTest::addColumn<QString>("tab");
+        for (const char* tab : {"orphans", "cleanup", "duplicates", "diskusage", "security"})
+            QTest::newRow(tab) << QString::fromLatin1(tab);
+    }
+    void scanLeavesTheHomeAsItWas() {
+#ifndef Q_OS_LINUX
+        QSKIP("the macOS profile keeps its list in ~/Library, made at start");
+#endif
+        QFETCH(QString, tab);
+        FakeSystem system;
+        const QString home = system.home();
+        {
+            FakeSystem fresh;
+            QProcess scan;
+            scan.start(QStringLiteral(SCAN_TOOL),
+                       {tab, QStringLiteral("--home"), fresh.home(), QStringLiteral("--root"), fresh.root()});
+            QVERIFY(scan.waitForFinished(120000));
+            QCOMPARE(scan.exitCode(), 0);
+            QCOMPARE(treeOf(fresh.home()), QStringList());
+        }
+        const QByteArray oldList = "[\"" + home.toUtf8() + "/Documents/copy.txt\"]";
+        system.homeFile(QStringLiteral("Library/Application Support/Lintbrook/safelist.json"), oldList);
+        system.homeFile(QStringLiteral(".config/user-dirs.dirs"),
+                        "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
+                        "chargements\"\n");
+        for (const char* path : {"T\xC3\xA9l\xC3\xA9"
+                                 "chargements/a.txt",
+                                 "T\xC3\xA9l\xC3\xA9"
+                                 "chargements/b.txt",
+                                 "Documents/copy.txt", "Downloads/english.txt"})
+            system.homeFile(QString::fromUtf8(path), "the same words");
+        const QStringList before = treeOf(home);
+        QProcess scan;
+        scan.start(QStringLiteral(SCAN_TOOL),
+                   {tab, QStringLiteral("--home"), home, QStringLiteral("--root"), system.root()});
+        QVERIFY(scan.waitForFinished(120000));
+        QCOMPARE(scan.exitCode(), 0);
+        QCOMPARE(treeOf(home), before);
+        QCOMPARE(readFile(home + QStringLiteral("/Library/Application Support/Lintbrook/safelist.json")),
+                 oldList);
+        if (tab == QLatin1String("duplicates")) {
+            const QByteArray out = scan.readAllStandardOutput();
+            QVERIFY2(out.contains("chargements/a.txt") && out.contains("chargements/b.txt"), out.constData());
+            QVERIFY(!out.contains("copy.txt"));
+            QVERIFY(!out.contains("english.txt"));
+        }
+    }
+
     // Ctrl-C or SIGTERM mid-scan: the tool the scan started (in a process group of its own, so
     // the terminal's signal never reaches it) is killed before lintbrook-scan ends by the signal.
     void interruptKillsStartedTools_data() {

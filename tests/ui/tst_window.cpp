@@ -1,9 +1,12 @@
 #include "app/AppTab.h"
 #include "app/ContentView.h"
 #include "app/LintbrookApp.h"
+#include "core/Host.h"
+#include "core/Scanner.h"
 #include "orphans/OrphanItem.h"
 #include "security/ThreatLevel.h"
 #include "support/Fixture.h"
+#include "ui/ScannableView.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 
@@ -67,8 +70,10 @@ private Q_SLOTS:
                                              << "a\\x09b\\\\c";
         QTest::newRow("a unit's escape, no control") << "dev-disk-by\\x2duuid"
                                                      << "dev-disk-by\\x2duuid";
-        QTest::newRow("accented") << QString::fromUtf8("T\xC3\xA9l\xC3\xA9" "chargements")
-                                  << QString::fromUtf8("T\xC3\xA9l\xC3\xA9" "chargements");
+        QTest::newRow("accented") << QString::fromUtf8("T\xC3\xA9l\xC3\xA9"
+                                                       "chargements")
+                                  << QString::fromUtf8("T\xC3\xA9l\xC3\xA9"
+                                                       "chargements");
     }
     void rowTextOnOneLine() {
         QFETCH(QString, text);
@@ -250,6 +255,31 @@ private Q_SLOTS:
         // An unknown name still draws something visible.
         QVERIFY(!ui::hasSymbol(QStringLiteral("no.such.symbol")));
         QVERIFY(hasInk(ui::symbolPixmap(QStringLiteral("no.such.symbol"), 16).toImage()));
+    }
+
+    // Scanning every tab in the window, then closing it, marks nothing and so writes nothing to
+    // the home: on Linux no ~/Library and no ~/.config/lintbrook. The system side is an empty
+    // fake root, so no real tool of this machine runs. Last: it makes that root the default.
+    void scanningEveryTabWritesNothing() {
+#ifndef Q_OS_LINUX
+        QSKIP("the macOS profile keeps its list in ~/Library, made at start");
+#endif
+        const QString home = QDir::homePath();
+        testing::FakeSystem system;
+        Host(home, system.root()).useAsDefault();
+        const QStringList before = testing::treeOf(home);
+        {
+            ContentView view;
+            for (TabButton* button : view.tabButtons()) {
+                button->click();
+                auto* tab = dynamic_cast<ui::ScannableView*>(view.currentTabView());
+                QVERIFY(tab);
+                tab->startScan();
+                QTRY_VERIFY_WITH_TIMEOUT(!tab->scanner()->isScanning(), 120000);
+            }
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(testing::treeOf(home), before);
     }
 };
 

@@ -71,7 +71,7 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
     , m_scanner(scanner) {
     setObjectName(QStringLiteral("duplicatesTabView"));
 
-    m_scope = faintCaption(QStringLiteral("Scans: ~/Downloads & ~/Documents"), ui::smallCaptionFont());
+    m_scope = faintCaption(m_scanner->scopeText(), ui::smallCaptionFont());
     m_scope->setObjectName(QStringLiteral("scopeNote"));
     scanHeader()->addTrailing(m_scope);
 
