@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <mutex>
 
 namespace lintbrook {
@@ -57,6 +58,20 @@ bool SafeList::markSafe(const QString& path) {
     return markSafe(QStringList{path});
 }
 
+QString SafeList::tabOf(const QString& path) const {
+    const std::shared_lock locker(m_lock);
+    return m_tabs.value(path);
+}
+
+bool SafeList::markSafe(const QStringList& paths, const QString& tab) {
+    {
+        const std::unique_lock locker(m_lock);
+        for (const QString& path : paths)
+            m_tabs.insert(path, tab);
+    }
+    return markSafe(paths);
+}
+
 bool SafeList::markSafe(const QStringList& paths) {
     {
         const std::unique_lock locker(m_lock);
@@ -71,9 +86,39 @@ bool SafeList::unmark(const QString& path) {
     {
         const std::unique_lock locker(m_lock);
         m_paths.remove(path);
+        m_tabs.remove(path);
     }
     Q_EMIT safePathsChanged();
     return save();
+}
+
+bool SafeList::unmark(const QStringList& paths) {
+    QStringList removed;
+    QHash<QString, QString> removedTabs;
+    {
+        const std::unique_lock locker(m_lock);
+        for (const QString& path : paths) {
+            if (!m_paths.remove(path))
+                continue;
+            removed.append(path);
+            if (const auto tab = m_tabs.constFind(path); tab != m_tabs.cend())
+                removedTabs.insert(path, *tab);
+            m_tabs.remove(path);
+        }
+    }
+    if (removed.isEmpty())
+        return true;
+    Q_EMIT safePathsChanged();
+    if (save())
+        return true;
+    {
+        const std::unique_lock locker(m_lock);
+        for (const QString& path : std::as_const(removed))
+            m_paths.insert(path);
+        m_tabs.insert(removedTabs);
+    }
+    Q_EMIT safePathsChanged();
+    return false;
 }
 
 std::optional<QSet<QString>> SafeList::parse(const QByteArray& bytes, bool* complete) {
@@ -115,6 +160,7 @@ void SafeList::load() {
         m_paths = std::move(*loaded);
     }
     m_keepAsideBeforeSave = !complete;
+    loadTabs();
     Q_EMIT safePathsChanged();
 }
 
@@ -145,7 +191,43 @@ bool SafeList::save() {
         m_keepAsideBeforeSave = false;
     }
     m_saveError.clear();
-    return writeFileAtomically(m_file, bytes, &m_saveError);
+    if (!writeFileAtomically(m_file, bytes, &m_saveError))
+        return false;
+    saveTabs();
+    return true;
+}
+
+QString SafeList::tabsFile() const {
+    return QFileInfo(m_file).path() + QStringLiteral("/safelist-tabs.json");
+}
+
+void SafeList::loadTabs() {
+    const std::optional<QByteArray> bytes = readWholeRegularFile(tabsFile(), kFileLimit);
+    if (!bytes)
+        return;
+    const QJsonObject tabs = QJsonDocument::fromJson(*bytes).object();
+    const std::unique_lock locker(m_lock);
+    m_tabs.clear();
+    // An earlier version may have taken a path off the list since: its tab goes with it.
+    for (auto tab = tabs.constBegin(); tab != tabs.constEnd(); ++tab)
+        if (tab.value().isString() && m_paths.contains(tab.key()))
+            m_tabs.insert(tab.key(), tab.value().toString());
+}
+
+void SafeList::saveTabs() {
+    QJsonObject tabs;
+    {
+        const std::shared_lock locker(m_lock);
+        for (auto tab = m_tabs.cbegin(); tab != m_tabs.cend(); ++tab)
+            if (m_paths.contains(tab.key()))
+                tabs.insert(tab.key(), tab.value());
+    }
+    // A list that never knew a tab leaves its folder as it was.
+    if (tabs.isEmpty() && !QFileInfo::exists(tabsFile()))
+        return;
+    // The marks themselves are saved: a tabs file that cannot be written only leaves their tabs
+    // unknown to the next start, which is not worth reporting as a failed save.
+    (void)writeFileAtomically(tabsFile(), QJsonDocument(tabs).toJson(QJsonDocument::Compact));
 }
 
 } // namespace lintbrook

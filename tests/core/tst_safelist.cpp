@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -248,6 +249,79 @@ private Q_SLOTS:
         QVERIFY(again.isSafe(QStringLiteral("/two \"quoted\" ü")));
         QVERIFY(!again.isSafe(QStringLiteral("/three")));
         QCOMPARE(readArray(again.fileURL()).size(), 2);
+    }
+
+    // Taking marks off: saved at once; a failed save puts them back, as the file still has them.
+    void unmarkSeveral() {
+        QTemporaryDir dir;
+        SafeList list(dir.path());
+        QVERIFY(list.markSafe(QStringList{QStringLiteral("/home/a/kept"), QStringLiteral("/home/a/one"),
+                                          QStringLiteral("/home/a/two")}));
+        const QByteArray before = readAll(list.fileURL());
+        {
+            testing::FullDisk full;
+            QVERIFY(!list.unmark(QStringList{QStringLiteral("/home/a/one"), QStringLiteral("/home/a/two")}));
+        }
+        QVERIFY(!list.saveError().isEmpty());
+        QCOMPARE(readAll(list.fileURL()), before);
+        QVERIFY(list.isSafe(QStringLiteral("/home/a/one")) && list.isSafe(QStringLiteral("/home/a/two")));
+
+        QSignalSpy changed(&list, &SafeList::safePathsChanged);
+        // A path not on the list is no change at all.
+        QVERIFY(list.unmark(QStringList{QStringLiteral("/home/a/one"), QStringLiteral("/not/marked")}));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(list.saveError().isEmpty());
+        SafeList again(dir.path());
+        QCOMPARE(readArray(again.fileURL()),
+                 (QStringList{QStringLiteral("/home/a/kept"), QStringLiteral("/home/a/two")}));
+        QVERIFY(!again.isSafe(QStringLiteral("/home/a/one")));
+    }
+
+    // The tab of each mark lives beside the list, which keeps the plain array of strings every
+    // earlier version reads without keeping it aside; a tab outlives neither its path nor a
+    // removal, and a list that never knew a tab writes no tabs file.
+    void tabsKeptBesideTheList() {
+        QTemporaryDir dir;
+        const QString tabsFile = dir.path() + QStringLiteral("/safelist-tabs.json");
+        {
+            SafeList list(dir.path());
+            QVERIFY(list.markSafe(QStringLiteral("/home/a/untabbed")));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("safelist.json")});
+            QVERIFY(list.markSafe(QStringList{QStringLiteral("/home/a/cache"), QStringLiteral("/home/a/log")},
+                                  QStringLiteral("Cleanup")));
+            QVERIFY(list.markSafe(QStringList{QStringLiteral("crontab:0 * * * * job")},
+                                  QStringLiteral("Security")));
+            QVERIFY(list.unmark(QStringList{QStringLiteral("/home/a/log")}));
+        }
+        bool complete = false;
+        QCOMPARE(SafeList::parse(readAll(dir.path() + QStringLiteral("/safelist.json")), &complete)->size(),
+                 3);
+        QVERIFY(complete);
+
+        SafeList again(dir.path());
+        QCOMPARE(again.tabOf(QStringLiteral("/home/a/cache")), QStringLiteral("Cleanup"));
+        QCOMPARE(again.tabOf(QStringLiteral("crontab:0 * * * * job")), QStringLiteral("Security"));
+        QCOMPARE(again.tabOf(QStringLiteral("/home/a/untabbed")), QString());
+        QCOMPARE(again.tabOf(QStringLiteral("/home/a/log")), QString());
+        QVERIFY(!QJsonDocument::fromJson(readAll(tabsFile)).object().contains(QStringLiteral("/home/a/log")));
+
+        // A version that keeps no tabs took a path off and left the tabs file as it was; the
+        // stale tab must not come back with a later mark of the same path.
+        QVERIFY(writeFileAtomically(dir.path() + QStringLiteral("/safelist.json"), "[\"/home/a/untabbed\"]"));
+        QVERIFY(writeFileAtomically(tabsFile, "{\"/home/a/cache\":\"Cleanup\",\"/home/a/untabbed\":7}"));
+        SafeList older(dir.path());
+        QCOMPARE(older.tabOf(QStringLiteral("/home/a/untabbed")), QString());
+        QVERIFY(older.markSafe(QStringLiteral("/home/a/cache")));
+        QCOMPARE(older.tabOf(QStringLiteral("/home/a/cache")), QString());
+
+        // A removal that cannot be saved puts the tab back with its path.
+        QVERIFY(older.markSafe(QStringList{QStringLiteral("/home/a/big download.iso")},
+                               QStringLiteral("Cleanup")));
+        {
+            testing::FullDisk full;
+            QVERIFY(!older.unmark(QStringList{QStringLiteral("/home/a/big download.iso")}));
+        }
+        QCOMPARE(older.tabOf(QStringLiteral("/home/a/big download.iso")), QStringLiteral("Cleanup"));
     }
 
     void unwritableFolderKeepsListInMemory() {
