@@ -194,7 +194,7 @@ SafeListDialog::SafeListDialog(SafeList& list, QWidget* parent)
 
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("filter"));
-    m_filter->setPlaceholderText(QStringLiteral("Filter"));
+    m_filter->setPlaceholderText(QStringLiteral("Filter..."));
     m_filter->setAccessibleName(QStringLiteral("Filter"));
     m_filter->setClearButtonEnabled(true);
     m_filter->setFont(bodyFont());
