@@ -1,13 +1,17 @@
 #include "app/ContentView.h"
 
+#include "core/PlatformWords.h"
+#include "core/SafeList.h"
 #include "ui/ChosenButton.h"
 #include "ui/Colors.h"
+#include "ui/SafeListDialog.h"
 #include "ui/Style.h"
 #include "ui/Symbols.h"
 
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace lintbrook {
@@ -84,9 +88,30 @@ ContentView::ContentView(QWidget* parent)
         m_buttons.append(button);
     }
     barLayout->addStretch(1);
+    // The Linux window can show the safe list; the macOS one stays as it always was. The list is
+    // reached only when asked for: merely opening the window reads and writes nothing.
+    if (kThisPlatform == Platform::linuxDesktop) {
+        m_safeListButton = ui::borderedButton(QStringLiteral("Safe List\u2026"), ui::bodyFont(), bar);
+        m_safeListButton->setObjectName(QStringLiteral("safeList"));
+        m_safeListButton->setFocusPolicy(Qt::StrongFocus);
+        m_safeListButton->setToolTip(QStringLiteral("Paths marked safe, to bring back"));
+        connect(m_safeListButton, &QPushButton::clicked, this, [this] { showSafeList(); });
+        barLayout->addWidget(m_safeListButton);
+    }
     m_layout->addWidget(bar);
     m_layout->addWidget(ui::divider(this));
     showTab(m_selectedTab);
+}
+
+ui::SafeListDialog* ContentView::showSafeList() {
+    if (!m_safeListDialog) {
+        m_safeListDialog = new ui::SafeListDialog(SafeList::shared(), window());
+        m_safeListDialog->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_safeListDialog->open();
+    m_safeListDialog->raise();
+    m_safeListDialog->activateWindow();
+    return m_safeListDialog;
 }
 
 void ContentView::setSelectedTab(AppTab tab) {

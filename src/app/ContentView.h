@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/AppTab.h"
+#include "ui/SafeListDialog.h"
 
 #include <QAbstractButton>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+class QPushButton;
 class QVBoxLayout;
 
 namespace lintbrook {
@@ -30,9 +33,9 @@ private:
     bool m_selected = false;
 };
 
-// The root view: the tab bar, a divider and the selected tab's view. Only the selected tab's view
-// exists; selecting another tab destroys the previous view together with its scanner, and
-// coming back starts afresh.
+// The root view: the tab bar (on Linux with "Safe List…" at its trailing end), a divider and the
+// selected tab's view. Only the selected tab's view exists; selecting another tab destroys the previous
+// view together with its scanner, and coming back starts afresh.
 class ContentView : public QWidget {
     Q_OBJECT
 
@@ -44,12 +47,21 @@ public:
 
     [[nodiscard]] QWidget* currentTabView() const { return m_tabView; }
     [[nodiscard]] const QList<TabButton*>& tabButtons() const { return m_buttons; }
+    // nullptr on macOS, whose window keeps the tab bar it always had.
+    [[nodiscard]] QPushButton* safeListButton() const { return m_safeListButton; }
+
+    // Opens the safe list of the running program (or brings it forward when it is open already)
+    // and returns it; it goes when closed.
+    ui::SafeListDialog* showSafeList();
+    [[nodiscard]] ui::SafeListDialog* safeListDialog() const { return m_safeListDialog; }
 
 private:
     void showTab(AppTab tab);
 
     AppTab m_selectedTab = AppTab::orphans;
     QList<TabButton*> m_buttons;
+    QPushButton* m_safeListButton = nullptr;
+    QPointer<ui::SafeListDialog> m_safeListDialog;
     QVBoxLayout* m_layout = nullptr;
     QWidget* m_tabView = nullptr;
 };

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <mutex>
 
 namespace lintbrook {
@@ -102,6 +103,20 @@ bool SafeList::markSafe(const QString& path) {
     return markSafe(QStringList{path});
 }
 
+QString SafeList::tabOf(const QString& path) const {
+    const std::shared_lock locker(m_lock);
+    return m_tabs.value(path);
+}
+
+bool SafeList::markSafe(const QStringList& paths, const QString& tab) {
+    {
+        const std::unique_lock locker(m_lock);
+        for (const QString& path : paths)
+            m_tabs.insert(path, tab);
+    }
+    return markSafe(paths);
+}
+
 bool SafeList::markSafe(const QStringList& paths) {
     {
         const std::unique_lock locker(m_lock);
@@ -116,9 +131,39 @@ bool SafeList::unmark(const QString& path) {
     {
         const std::unique_lock locker(m_lock);
         m_paths.remove(path);
+        m_tabs.remove(path);
     }
     Q_EMIT safePathsChanged();
     return save();
+}
+
+bool SafeList::unmark(const QStringList& paths) {
+    QStringList removed;
+    QHash<QString, QString> removedTabs;
+    {
+        const std::unique_lock locker(m_lock);
+        for (const QString& path : paths) {
+            if (!m_paths.remove(path))
+                continue;
+            removed.append(path);
+            if (const auto tab = m_tabs.constFind(path); tab != m_tabs.cend())
+                removedTabs.insert(path, *tab);
+            m_tabs.remove(path);
+        }
+    }
+    if (removed.isEmpty())
+        return true;
+    Q_EMIT safePathsChanged();
+    if (save())
+        return true;
+    {
+        const std::unique_lock locker(m_lock);
+        for (const QString& path : std::as_const(removed))
+            m_paths.insert(path);
+        m_tabs.insert(removedTabs);
+    }
+    Q_EMIT safePathsChanged();
+    return false;
 }
 
 std::optional<QSet<QString>> SafeList::parse(const QByteArray& bytes, bool* complete) {
@@ -155,9 +200,11 @@ void SafeList::load() {
                 m_keepAsideBeforeSave = !complete;
         }
     }
-    // The old list is only ever read: marks made there before still hold, and the next save
-    // carries them into this list's own file.
-    const QSet<QString> old = readOldList();
+    // The old list is only ever read: marks made there before still hold until the first save
+    // carries them into this list's own file, which from then on holds every mark (one taken off
+    // the list must not come back from the old file at the next start). A list of our own that
+    // cannot be used is kept aside by the next save; the old marks still apply meanwhile.
+    const QSet<QString> old = loaded ? QSet<QString>() : readOldList();
     if (!loaded && old.isEmpty())
         return;
     {
@@ -166,6 +213,7 @@ void SafeList::load() {
             m_paths = std::move(*loaded);
         m_paths.unite(old);
     }
+    loadTabs();
     Q_EMIT safePathsChanged();
 }
 
@@ -198,7 +246,43 @@ bool SafeList::save() {
     if (!m_createAtStart && !makeFolder())
         return false;
     m_saveError.clear();
-    return writeFileAtomically(m_file, bytes, &m_saveError);
+    if (!writeFileAtomically(m_file, bytes, &m_saveError))
+        return false;
+    saveTabs();
+    return true;
+}
+
+QString SafeList::tabsFile() const {
+    return QFileInfo(m_file).path() + QStringLiteral("/safelist-tabs.json");
+}
+
+void SafeList::loadTabs() {
+    const std::optional<QByteArray> bytes = readWholeRegularFile(tabsFile(), kFileLimit);
+    if (!bytes)
+        return;
+    const QJsonObject tabs = QJsonDocument::fromJson(*bytes).object();
+    const std::unique_lock locker(m_lock);
+    m_tabs.clear();
+    // An earlier version may have taken a path off the list since: its tab goes with it.
+    for (auto tab = tabs.constBegin(); tab != tabs.constEnd(); ++tab)
+        if (tab.value().isString() && m_paths.contains(tab.key()))
+            m_tabs.insert(tab.key(), tab.value().toString());
+}
+
+void SafeList::saveTabs() {
+    QJsonObject tabs;
+    {
+        const std::shared_lock locker(m_lock);
+        for (auto tab = m_tabs.cbegin(); tab != m_tabs.cend(); ++tab)
+            if (m_paths.contains(tab.key()))
+                tabs.insert(tab.key(), tab.value());
+    }
+    // A list that never knew a tab leaves its folder as it was.
+    if (tabs.isEmpty() && !QFileInfo::exists(tabsFile()))
+        return;
+    // The marks themselves are saved: a tabs file that cannot be written only leaves their tabs
+    // unknown to the next start, which is not worth reporting as a failed save.
+    (void)writeFileAtomically(tabsFile(), QJsonDocument(tabs).toJson(QJsonDocument::Compact));
 }
 
 } // namespace lintbrook

@@ -2,6 +2,7 @@
 
 #include "core/Host.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -15,6 +16,10 @@ namespace lintbrook {
 // strings: on macOS in "Library/Application Support/Lintbrook/safelist.json", on Linux in
 // "$XDG_CONFIG_HOME/lintbrook/safelist.json" (placeFor). Paths are compared exactly: no link
 // resolving, no trailing-slash handling, case-sensitive.
+//
+// The tab each path was marked in is kept beside it, in "safelist-tabs.json" (a JSON object of
+// path → tab title), so that the list file keeps the shape every earlier version reads. The tabs
+// only describe the marks: a path is safe whether or not its tab is known.
 //
 // isSafe() may be called from any thread while the main thread marks paths. Every change is
 // saved at once; a failed save is reported (false, with saveError()) and the in-memory list still
@@ -55,12 +60,19 @@ public:
     // Each changes the list, then saves it; false when the save failed.
     bool markSafe(const QString& path);
     bool markSafe(const QStringList& paths);
+    // The same, remembering `tab` (a tab's title) as where they were marked.
+    bool markSafe(const QStringList& paths, const QString& tab);
     bool unmark(const QString& path);
+    // Takes `paths` off the list and saves it. When the save fails they are put back and false
+    // is returned (saveError() says why): the file still holds them, so dropping them only for
+    // this run would have the next start hide them again without a word.
+    bool unmark(const QStringList& paths);
 
     // Replaces the list with the file's content; leaves it unchanged when the file is missing,
     // unreadable (a FIFO or device is not opened) or not a JSON array. Elements that are not
     // strings are dropped and the strings kept; such a file is still kept aside before the next
-    // save. Then adds the strings of the old list, if any (one that cannot be read adds none).
+    // save. While there is no usable list of our own, adds the strings of the old list, if any
+    // (one that cannot be read adds none).
     void load();
     // Writes the whole list atomically. A file that failed to load is first kept aside as
     // "safelist.json.corrupt" (".corrupt.1", ".corrupt.2"... when that name is taken), so nothing
@@ -76,6 +88,9 @@ public:
                                                             bool* complete = nullptr);
 
     [[nodiscard]] QSet<QString> safePaths() const;
+    // The title of the tab `path` was marked in; empty when that is not known (marked by an
+    // earlier version, or the tabs file could not be read or written).
+    [[nodiscard]] QString tabOf(const QString& path) const;
     [[nodiscard]] const QString& fileURL() const { return m_file; }
 
     // The Library folder below `home` ("Library/Application Support/Lintbrook"): the list's folder
@@ -91,9 +106,13 @@ private:
     // A standard lock rather than Qt's, whose futexes ThreadSanitizer cannot see.
     mutable std::shared_mutex m_lock;
     QSet<QString> m_paths;
+    QHash<QString, QString> m_tabs; // path → tab, only for paths on the list
     [[nodiscard]] bool folderUsable() const;
     [[nodiscard]] QSet<QString> readOldList() const;
     [[nodiscard]] bool makeFolder();
+    [[nodiscard]] QString tabsFile() const;
+    void loadTabs();
+    void saveTabs();
 
     QString m_file;
     QString m_home;

@@ -189,7 +189,7 @@ SafeList& Scanner::safeList() const {
 
 bool Scanner::markPathsSafe(const QStringList& paths, QString* error) const {
     SafeList& list = safeList();
-    if (list.markSafe(paths))
+    if (m_safeListTab.isEmpty() ? list.markSafe(paths) : list.markSafe(paths, m_safeListTab))
         return true;
     if (error)
         *error = list.saveError();

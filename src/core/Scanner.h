@@ -150,6 +150,11 @@ public:
     // The home and system tree this scanner reads.
     [[nodiscard]] const Host& host() const { return m_host; }
 
+    // The title of the tab this scanner serves, kept with each path it marks safe so that the
+    // safe list can show where a mark came from. Empty (unknown) unless a window sets it.
+    void setSafeListTab(const QString& tab) { m_safeListTab = tab; }
+    [[nodiscard]] const QString& safeListTab() const { return m_safeListTab; }
+
 Q_SIGNALS:
     // isScanning, progress or statusText changed.
     void stateChanged();
@@ -197,6 +202,7 @@ private:
 
     Host m_host;
     SafeList* m_safeList;
+    QString m_safeListTab;
     std::stop_source m_stop;
     std::chrono::milliseconds m_toolBoundCap = std::chrono::milliseconds::max();
     bool m_isScanning = false;

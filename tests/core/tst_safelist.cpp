@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -260,6 +261,79 @@ private Q_SLOTS:
         QCOMPARE(readArray(again.fileURL()).size(), 2);
     }
 
+    // Taking marks off: saved at once; a failed save puts them back, as the file still has them.
+    void unmarkSeveral() {
+        QTemporaryDir dir;
+        SafeList list(dir.path());
+        QVERIFY(list.markSafe(QStringList{QStringLiteral("/home/a/kept"), QStringLiteral("/home/a/one"),
+                                          QStringLiteral("/home/a/two")}));
+        const QByteArray before = readAll(list.fileURL());
+        {
+            testing::FullDisk full;
+            QVERIFY(!list.unmark(QStringList{QStringLiteral("/home/a/one"), QStringLiteral("/home/a/two")}));
+        }
+        QVERIFY(!list.saveError().isEmpty());
+        QCOMPARE(readAll(list.fileURL()), before);
+        QVERIFY(list.isSafe(QStringLiteral("/home/a/one")) && list.isSafe(QStringLiteral("/home/a/two")));
+
+        QSignalSpy changed(&list, &SafeList::safePathsChanged);
+        // A path not on the list is no change at all.
+        QVERIFY(list.unmark(QStringList{QStringLiteral("/home/a/one"), QStringLiteral("/not/marked")}));
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(list.saveError().isEmpty());
+        SafeList again(dir.path());
+        QCOMPARE(readArray(again.fileURL()),
+                 (QStringList{QStringLiteral("/home/a/kept"), QStringLiteral("/home/a/two")}));
+        QVERIFY(!again.isSafe(QStringLiteral("/home/a/one")));
+    }
+
+    // The tab of each mark lives beside the list, which keeps the plain array of strings every
+    // earlier version reads without keeping it aside; a tab outlives neither its path nor a
+    // removal, and a list that never knew a tab writes no tabs file.
+    void tabsKeptBesideTheList() {
+        QTemporaryDir dir;
+        const QString tabsFile = dir.path() + QStringLiteral("/safelist-tabs.json");
+        {
+            SafeList list(dir.path());
+            QVERIFY(list.markSafe(QStringLiteral("/home/a/untabbed")));
+            QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("safelist.json")});
+            QVERIFY(list.markSafe(QStringList{QStringLiteral("/home/a/cache"), QStringLiteral("/home/a/log")},
+                                  QStringLiteral("Cleanup")));
+            QVERIFY(list.markSafe(QStringList{QStringLiteral("crontab:0 * * * * job")},
+                                  QStringLiteral("Security")));
+            QVERIFY(list.unmark(QStringList{QStringLiteral("/home/a/log")}));
+        }
+        bool complete = false;
+        QCOMPARE(SafeList::parse(readAll(dir.path() + QStringLiteral("/safelist.json")), &complete)->size(),
+                 3);
+        QVERIFY(complete);
+
+        SafeList again(dir.path());
+        QCOMPARE(again.tabOf(QStringLiteral("/home/a/cache")), QStringLiteral("Cleanup"));
+        QCOMPARE(again.tabOf(QStringLiteral("crontab:0 * * * * job")), QStringLiteral("Security"));
+        QCOMPARE(again.tabOf(QStringLiteral("/home/a/untabbed")), QString());
+        QCOMPARE(again.tabOf(QStringLiteral("/home/a/log")), QString());
+        QVERIFY(!QJsonDocument::fromJson(readAll(tabsFile)).object().contains(QStringLiteral("/home/a/log")));
+
+        // A version that keeps no tabs took a path off and left the tabs file as it was; the
+        // stale tab must not come back with a later mark of the same path.
+        QVERIFY(writeFileAtomically(dir.path() + QStringLiteral("/safelist.json"), "[\"/home/a/untabbed\"]"));
+        QVERIFY(writeFileAtomically(tabsFile, "{\"/home/a/cache\":\"Cleanup\",\"/home/a/untabbed\":7}"));
+        SafeList older(dir.path());
+        QCOMPARE(older.tabOf(QStringLiteral("/home/a/untabbed")), QString());
+        QVERIFY(older.markSafe(QStringLiteral("/home/a/cache")));
+        QCOMPARE(older.tabOf(QStringLiteral("/home/a/cache")), QString());
+
+        // A removal that cannot be saved puts the tab back with its path.
+        QVERIFY(older.markSafe(QStringList{QStringLiteral("/home/a/big download.iso")},
+                               QStringLiteral("Cleanup")));
+        {
+            testing::FullDisk full;
+            QVERIFY(!older.unmark(QStringList{QStringLiteral("/home/a/big download.iso")}));
+        }
+        QCOMPARE(older.tabOf(QStringLiteral("/home/a/big download.iso")), QStringLiteral("Cleanup"));
+    }
+
     void unwritableFolderKeepsListInMemory() {
         QTemporaryDir parent;
         const QString blocked = parent.path() + QStringLiteral("/blocked");
@@ -426,8 +500,8 @@ private Q_SLOTS:
         QVERIFY(again.isSafe(QStringLiteral("/a")));
     }
 
-    // A list an earlier version kept in ~/Library is honoured at every start and carried into the
-    // new file by the next mark; its file is never changed, renamed or kept aside.
+    // A list an earlier version kept in ~/Library is honoured at every start until the next mark
+    // carries it into the new file; its file is never changed, renamed or kept aside.
     void oldListIsHonoured_data() {
         QTest::addColumn<QByteArray>("oldContent"); // empty: no old file
         QTest::addColumn<QByteArray>("newContent"); // empty: no new file
@@ -437,10 +511,10 @@ private Q_SLOTS:
         QTest::newRow("old list only")
             << QByteArray("[\"/o1\",\"\\/o2\"]") << QByteArray() << QStringList{"/o1", "/o2"}
             << QStringList{"/m", "/o1", "/o2"} << QStringList{"safelist.json"};
-        QTest::newRow("both, merged")
+        // Once carried over, the new list holds every mark: one taken off it ("/o1") stays off.
+        QTest::newRow("both: the new one rules")
             << QByteArray("[\"/o1\",\"/both\"]") << QByteArray("[\"/n1\",\"/both\"]")
-            << QStringList{"/both", "/n1", "/o1"} << QStringList{"/both", "/m", "/n1", "/o1"}
-            << QStringList{"safelist.json"};
+            << QStringList{"/both", "/n1"} << QStringList{"/both", "/m", "/n1"} << QStringList{"safelist.json"};
         QTest::newRow("old list not JSON: the new one alone")
             << QByteArray("[\"/o1\",") << QByteArray("[\"/n1\"]") << QStringList{"/n1"}
             << QStringList{"/m", "/n1"} << QStringList{"safelist.json"};
@@ -491,22 +565,24 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(home + QStringLiteral("/Library")) || !oldContent.isEmpty());
     }
 
-    // The old list is read at every start, not only the first: a path an older version marks
-    // there later still holds.
-    void oldListIsReadAtEveryStart() {
+    // Once the new list holds the old marks, it alone decides: a mark carried over from the old
+    // list and taken off in the window stays off at the next start.
+    void markTakenOffAfterTheCarryStaysOff() {
         QTemporaryDir dir;
         const QString home = dir.path();
         const QString oldFile = home + QLatin1Char('/') + kOldList;
-        QVERIFY(testing::writeFile(oldFile, "[\"/o1\"]"));
+        QVERIFY(testing::writeFile(oldFile, "[\"/o1\",\"/o2\"]"));
         {
             SafeList list(SafeList::placeFor(linuxHost(home)));
+            QVERIFY(list.isSafe(QStringLiteral("/o1")));
             QVERIFY(list.markSafe(QStringLiteral("/m")));
+            QVERIFY(list.unmark(QStringList{QStringLiteral("/o1")}));
         }
-        QVERIFY(testing::writeFile(oldFile, "[\"/o1\",\"/later\"]"));
         SafeList again(SafeList::placeFor(linuxHost(home)));
-        QVERIFY(again.isSafe(QStringLiteral("/later")));
+        QVERIFY(!again.isSafe(QStringLiteral("/o1")));
+        QVERIFY(again.isSafe(QStringLiteral("/o2")));
         QVERIFY(again.isSafe(QStringLiteral("/m")));
-        QVERIFY(again.isSafe(QStringLiteral("/o1")));
+        QCOMPARE(readAll(oldFile), QByteArray("[\"/o1\",\"/o2\"]"));
     }
 
     // Links out of the home are followed neither to read the old list nor to make the new one.

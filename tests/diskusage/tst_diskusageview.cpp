@@ -1,3 +1,4 @@
+#include "core/PlatformWords.h"
 #include "diskusage/DiskUsageScanner.h"
 #include "diskusage/views/DiskUsageTabView.h"
 #include "diskusage/views/SunburstChart.h"
@@ -218,6 +219,33 @@ private Q_SLOTS:
         ui::setRevealHandlerForTesting({});
         QCOMPARE(revealed,
                  (QStringList{m_top + QStringLiteral("/file25"), m_top + QStringLiteral("/folder24")}));
+    }
+
+    // The reveal buttons name the platform's file manager: exactly the macOS words there, the
+    // desktop's own here, and no word of the other platform anywhere in the view.
+    void revealWordsAreThePlatformsOwn() {
+        auto view = scannedView();
+        QTRY_VERIFY(!view->diskScanner()->isScanning());
+        view->setHoveredNode(view->diskScanner()->rootNode()->children[1]);
+        const QString expected = kThisPlatform == Platform::macos ? QStringLiteral("Reveal in Finder")
+                                                                  : QStringLiteral("Show in File Manager");
+        const QToolButton* rowReveal = view->rows()[0]->findChild<QToolButton*>(QStringLiteral("reveal"));
+        QCOMPARE(rowReveal->accessibleName(), expected);
+        QCOMPARE(rowReveal->toolTip(), expected);
+        QCOMPARE(view->revealHoveredButton()->text(), expected);
+        if (kThisPlatform == Platform::macos)
+            return;
+        for (const QWidget* widget : view->findChildren<QWidget*>()) {
+            QStringList texts{widget->toolTip(), widget->accessibleName()};
+            if (const auto* button = qobject_cast<const QAbstractButton*>(widget))
+                texts.append(button->text());
+            if (const auto* label = qobject_cast<const QLabel*>(widget))
+                texts.append(label->text());
+            for (const QString& text : texts)
+                QVERIFY2(!text.contains(QLatin1String("Finder")) &&
+                             !text.contains(QLatin1String("System Settings")),
+                         qPrintable(widget->objectName() + QStringLiteral(": ") + text));
+        }
     }
 };
 

@@ -1,4 +1,5 @@
 #include "FindingText.h"
+#include "core/PlatformWords.h"
 #include "security/SecurityChecks.h"
 #include "support/Fixture.h"
 
@@ -158,10 +159,13 @@ private Q_SLOTS:
         QVERIFY(security::scanLoginItems(system.host()).isEmpty());
         const QString path = system.homeFile(QStringLiteral("Library/Preferences/com.apple.loginitems.plist"),
                                              "not read at all");
+        // The hint names a macOS settings panel; Linux has none that shows this file.
+        const QString hint = kThisPlatform == Platform::macos
+                                 ? QStringLiteral("Check System Settings > Login Items")
+                                 : QString();
         QCOMPARE(describe(security::scanLoginItems(system.host())),
                  QStringList{row(QStringLiteral("Legacy Login Items"), path, QStringLiteral("Login Items"),
-                                 QStringLiteral("Check System Settings > Login Items"),
-                                 QStringLiteral("Suspicious"))});
+                                 hint, QStringLiteral("Suspicious"))});
     }
 
     void shellProfile_data() {

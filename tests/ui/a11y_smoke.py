@@ -2,7 +2,9 @@
 """Drives the real window through the desktop's accessibility bus, as a screen-reader user would:
 finds the tab buttons by their visible names; scans the fake home a11y_smoke.sh made, ticks a row,
 presses a group's "All", reads the selection text back, moves the selection to the Trash through
-the confirmation; then presses "Security" and expects that tab's own controls to appear. Run by
+the confirmation; marks the last orphan safe, takes the mark off again in the safe list's dialog
+and expects the next scan to offer it again; then presses "Security" and expects that tab's own
+controls to appear. Run by
 a11y_smoke.sh inside a private X server and session bus."""
 import os
 import subprocess
@@ -141,6 +143,41 @@ def orphans_round_trip(app):
     assert os.path.exists(f"{home}/Library/Preferences/com.gone.beta.plist"), "an unticked row went too"
 
 
+def safe_list_round_trip(app):
+    """Mark the one orphan left safe, take the mark off in "Safe List…", rescan: it is back."""
+    home = os.environ["HOME"]
+    path = f"{home}/Library/Preferences/com.gone.beta.plist"
+    row = find(app, "check box", "com.gone.beta.plist")
+    assert row is not None, "the orphan left after the move is not listed"
+    do(row, "Toggle")
+    wait_for(lambda: has_state(row, pyatspi.STATE_CHECKED), "Toggle did not tick the last row")
+    press(find(app, "push button", "Mark Safe"))
+    marked = find_where(app, lambda n: n.getRoleName() == "label" and n.name.startswith("Marked 1 items as safe"))
+    assert marked is not None, "the status never said the row was marked safe"
+
+    press(find(app, "push button", "Safe List\u2026"))
+    mark = find(app, "check box", path)
+    assert mark is not None, f"the safe list does not show {path}"
+    dialog = mark
+    while dialog is not None and dialog.getRoleName() != "dialog":
+        dialog = dialog.parent
+    assert dialog is not None, "the safe list's rows are not in a dialog"
+    do(mark, "Toggle")
+    wait_for(lambda: has_state(mark, pyatspi.STATE_CHECKED), "Toggle did not tick the safe list's row")
+    press(find(dialog, "push button", "Remove from Safe List"))
+    removed = find_where(dialog, lambda n: n.getRoleName() == "label" and n.name.startswith("Removed 1 path"))
+    assert removed is not None, "the dialog never said the mark was removed"
+    assert find(dialog, "check box", path, timeout=1) is None, "the removed mark is still listed"
+    press(find(dialog, "push button", "Done"))
+    wait_for(lambda: find_where(app, lambda n: n.getRoleName() == "dialog", timeout=0.5) is None,
+             "the safe list did not close")
+
+    press(find(app, "push button", "Scan"))
+    found = find_where(app, lambda n: n.getRoleName() == "label" and n.name.startswith("Found 1 orphans"), 60)
+    assert found is not None, "the rescan did not find the unmarked orphan"
+    assert find(app, "check box", "com.gone.beta.plist") is not None, "the rescan does not offer the unmarked path"
+
+
 def main():
     app_process, app = launch_app(sys.argv[1])
     try:
@@ -149,6 +186,7 @@ def main():
         assert find(app, "push button", "Scan") is not None, "the Orphans tab shows no Scan button"
         assert find(app, "label", "Ready to scan") is not None, "the status line does not read 'Ready to scan'"
         orphans_round_trip(app)
+        safe_list_round_trip(app)
 
         press(find(app, "push button", "Security"))
         assert find(app, "push button", "Security Scan") is not None, "pressing Security did not show its tab"

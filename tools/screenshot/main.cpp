@@ -2,7 +2,8 @@
 // tab, optionally after running that tab's scan:
 //   lintbrook-screenshot OUTDIR [--scan] [--home DIR] [--root DIR] [TAB...]
 // TAB is a tab title's lower-case form without spaces (orphans, cleanup, duplicates, diskusage,
-// security); all five when none is given.
+// security); all five when none is given. "safelist" adds the safe list's dialog, open over the
+// window, as it shows the list of the home given.
 #include "app/ContentView.h"
 #include "app/LintbrookApp.h"
 #include "core/Host.h"
@@ -82,6 +83,17 @@ int main(int argc, char** argv) {
         }
         const QString file = outDir + QLatin1Char('/') + slug(tab) + QStringLiteral(".png");
         if (!window.grab().save(file)) {
+            std::fprintf(stderr, "could not write %s\n", qPrintable(file));
+            return 1;
+        }
+        std::printf("%s\n", qPrintable(file));
+        ++written;
+    }
+    if (wanted.contains(QLatin1String("safelist"))) {
+        ui::SafeListDialog* dialog = window.contentView()->showSafeList();
+        settle(200);
+        const QString file = outDir + QStringLiteral("/safelist.png");
+        if (!dialog->grab().save(file)) {
             std::fprintf(stderr, "could not write %s\n", qPrintable(file));
             return 1;
         }

@@ -1,5 +1,6 @@
 #include "diskusage/views/DiskRow.h"
 
+#include "core/PlatformWords.h"
 #include "ui/Colors.h"
 #include "ui/Reveal.h"
 #include "ui/Style.h"
@@ -35,8 +36,8 @@ DiskRow::DiskRow(const DiskNode& node, const QColor& disc, QWidget* parent)
     palette.setColor(QPalette::WindowText, ui::secondaryText());
     size->setPalette(palette);
     layout->addWidget(size);
-    auto* reveal =
-        ui::borderedIconButton(QStringLiteral("folder"), QStringLiteral("Reveal in Finder"), 13, this);
+    auto* reveal = ui::borderedIconButton(QStringLiteral("folder"),
+                                          platformWord(PlatformWord::revealInFileManager), 13, this);
     reveal->setObjectName(QStringLiteral("reveal"));
     connect(reveal, &QToolButton::clicked, this, [path = node.path] { ui::revealInFileManager(path); });
     layout->addWidget(reveal);

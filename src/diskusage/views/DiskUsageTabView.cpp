@@ -1,6 +1,7 @@
 #include "diskusage/views/DiskUsageTabView.h"
 
 #include "core/Host.h"
+#include "core/PlatformWords.h"
 #include "diskusage/DiskUsageScanner.h"
 #include "diskusage/views/DiskRow.h"
 #include "diskusage/views/SunburstChart.h"
@@ -158,7 +159,8 @@ QWidget* DiskUsageTabView::buildCrumbBar() {
     m_crumbs->setSpacing(8);
     layout->addLayout(m_crumbs);
     layout->addStretch(1);
-    m_revealHovered = ui::borderedButton(QStringLiteral("Reveal in Finder"), ui::captionFont(), m_crumbBar);
+    m_revealHovered =
+        ui::borderedButton(platformWord(PlatformWord::revealInFileManager), ui::captionFont(), m_crumbBar);
     m_revealHovered->setObjectName(QStringLiteral("revealHovered"));
     m_revealHovered->setIcon(ui::symbolIcon(QStringLiteral("folder")));
     m_revealHovered->setIconSize(QSize(11, 11));
