@@ -514,7 +514,8 @@ private Q_SLOTS:
         // Once carried over, the new list holds every mark: one taken off it ("/o1") stays off.
         QTest::newRow("both: the new one rules")
             << QByteArray("[\"/o1\",\"/both\"]") << QByteArray("[\"/n1\",\"/both\"]")
-            << QStringList{"/both", "/n1"} << QStringList{"/both", "/m", "/n1"} << QStringList{"safelist.json"};
+            << QStringList{"/both", "/n1"} << QStringList{"/both", "/m", "/n1"}
+            << QStringList{"safelist.json"};
         QTest::newRow("old list not JSON: the new one alone")
             << QByteArray("[\"/o1\",") << QByteArray("[\"/n1\"]") << QStringList{"/n1"}
             << QStringList{"/m", "/n1"} << QStringList{"safelist.json"};

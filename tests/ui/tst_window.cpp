@@ -70,10 +70,7 @@ private Q_SLOTS:
                                              << "a\\x09b\\\\c";
         QTest::newRow("a unit's escape, no control") << "dev-disk-by\\x2duuid"
                                                      << "dev-disk-by\\x2duuid";
-        QTest::newRow("accented") << QString::fromUtf8("T\xC3\xA9l\xC3\xA9"
-                                                       "chargements")
-                                  << QString::fromUtf8("T\xC3\xA9l\xC3\xA9"
-                                                       "chargements");
+        QTest::newRow("accented") << QStringLiteral("Téléchargements") << QStringLiteral("Téléchargements");
     }
     void rowTextOnOneLine() {
         QFETCH(QString, text);
