@@ -90,7 +90,7 @@ ContentView::ContentView(QWidget* parent)
     barLayout->addStretch(1);
     // The Linux window can show the safe list; the macOS one stays as it always was. The list is
     // reached only when asked for: merely opening the window reads and writes nothing.
-    if (kThisPlatform == Platform::linuxDesktop) {
+    if (kPlatformProfile == Profile::Linux) {
         m_safeListButton = ui::borderedButton(QStringLiteral("Safe List\u2026"), ui::bodyFont(), bar);
         m_safeListButton->setObjectName(QStringLiteral("safeList"));
         m_safeListButton->setFocusPolicy(Qt::StrongFocus);

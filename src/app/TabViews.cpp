@@ -34,7 +34,7 @@ QWidget* createTabView(AppTab tab, QWidget* parent) {
     QWidget* view = newTabView(tab, parent);
     // What the tab marks safe is listed under its title, where the safe list can be shown (on
     // macOS the list's folder keeps holding only the list).
-    if (kThisPlatform != Platform::linuxDesktop)
+    if (kPlatformProfile != Profile::Linux)
         return view;
     if (const auto* scannable = dynamic_cast<const ui::ScannableView*>(view);
         scannable && scannable->scanner())

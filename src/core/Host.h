@@ -5,15 +5,24 @@
 
 namespace lintbrook {
 
+// Whose places and conventions the program follows: the macOS text as written, or Linux's own
+// (XDG base and user folders, the Linux places of persistence). The program follows its
+// platform's; lintbrook-scan can choose either on any platform, so that tests pin both.
+enum class Profile { macOS, Linux };
+
+#ifdef Q_OS_MACOS
+inline constexpr Profile kPlatformProfile = Profile::macOS;
+#else
+inline constexpr Profile kPlatformProfile = Profile::Linux;
+#endif
+
 // Where the program looks for things outside itself: the user's home folder and the prefix under
 // which every absolute system path (application folders, /Library/..., tool paths such as
 // /usr/bin/du) is resolved. The app always uses the default Host; tests and lintbrook-scan build
 // one that points into a fake home and a fake system tree.
 class Host {
 public:
-    // Whose places and conventions the program follows: the macOS text as written, or Linux's own
-    // (XDG base and user folders). The platform's own by default; tests pick either.
-    enum class Profile { macOS, Linux };
+    using Profile = lintbrook::Profile;
 
     // The process default: the platform's home folder (honours $HOME) and no root prefix,
     // unless a tool replaced it with useAsDefault().
@@ -26,6 +35,7 @@ public:
 
     [[nodiscard]] const QString& home() const { return m_home; }
     [[nodiscard]] const QString& root() const { return m_root; }
+    // The platform's profile unless chosen otherwise.
     [[nodiscard]] Profile profile() const { return m_profile; }
     [[nodiscard]] bool isLinux() const { return m_profile == Profile::Linux; }
     void setProfile(Profile profile) { m_profile = profile; }
@@ -59,12 +69,8 @@ public:
 private:
     QString m_home;
     QString m_root;
+    Profile m_profile = kPlatformProfile;
     QHash<QString, QString> m_xdg;
-#ifdef Q_OS_LINUX
-    Profile m_profile = Profile::Linux;
-#else
-    Profile m_profile = Profile::macOS;
-#endif
 };
 
 } // namespace lintbrook

@@ -10,23 +10,20 @@ namespace {
 
 struct WordRow {
     PlatformWord value;
-    const char* macos;
-    const char* linuxDesktop;
+    const char* macOS;
+    const char* linux_;
 };
 
-// The legacy login-items file is a macOS one: nothing on Linux reads it, and no Linux settings
-// panel shows what it lists, so the hint is left out there.
-constexpr std::array<WordRow, 2> kWords{{
+constexpr std::array<WordRow, 1> kWords{{
     {PlatformWord::revealInFileManager, "Reveal in Finder", "Show in File Manager"},
-    {PlatformWord::loginItemsHint, "Check System Settings > Login Items", ""},
 }};
 static_assert(inDeclarationOrder(kWords));
 
 } // namespace
 
-QString platformWord(PlatformWord word, Platform platform) {
+QString platformWord(PlatformWord word, Profile profile) {
     const WordRow& row = rowOf(kWords, word);
-    return QString::fromUtf8(platform == Platform::macos ? row.macos : row.linuxDesktop);
+    return QString::fromUtf8(profile == Profile::macOS ? row.macOS : row.linux_);
 }
 
 } // namespace lintbrook

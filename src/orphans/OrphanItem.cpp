@@ -163,7 +163,7 @@ const QList<Category>& Category::all() {
 const QList<Category>& Category::shown() {
     static const QList<Category> categories = [] {
         QList<Category> list = all();
-        if (kLinuxProfile)
+        if (kPlatformProfile == Profile::Linux)
             for (LibraryLocation location : kLinuxLocations)
                 list.append(categoryOf(location));
         return list;

@@ -54,13 +54,6 @@ inline constexpr std::array<LibraryLocation, 6> kLinuxLocations{
     LibraryLocation::xdgCache, LibraryLocation::xdgConfig,   LibraryLocation::xdgState,
     LibraryLocation::xdgData,  LibraryLocation::flatpakData, LibraryLocation::snapData};
 
-// Whether the scan lists the Linux folders too: on Linux only, so that nothing changes elsewhere.
-#ifdef Q_OS_LINUX
-inline constexpr bool kLinuxProfile = true;
-#else
-inline constexpr bool kLinuxProfile = false;
-#endif
-
 [[nodiscard]] constexpr bool isLinuxLocation(LibraryLocation location) {
     return location >= LibraryLocation::xdgCache;
 }

@@ -48,22 +48,24 @@ OrphanScanner::OrphanScanner(QObject* parent)
 OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
     : ListScanner<OrphanItem>(std::move(host), safeList, parent) {}
 
-const QList<OrphanScanner::Location>& OrphanScanner::locations() {
+const QList<OrphanScanner::Location>& OrphanScanner::locations(Profile profile) {
     // The scan's own order, which differs from the display order of the table; the Linux folders
     // come last.
-    static const QList<Location> list = [] {
+    const auto make = [](bool withLinuxFolders) {
         QList<Location> scanned;
         for (LibraryLocation location :
              {LibraryLocation::applicationSupport, LibraryLocation::preferences, LibraryLocation::caches,
               LibraryLocation::containers, LibraryLocation::groupContainers, LibraryLocation::launchAgents,
               LibraryLocation::savedAppState, LibraryLocation::httpStorages})
             scanned.append({pathSuffix(location), rawValue(location), location});
-        if (kLinuxProfile)
+        if (withLinuxFolders)
             for (LibraryLocation location : kLinuxLocations)
                 scanned.append({pathSuffix(location), rawValue(location), location});
         return scanned;
-    }();
-    return list;
+    };
+    static const QList<Location> macFolders = make(false);
+    static const QList<Location> linuxFolders = make(true);
+    return profile == Profile::Linux ? linuxFolders : macFolders;
 }
 
 const QStringList& OrphanScanner::systemPrefixes() {
@@ -290,10 +292,10 @@ void OrphanScanner::scan() {
     startJob(this, [host = host(), list, inventory = m_inventory,
                     linuxInventory = m_linuxInventory](const ScanLink<OrphanScanner>& link) {
         inventory->gatherInstalledApps(host);
-        if (kLinuxProfile)
+        if (host.isLinux())
             linuxInventory->gather(host, link.stopToken());
 
-        const QList<Location>& all = locations();
+        const QList<Location>& all = locations(host.profile());
         QList<OrphanItem> found;
         SkipNotes notes;
         for (qsizetype i = 0; i < all.size(); ++i) {
@@ -320,7 +322,7 @@ void OrphanScanner::scan() {
                           QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')');
         // Settings of removed packages lie in /etc, where only the administrator may remove them
         // ("apt purge"): told, never offered.
-        if (kLinuxProfile && linuxInventory->removedWithSettings() > 0)
+        if (host.isLinux() && linuxInventory->removedWithSettings() > 0)
             summary += QStringLiteral(" \u00b7 ") + QString::number(linuxInventory->removedWithSettings()) +
                        QStringLiteral(" removed packages left settings in /etc");
         // Folders that lead out of the home, and names that are not valid UTF-8 (a path the program

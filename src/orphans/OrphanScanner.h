@@ -53,8 +53,8 @@ public:
     // What the scans so far found installed. Read only while no scan runs.
     [[nodiscard]] const AppInventory& inventory() const { return *m_inventory; }
 
-    // The eight Library folders, in scan order, then on Linux the six Linux folders.
-    [[nodiscard]] static const QList<Location>& locations();
+    // The eight Library folders, in scan order, then with the Linux profile the six Linux folders.
+    [[nodiscard]] static const QList<Location>& locations(Profile profile);
     // Entries whose lower-cased name starts with one of these (lower-cased) are system data.
     [[nodiscard]] static const QStringList& systemPrefixes();
     // Entries named like one of these, ignoring letter case, are system data.

@@ -1,7 +1,6 @@
 // What launchd starts at login and boot: launch agents and daemons, and the legacy login-items
 // file.
 #include "core/Host.h"
-#include "core/PlatformWords.h"
 #include "core/PropertyList.h"
 #include "security/SecurityChecks.h"
 
@@ -120,7 +119,7 @@ Findings scanLoginItems(const Host& host, std::stop_token) {
     return {SecurityFinding{.name = QStringLiteral("Legacy Login Items"),
                             .path = path,
                             .category = QStringLiteral("Login Items"),
-                            .detail = platformWord(PlatformWord::loginItemsHint),
+                            .detail = QStringLiteral("Check System Settings > Login Items"),
                             .threat = ThreatLevel::suspicious}};
 }
 

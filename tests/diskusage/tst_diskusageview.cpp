@@ -227,13 +227,13 @@ private Q_SLOTS:
         auto view = scannedView();
         QTRY_VERIFY(!view->diskScanner()->isScanning());
         view->setHoveredNode(view->diskScanner()->rootNode()->children[1]);
-        const QString expected = kThisPlatform == Platform::macos ? QStringLiteral("Reveal in Finder")
-                                                                  : QStringLiteral("Show in File Manager");
+        const QString expected = kPlatformProfile == Profile::macOS ? QStringLiteral("Reveal in Finder")
+                                                                    : QStringLiteral("Show in File Manager");
         const QToolButton* rowReveal = view->rows()[0]->findChild<QToolButton*>(QStringLiteral("reveal"));
         QCOMPARE(rowReveal->accessibleName(), expected);
         QCOMPARE(rowReveal->toolTip(), expected);
         QCOMPARE(view->revealHoveredButton()->text(), expected);
-        if (kThisPlatform == Platform::macos)
+        if (kPlatformProfile == Profile::macOS)
             return;
         for (const QWidget* widget : view->findChildren<QWidget*>()) {
             QStringList texts{widget->toolTip(), widget->accessibleName()};

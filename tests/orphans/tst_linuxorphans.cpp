@@ -132,11 +132,11 @@ private:
 
 private Q_SLOTS:
     void initTestCase() {
-        if (!kLinuxProfile)
-            QSKIP("the Linux folders are listed on Linux only");
         m_fixture = std::make_unique<LinuxFixture>();
         QVERIFY(m_fixture->valid);
-        OrphanScanner scanner(m_fixture->system.host(), &m_fixture->safeList);
+        Host host = m_fixture->system.host();
+        host.setProfile(Profile::Linux); // on every platform
+        OrphanScanner scanner(host, &m_fixture->safeList);
         m_statuses = scanToEnd(scanner);
         m_items = scanner.items();
     }
@@ -251,6 +251,7 @@ private Q_SLOTS:
     void xdgVariablesMoveTheFolders() {
         LinuxFixture fixture;
         Host host = fixture.system.host();
+        host.setProfile(Profile::Linux);
         const QString elsewhere = fixture.system.homeDir(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/config/movedtool")));
         QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/config/vlc")));
@@ -314,6 +315,7 @@ private Q_SLOTS:
         fakeDiskUsage(system);
         QVERIFY(buildHome(system, home));
         Host host = system.host();
+        host.setProfile(Profile::Linux);
         for (const QByteArray& variable : variables) {
             const qsizetype equals = variable.indexOf('=');
             host.setXdgVariable(QString::fromLatin1(variable.left(equals)),

@@ -107,9 +107,19 @@ private:
     QString m_trashHome;
 
 private Q_SLOTS:
+    // Both profiles find the same leftovers in the Library folders; the Linux one then looks
+    // through its own folders too.
+    void scanFindsOnlyOrphans_data() {
+        QTest::addColumn<Profile>("profile");
+        QTest::newRow("macos") << Profile::macOS;
+        QTest::newRow("linux") << Profile::Linux;
+    }
     void scanFindsOnlyOrphans() {
+        QFETCH(Profile, profile);
         Fixture fixture;
-        OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
+        Host host = fixture.system.host();
+        host.setProfile(profile);
+        OrphanScanner scanner(host, &fixture.safeList);
         QList<double> progress;
         const QStringList statuses = scanToEnd(scanner, &progress);
 
@@ -121,7 +131,7 @@ private Q_SLOTS:
             QStringLiteral("Scanning LaunchAgents..."),    QStringLiteral("Scanning Saved App State..."),
             QStringLiteral("Scanning HTTPStorages..."),    QStringLiteral("Found 9 orphans (482 KB)")};
         QList<double> expectedProgress{0, 1 / 8.0, 2 / 8.0, 3 / 8.0, 4 / 8.0, 5 / 8.0, 6 / 8.0, 7 / 8.0, 1.0};
-        if (kLinuxProfile) {
+        if (profile == Profile::Linux) {
             // The six Linux folders follow the eight (nothing in them in this home).
             expectedStatuses =
                 expectedStatuses.mid(0, 9) +

@@ -1,5 +1,4 @@
 #include "FindingText.h"
-#include "core/PlatformWords.h"
 #include "security/SecurityChecks.h"
 #include "support/Fixture.h"
 
@@ -159,10 +158,7 @@ private Q_SLOTS:
         QVERIFY(security::scanLoginItems(system.host()).isEmpty());
         const QString path = system.homeFile(QStringLiteral("Library/Preferences/com.apple.loginitems.plist"),
                                              "not read at all");
-        // The hint names a macOS settings panel; Linux has none that shows this file.
-        const QString hint = kThisPlatform == Platform::macos
-                                 ? QStringLiteral("Check System Settings > Login Items")
-                                 : QString();
+        const QString hint = QStringLiteral("Check System Settings > Login Items");
         QCOMPARE(describe(security::scanLoginItems(system.host())),
                  QStringList{row(QStringLiteral("Legacy Login Items"), path, QStringLiteral("Login Items"),
                                  hint, QStringLiteral("Suspicious"))});

@@ -22,6 +22,31 @@ private Q_SLOTS:
             << QStringList{QStringLiteral("security"), QStringLiteral("/tmp")};
         QTest::newRow("two paths") << QStringList{QStringLiteral("diskusage"), QStringLiteral("/tmp"),
                                                   QStringLiteral("/var")};
+        QTest::newRow("unknown profile")
+            << QStringList{QStringLiteral("orphans"), QStringLiteral("--profile"), QStringLiteral("windows")};
+    }
+
+    // Either profile runs on any platform: a launch agent is a macOS finding, a Linux desktop
+    // never looks for one.
+    void profileChoosesTheRules_data() {
+        QTest::addColumn<QString>("profile");
+        QTest::addColumn<bool>("launchAgentFound");
+        QTest::newRow("macos") << QStringLiteral("macos") << true;
+        QTest::newRow("linux") << QStringLiteral("linux") << false;
+    }
+    void profileChoosesTheRules() {
+        QFETCH(QString, profile);
+        QFETCH(bool, launchAgentFound);
+        FakeSystem system;
+        system.homeFile(QStringLiteral("Library/LaunchAgents/org.example.agent.plist"), "not a plist");
+        system.fakeTool(QStringLiteral("/usr/bin/crontab"), "exit 1");
+        QProcess tool;
+        tool.start(QStringLiteral(SCAN_TOOL),
+                   {QStringLiteral("security"), QStringLiteral("--home"), system.home(),
+                    QStringLiteral("--root"), system.root(), QStringLiteral("--profile"), profile});
+        QVERIFY(tool.waitForFinished(60000));
+        QCOMPARE(tool.exitCode(), 0);
+        QCOMPARE(tool.readAllStandardOutput().contains("org.example.agent.plist"), launchAgentFound);
     }
     void badCommandLinesPrintUsage() {
         QFETCH(QStringList, arguments);
@@ -69,9 +94,6 @@ private Q_SLOTS:
             QTest::newRow(tab) << QString::fromLatin1(tab);
     }
     void scanLeavesTheHomeAsItWas() {
-#ifndef Q_OS_LINUX
-        QSKIP("the macOS profile keeps its list in ~/Library, made at start");
-#endif
         QFETCH(QString, tab);
         FakeSystem system;
         const QString home = system.home();
@@ -79,7 +101,8 @@ private Q_SLOTS:
             FakeSystem fresh;
             QProcess scan;
             scan.start(QStringLiteral(SCAN_TOOL),
-                       {tab, QStringLiteral("--home"), fresh.home(), QStringLiteral("--root"), fresh.root()});
+                       {tab, QStringLiteral("--home"), fresh.home(), QStringLiteral("--root"), fresh.root(),
+                        QStringLiteral("--profile"), QStringLiteral("linux")});
             QVERIFY(scan.waitForFinished(120000));
             QCOMPARE(scan.exitCode(), 0);
             QCOMPARE(treeOf(fresh.home()), QStringList());
@@ -98,7 +121,8 @@ private Q_SLOTS:
         const QStringList before = treeOf(home);
         QProcess scan;
         scan.start(QStringLiteral(SCAN_TOOL),
-                   {tab, QStringLiteral("--home"), home, QStringLiteral("--root"), system.root()});
+                   {tab, QStringLiteral("--home"), home, QStringLiteral("--root"), system.root(),
+                    QStringLiteral("--profile"), QStringLiteral("linux")});
         QVERIFY(scan.waitForFinished(120000));
         QCOMPARE(scan.exitCode(), 0);
         QCOMPARE(treeOf(home), before);

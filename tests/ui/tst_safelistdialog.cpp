@@ -219,7 +219,7 @@ private Q_SLOTS:
             const auto* scannable = dynamic_cast<const ui::ScannableView*>(view.get());
             QVERIFY(scannable && scannable->scanner());
             QCOMPARE(scannable->scanner()->safeListTab(),
-                     kThisPlatform == Platform::linuxDesktop ? title(tab) : QString());
+                     kPlatformProfile == Profile::Linux ? title(tab) : QString());
         }
     }
 
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(&window));
         ContentView* content = window.contentView();
         QPushButton* button = content->safeListButton();
-        if (kThisPlatform == Platform::macos) {
+        if (kPlatformProfile == Profile::macOS) {
             QVERIFY(!button);
             return;
         }

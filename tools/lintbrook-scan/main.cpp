@@ -28,11 +28,12 @@ constexpr TabEntry kTabs[] = {
 };
 
 constexpr const char* kUsage =
-    "usage: lintbrook-scan TAB [--home DIR] [--root DIR] [PATH]\n"
+    "usage: lintbrook-scan TAB [--home DIR] [--root DIR] [--profile macos|linux] [PATH]\n"
     "       lintbrook-scan --help | --version\n"
     "  TAB   orphans | cleanup | duplicates | diskusage | security\n"
     "  --home DIR   use DIR as the home folder\n"
     "  --root DIR   look up every system path and tool under DIR\n"
+    "  --profile P  follow the rules of macos or linux (default: this platform's)\n"
     "  PATH  the folder to measure (diskusage; default: the home folder)\n"
     "Prints one JSON object per result, then a summary line; see lintbrook-scan(1).\n";
 
@@ -75,11 +76,20 @@ int main(int argc, char** argv) {
     lintbrook::Host defaults;
     QString home = defaults.home();
     QString root = defaults.root();
+    lintbrook::Profile profile = defaults.profile();
     Request request;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         if ((arg == QLatin1String("--home") || arg == QLatin1String("--root")) && i + 1 < args.size()) {
             (arg == QLatin1String("--home") ? home : root) = absolute(args[++i]);
+        } else if (arg == QLatin1String("--profile") && i + 1 < args.size()) {
+            const QString& name = args[++i];
+            if (name == QLatin1String("macos"))
+                profile = lintbrook::Profile::macOS;
+            else if (name == QLatin1String("linux"))
+                profile = lintbrook::Profile::Linux;
+            else
+                return usage();
         } else if (arg.startsWith(QLatin1String("--")) || !request.path.isEmpty()) {
             return usage();
         } else {
@@ -93,7 +103,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lintbrook-scan: the %s scanner is not available in this build\n", tab->name);
         return 2;
     }
-    lintbrook::Host(home, root).useAsDefault();
+    lintbrook::Host host(home, root);
+    host.setProfile(profile);
+    host.useAsDefault();
     lintbrook::scantool::catchInterrupts();
     const int status = tab->run(request);
     if (const int number = lintbrook::scantool::interruptSignal()) {
