@@ -416,13 +416,16 @@ protected:
     // items to Trash..." and the progress. The
     // rows taken are those ticked now, known by their id: ticks changed during the move neither
     // add nor remove a row. When it ends, the rows `leaving` names leave the list and the status
-    // becomes `done(moved, rowsLeft)`; the progress returns to what it was. Returns false and
-    // does nothing while a scan or a move runs.
+    // becomes `done(moved, rowsLeft)`; the progress returns to what it was. A ticked row for which
+    // `stays(row)` holds is never handed to the move: it keeps its place and its tick. Returns
+    // false and does nothing while a scan or a move runs.
     //
     // Once started the move is never stopped: a scanner destroyed meanwhile (a tab switched away)
     // only drops the result, and every path still ends either in the Trash or where it was.
-    template <class Done>
-    bool trashSelectedWith(Done done, TrashedRows leaving = TrashedRows::all, TrashFallback fallback = {}) {
+    template <class Done, class Stays = bool (*)(const Record&)>
+    bool trashSelectedWith(
+        Done done, TrashedRows leaving = TrashedRows::all, TrashFallback fallback = {},
+        Stays stays = [](const Record&) { return false; }) {
         if (isScanning())
             return false;
         const double progressBefore = progress();
@@ -431,7 +434,7 @@ protected:
         ids.reserve(m_selectedCount);
         items.reserve(m_selectedCount);
         for (const Record& item : m_items) {
-            if (item.selected) {
+            if (item.selected && !stays(item)) {
                 ids.append(item.id);
                 items.append(trash::Item{item.path, recordedIdentity(item)});
             }

@@ -34,6 +34,14 @@ struct SecurityFinding {
     static constexpr bool kMayLieOutsideHome = true;
 
     [[nodiscard]] const QString& safeListKey() const { return safeKey.isEmpty() ? path : safeKey; }
+
+    // Whether `path` names a file: not a pseudo-path, which is relative or names a process
+    // ("/proc/<pid>").
+    [[nodiscard]] bool namesFile() const;
+    // Whether `path` is a file the account cannot do without, whatever the finding says of it: a
+    // shell start-up file, or a private key, authorized_keys, known_hosts or the client
+    // configuration in an SSH folder. Such a file is reviewed, never moved from this tab.
+    [[nodiscard]] bool isVital() const;
 };
 
 } // namespace lintbrook

@@ -40,10 +40,9 @@ Check both(Check first, Check second) {
     };
 }
 
-// The steps on each platform, in the order they run, one row per step. On Linux the places where
-// programs persist and where browsers keep their extensions are others than on macOS: their
-// checks run as steps of their own, or after the macOS check of the same kind under its status
-// text (both).
+// The steps of each profile, in the order they run, one row per step. A Linux desktop has no
+// launch items, login items, code signatures or privacy database: its status passes only through
+// the steps that can find something there.
 
 QList<SecurityCheck> macSteps() {
     using namespace security;
@@ -64,21 +63,16 @@ QList<SecurityCheck> macSteps() {
 QList<SecurityCheck> linuxSteps() {
     using namespace security;
     return {
-        {QStringLiteral("Checking LaunchAgents & LaunchDaemons..."), 0.05, scanLaunchItems},
-        {QStringLiteral("Checking Login Items..."), 0.15, scanLoginItems},
-        {QStringLiteral("Checking autostart entries..."), 0.18, scanAutostart},
-        {QStringLiteral("Checking systemd units..."), 0.21, scanSystemdUnits},
+        {QStringLiteral("Checking autostart entries..."), 0.05, scanAutostart},
+        {QStringLiteral("Checking systemd units..."), 0.15, scanSystemdUnits},
         {QStringLiteral("Checking known malware paths..."), 0.25, scanMalwarePaths},
-        {QStringLiteral("Checking for unsigned binaries..."), 0.35, scanUnsignedBinaries},
-        {QStringLiteral("Checking unowned executables..."), 0.40, scanUnownedExecutables},
-        {QStringLiteral("Auditing browser extensions..."), 0.45,
-         both(scanBrowserExtensions, scanLinuxBrowserExtensions)},
+        {QStringLiteral("Checking unowned executables..."), 0.35, scanUnownedExecutables},
+        {QStringLiteral("Auditing browser extensions..."), 0.45, scanLinuxBrowserExtensions},
         {QStringLiteral("Checking open ports..."), 0.55, scanOpenPorts},
         {QStringLiteral("Auditing SSH keys..."), 0.65, scanSSHKeys},
         {QStringLiteral("Checking shell profiles..."), 0.75, scanShellProfiles},
-        {QStringLiteral("Checking preloaded libraries..."), 0.78, scanPreload},
-        {QStringLiteral("Checking cron jobs..."), 0.82, both(scanCronJobs, scanSystemCron)},
-        {QStringLiteral("Auditing privacy permissions..."), 0.90, scanPrivacyPermissions},
+        {QStringLiteral("Checking preloaded libraries..."), 0.82, scanPreload},
+        {QStringLiteral("Checking cron jobs..."), 0.90, both(scanCronJobs, scanSystemCron)},
     };
 }
 
@@ -86,19 +80,14 @@ QList<SecurityCheck> linuxSteps() {
 
 SecurityScanner::SecurityScanner(QObject* parent)
     : ListScanner<SecurityFinding>(Host(), nullptr, parent)
-    , m_checks(standardChecks()) {}
+    , m_checks(standardChecks(host().profile())) {}
 
 SecurityScanner::SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks, QObject* parent)
     : ListScanner<SecurityFinding>(std::move(host), &safeList, parent)
     , m_checks(std::move(checks)) {}
 
-QList<SecurityCheck> SecurityScanner::standardChecks() {
-#ifdef Q_OS_MACOS
-    constexpr bool onMac = true;
-#else
-    constexpr bool onMac = false;
-#endif
-    return onMac ? macSteps() : linuxSteps();
+QList<SecurityCheck> SecurityScanner::standardChecks(Profile profile) {
+    return profile == Profile::Linux ? linuxSteps() : macSteps();
 }
 
 void SecurityScanner::scan() {
@@ -137,20 +126,33 @@ void SecurityScanner::trashSelected() {
     if (selectedCount() == 0)
         return;
 
-    // Pseudo-paths ("crontab", a bundle identifier) are never handed to the platform: the Trash
-    // service takes only absolute paths that name something. For the same reason "names nothing
-    // afterwards" means exactly that, so a pseudo-path leaves the list like a moved item, and a
-    // relative "crontab" is never looked up in the current folder. The paths whose plain move
-    // failed get one more plain try inside the fallback, then its one elevated attempt.
+    // A start-up file or a key is where the account's own configuration and access live: moving
+    // one away can lock the user out or break every shell. Such rows are kept in place, still
+    // ticked, and the status says so; a pseudo-path ("crontab", a bundle identifier, a process)
+    // names no file, so nothing is moved for it and it stays listed. The paths whose plain move
+    // failed get one more plain try inside the fallback, then its one elevated attempt; a row
+    // leaves the list once its path names nothing.
+    qsizetype vital = 0;
+    qsizetype movable = 0;
+    for (const SecurityFinding& finding : findings()) {
+        if (finding.selected && finding.namesFile())
+            ++(finding.isVital() ? vital : movable);
+    }
     trashSelectedWith(
-        [](int moved, const QList<SecurityFinding>&) {
-            return moved > 0 ? QStringLiteral("Moved %1 items to Trash").arg(moved)
-                             : QStringLiteral("Could not remove items");
+        [vital, movable](int moved, const QList<SecurityFinding>&) {
+            // Nothing tried and only vital files ticked is no failure: say what was kept.
+            QString text = moved > 0 || (movable == 0 && vital > 0)
+                               ? QStringLiteral("Moved %1 items to Trash").arg(moved)
+                               : QStringLiteral("Could not remove items");
+            if (vital > 0)
+                text += QStringLiteral(" — %1 start-up files and keys left in place: review them").arg(vital);
+            return text;
         },
         TrashedRows::gone,
         [host = host()](const QList<trash::Item>& failed) {
             return trash::moveToTrashWithFallback(failed, host);
-        });
+        },
+        [](const SecurityFinding& finding) { return !finding.namesFile() || finding.isVital(); });
 }
 
 } // namespace lintbrook

@@ -31,12 +31,12 @@ public:
     explicit SecurityScanner(QObject* parent = nullptr);
     // The audit of `host` with `checks`, filtered through `safeList` (which must outlive every
     // scan started). Tests use it to feed their own steps.
-    SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks = standardChecks(),
+    SecurityScanner(Host host, SafeList& safeList,
+                    QList<SecurityCheck> checks = standardChecks(kPlatformProfile),
                     QObject* parent = nullptr);
 
-    // This platform's steps in the order they run: the ten on macOS, with the Linux places'
-    // checks beside them on Linux.
-    [[nodiscard]] static QList<SecurityCheck> standardChecks();
+    // A profile's steps in the order they run: the ten of macOS, or those of a Linux desktop.
+    [[nodiscard]] static QList<SecurityCheck> standardChecks(Profile profile);
 
     // Browser-extension identifiers trusted without further rating (kept beside the extension
     // checks, BrowserExtensions.cpp).

@@ -47,7 +47,9 @@ Findings scanUnsignedBinaries(const Host& host, std::stop_token stop) {
             const QString path = folder + QLatin1Char('/') + entry;
             const QByteArray encoded = QFile::encodeName(path);
             struct stat info {};
-            if (::stat(encoded.constData(), &info) != 0 || S_ISDIR(info.st_mode) ||
+            // Only a regular file is a program: a session bus's socket or a FIFO may carry every
+            // execute bit. A link to a program counts as the program.
+            if (::stat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
                 ::access(encoded.constData(), X_OK) != 0)
                 continue;
             const QString report = signatureReport(codesign, haveTool, path, stop);

@@ -11,6 +11,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace lintbrook;
@@ -201,17 +202,29 @@ private Q_SLOTS:
         QCOMPARE(calls, expected);
     }
 
-    // Without a signing tool nothing carries a signature: every executable is reported.
+    // Without a signing tool nothing carries a signature: every executable is reported. Only a
+    // regular file is an executable: a session bus's socket and a FIFO carry execute bits too.
     void unsignedBinariesWithoutTheSigningTool() {
         FakeSystem system;
         const QString tmp = system.rootDir(QStringLiteral("/tmp"));
         const QString dropped = executable(tmp + "/dropped");
         testing::writeFile(tmp + "/notes.txt", "not executable");
         QDir().mkpath(tmp + "/folder");
-        QVERIFY(::mkfifo(QFile::encodeName(tmp + "/pipe").constData(), 0600) == 0);
+        QVERIFY(::mkfifo(QFile::encodeName(tmp + "/pipe").constData(), 0777) == 0);
+        setMode(tmp + "/pipe", 0777);
+        const int bus = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(bus >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray busPath = QFile::encodeName(tmp + "/dbus-session");
+        QVERIFY(busPath.size() < qsizetype(sizeof address.sun_path));
+        std::memcpy(address.sun_path, busPath.constData(), busPath.size());
+        QVERIFY(::bind(bus, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0);
+        setMode(tmp + "/dbus-session", 0777);
         QCOMPARE(describe(security::scanUnsignedBinaries(system.host())),
                  QStringList{row("dropped", dropped, "Unsigned Binaries", "UNSIGNED executable in " + tmp,
                                  "Warning")});
+        ::close(bus);
     }
 
     void openPorts_data() {
