@@ -143,11 +143,6 @@ bool Scanner::markPathsSafe(const QStringList& paths, QString* error) const {
     return false;
 }
 
-void Scanner::setScanning(bool scanning) {
-    m_isScanning = scanning;
-    Q_EMIT stateChanged();
-}
-
 void Scanner::setProgress(double progress) {
     m_progress = progress;
     Q_EMIT stateChanged();

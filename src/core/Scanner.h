@@ -97,7 +97,6 @@ protected:
     // failed (the paths still apply until the program ends).
     [[nodiscard]] bool markPathsSafe(const QStringList& paths, QString* error) const;
 
-    void setScanning(bool scanning);
     void setProgress(double progress);
     void setStatusText(const QString& text);
     // Status and progress in one announcement.
