@@ -19,7 +19,7 @@ struct SkipNotes;
 struct CleanupStep {
     QString statusText;
     double progress = 0;
-    std::function<QList<CleanupItem>(const Host&, const cleanup::DetectorLimits&, SkipNotes&)> run;
+    std::function<QList<CleanupItem>(const Host&, const ScanLimits&, SkipNotes&)> run;
 };
 
 // The model behind the Cleanup tab: runs the four detectors one after another on one

@@ -38,7 +38,7 @@ void runInBackground(std::function<void()> job);
 //             return;                                  // one scan at a time
 //         startJob(this, [host = host()](const ScanLink<MyScanner>& link) {
 //             ...                                      // link.status(text, fraction) per step;
-//             ...                                      // tools get link.limits(bound)
+//             ...                                      // steps get link.limits()
 //             link.finish(found, summaryText);         // list, summary, progress 1, not scanning
 //         });
 //     }
@@ -135,17 +135,13 @@ public:
         , m_boundCap(boundCap)
         , m_home(std::move(home)) {}
 
-    // Requested once the scanner is gone. Pass it to every tool run and check it per entry of a
-    // long walk: nothing the job posts afterwards will be shown.
-    [[nodiscard]] std::stop_token stopToken() const { return m_stop; }
     // True once the scanner is gone; a job may stop early, as nothing it posts will be shown.
     [[nodiscard]] bool abandoned() const { return m_stop.stop_requested(); }
 
-    // The limits for one tool run of this job: its stop signal, and `bound` (the call site's
-    // own, generous) unless the scanner caps it lower.
-    [[nodiscard]] ToolLimits limits(std::chrono::milliseconds bound) const {
-        return {m_stop, std::min(bound, m_boundCap)};
-    }
+    // What bounds this job's work: its stop signal (requested once the scanner is gone; passed to
+    // every tool run and checked per entry of a long walk) and the scanner's cap on every tool
+    // run (limits().forRun(bound) for one run). Hand it to every step of the job.
+    [[nodiscard]] ScanLimits limits() const { return {m_stop, m_boundCap}; }
 
     // Runs `apply(Self&)` on the main thread, later, if the scanner still exists then.
     template <class Apply> void post(Apply apply) const {

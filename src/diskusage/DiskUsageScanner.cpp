@@ -201,7 +201,7 @@ void DiskUsageScanner::drillInto(DiskNode node) {
 void DiskUsageScanner::measure(const QString& path, bool asRoot) {
     startJob(this, [path, asRoot, host = host()](const ScanLink<DiskUsageScanner>& link) {
         // A folded folder may be huge: du (where it is still needed) gets a long while.
-        DiskNode node = buildTree(path, 0, 2, host, link.limits(std::chrono::minutes(30)));
+        DiskNode node = buildTree(path, 0, 2, host, link.limits().forRun(std::chrono::minutes(30)));
         if (link.abandoned())
             return;
         link.post([node = std::move(node), asRoot](DiskUsageScanner& self) {

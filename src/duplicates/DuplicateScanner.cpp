@@ -95,7 +95,7 @@ void DuplicateScanner::scan() {
     SafeList* list = &safeList();
     startJob(this, [host = host(), list](const ScanLink<DuplicateScanner>& link) {
         // Every entry walked and every file read checks the scan's stop signal.
-        DuplicateFinder finder(skippedFolderNames(), link.stopToken());
+        DuplicateFinder finder(skippedFolderNames(), link.limits().stop);
         SkipNotes notes;
         for (const ScannedFolder& folder : scannedFolders()) {
             link.status(folder.status, folder.progress);

@@ -289,7 +289,7 @@ void OrphanScanner::scan() {
                     linuxInventory = m_linuxInventory](const ScanLink<OrphanScanner>& link) {
         inventory->gatherInstalledApps(host);
         if (kLinuxProfile)
-            linuxInventory->gather(host, link.stopToken());
+            linuxInventory->gather(host, link.limits().stop);
 
         const QList<Location>& all = locations();
         QList<OrphanItem> found;
@@ -302,10 +302,10 @@ void OrphanScanner::scan() {
                         static_cast<double>(i) / static_cast<double>(all.size()));
             if (isLinuxLocation(location.place))
                 found.append(scanLinuxDir(location.place, *list, *linuxInventory, host,
-                                          link.limits(kSizingBound), &notes));
+                                          link.limits().forRun(kSizingBound), &notes));
             else
                 found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host,
-                                     link.limits(kSizingBound), &notes));
+                                     link.limits().forRun(kSizingBound), &notes));
         }
 
         std::stable_sort(found.begin(), found.end(),

@@ -92,7 +92,9 @@ PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, 
     return items;
 }
 
-Findings scanAutostart(const Host& host, std::stop_token stop) {
+Findings scanAutostart(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     return findingsOf(autostartItems(host, *ownedFiles(host, stop), stop));
 }
 

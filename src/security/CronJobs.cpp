@@ -82,10 +82,12 @@ QStringList crontabJobs(const QString& output) {
     return jobs;
 }
 
-Findings scanCronJobs(const Host& host, std::stop_token stop) {
+Findings scanCronJobs(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     Findings findings;
     const QString output = runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")},
-                                      {stop, kListingBound});
+                                      audit.limits().forRun(kListingBound));
     for (const QString& line : crontabJobs(output)) {
         SecurityFinding job{.name = QStringLiteral("Cron Job"),
                             .path = QStringLiteral("crontab"),
@@ -170,7 +172,9 @@ PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages,
     return items;
 }
 
-Findings scanSystemCron(const Host& host, std::stop_token stop) {
+Findings scanSystemCron(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     return findingsOf(systemCronItems(host, *ownedFiles(host, stop), stop));
 }
 

@@ -367,7 +367,9 @@ PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, st
     return items;
 }
 
-Findings scanSystemdUnits(const Host& host, std::stop_token stop) {
+Findings scanSystemdUnits(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     return findingsOf(systemdItems(host, *ownedFiles(host, stop), stop));
 }
 

@@ -22,8 +22,9 @@ constexpr int kMaxEntriesPerFolder = 20000;
 constexpr std::chrono::seconds kListingBound{30};
 
 // The programs the persistence items start, each with the first item that starts it.
-QHash<QString, QString> startedPrograms(const Host& host, const DpkgDatabase& packages,
-                                        std::stop_token stop) {
+QHash<QString, QString> startedPrograms(const Audit& audit, const DpkgDatabase& packages) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     QHash<QString, QString> started;
     const auto add = [&](const PersistenceItems& items) {
         for (const PersistenceItem& item : items)
@@ -35,7 +36,7 @@ QHash<QString, QString> startedPrograms(const Host& host, const DpkgDatabase& pa
     add(systemdItems(host, packages, stop));
     add(systemCronItems(host, packages, stop));
     const QString output = runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")},
-                                      {stop, kListingBound});
+                                      audit.limits().forRun(kListingBound));
     for (const QString& line : crontabJobs(output)) {
         const std::optional<CronLine> job = parseCronLine(line, false);
         if (!job)
@@ -70,9 +71,11 @@ struct Place {
 
 } // namespace
 
-Findings scanUnownedExecutables(const Host& host, std::stop_token stop) {
+Findings scanUnownedExecutables(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     const std::shared_ptr<const DpkgDatabase> packages = ownedFiles(host, stop);
-    const QHash<QString, QString> started = startedPrograms(host, *packages, stop);
+    const QHash<QString, QString> started = startedPrograms(audit, *packages);
     const QList<Place> places{
         {host.system(QStringLiteral("/tmp")), QStringLiteral("/tmp"), true},
         {host.system(QStringLiteral("/var/tmp")), QStringLiteral("/var/tmp"), true},

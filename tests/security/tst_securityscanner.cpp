@@ -56,8 +56,7 @@ SecurityFinding finding(const QString& path, ThreatLevel threat) {
 
 // A step that yields `findings` as they are.
 SecurityCheck fixedStep(const QList<SecurityFinding>& findings) {
-    return {QStringLiteral("Fixture step..."), 0.5,
-            [findings](const Host&, std::stop_token) { return findings; }};
+    return {QStringLiteral("Fixture step..."), 0.5, [findings](const security::Audit&) { return findings; }};
 }
 
 QStringList paths(const QList<SecurityFinding>& findings) {
@@ -382,7 +381,7 @@ private Q_SLOTS:
     // memory.
     void destroyedMidScan() {
         SafeList safeList(m_safeDir.path() + QStringLiteral("/destroyed"));
-        QList<SecurityCheck> checks{{QStringLiteral("Slow..."), 0.5, [](const Host&, std::stop_token) {
+        QList<SecurityCheck> checks{{QStringLiteral("Slow..."), 0.5, [](const security::Audit&) {
                                          QThread::msleep(50);
                                          return QList<SecurityFinding>{
                                              finding(QStringLiteral("/x"), ThreatLevel::danger)};
