@@ -52,12 +52,8 @@ void CleanupScanner::scan() {
                  const ScanLimits limits = link.limits();
                  QList<CleanupItem> found;
                  SkipNotes notes;
-                 for (const CleanupStep& step : steps) {
-                     if (link.abandoned())
-                         return; // the tab is gone; nothing would be shown
-                     link.status(step.statusText, step.progress);
-                     found.append(step.run(host, limits, notes));
-                 }
+                 if (!runSteps(link, steps, found, host, limits, notes))
+                     return; // the tab is gone; nothing would be shown
                  found.removeIf([list](const CleanupItem& item) { return list->isSafe(item.path); });
                  std::stable_sort(found.begin(), found.end(),
                                   [](const CleanupItem& a, const CleanupItem& b) { return a.size > b.size; });

@@ -2,6 +2,7 @@
 
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
+#include "core/ScanSteps.h"
 #include "core/SkipNotes.h"
 #include "duplicates/DuplicateFinder.h"
 
@@ -97,15 +98,19 @@ void DuplicateScanner::scan() {
         // Every entry walked and every file read checks the scan's stop signal.
         DuplicateFinder finder(skippedFolderNames(), link.limits().stop);
         SkipNotes notes;
-        for (const ScannedFolder& folder : scannedFolders()) {
-            link.status(folder.status, folder.progress);
-            // A folder that is a link is walked where it leads only inside the home; nothing
-            // below it is reached through a link (the finder never follows one).
-            const QString path = host.inHome(folder.suffix);
-            if (const std::optional<ScanFolder> walked =
-                    scanFolderNoting(host.home(), path, &notes, folder.shown))
-                finder.index(walked->path);
-        }
+        QList<ScanStep<void>> steps;
+        for (const ScannedFolder& folder : scannedFolders())
+            steps.append({folder.status, folder.progress, [&, folder] {
+                              // A folder that is a link is walked where it leads only inside the
+                              // home; nothing below it is reached through a link (the finder never
+                              // follows one).
+                              const QString path = host.inHome(folder.suffix);
+                              if (const std::optional<ScanFolder> walked =
+                                      scanFolderNoting(host.home(), path, &notes, folder.shown))
+                                  finder.index(walked->path);
+                          }});
+        if (!runSteps(link, steps))
+            return;
         link.status(QStringLiteral("Comparing files..."), 0.7);
         // Reading can take long (large copies are read whole): the bar moves on from 0.7.
         const QList<DuplicateSet> sets = finder.findDuplicates([&link](double fraction) {

@@ -108,12 +108,8 @@ void SecurityScanner::scan() {
                     checks = m_checks](const ScanLink<SecurityScanner>& link) {
         const security::Audit audit(host, link.limits());
         QList<SecurityFinding> found;
-        for (const SecurityCheck& check : checks) {
-            if (link.abandoned())
-                return;
-            link.status(check.statusText, check.progress);
-            found.append(check.run(audit));
-        }
+        if (!runSteps(link, checks, found, audit))
+            return;
         found.removeIf(
             [safeList](const SecurityFinding& finding) { return safeList->isSafe(finding.safeListKey()); });
         const QString summary = summaryText(found);

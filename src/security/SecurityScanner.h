@@ -2,6 +2,7 @@
 
 #include "core/Host.h"
 #include "core/SafeList.h"
+#include "core/ScanSteps.h"
 #include "core/Scanner.h"
 #include "security/Audit.h"
 #include "security/SecurityFinding.h"
@@ -18,11 +19,7 @@ namespace lintbrook {
 // check gets the audit, with the scan's limits: it runs every tool under them (with a bound of
 // its own below the scanner's cap) and checks the stop per entry of a walk, returning at once
 // when it is requested.
-struct SecurityCheck {
-    QString statusText;
-    double progress = 0;
-    std::function<QList<SecurityFinding>(const security::Audit&)> run;
-};
+using SecurityCheck = ScanStep<QList<SecurityFinding>, const security::Audit&>;
 
 // The Security tab's scanner: runs the checks one after another on one background job,
 // drops what the safe list holds, and offers the selection, mark-safe and Trash actions.
