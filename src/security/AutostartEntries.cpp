@@ -93,9 +93,7 @@ PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, 
 }
 
 Findings scanAutostart(const Audit& audit) {
-    const Host& host = audit.host();
-    const std::stop_token& stop = audit.stop();
-    return findingsOf(autostartItems(host, *ownedFiles(host, stop), stop));
+    return findingsOf(audit.autostart());
 }
 
 } // namespace lintbrook::security

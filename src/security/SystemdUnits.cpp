@@ -368,9 +368,7 @@ PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, st
 }
 
 Findings scanSystemdUnits(const Audit& audit) {
-    const Host& host = audit.host();
-    const std::stop_token& stop = audit.stop();
-    return findingsOf(systemdItems(host, *ownedFiles(host, stop), stop));
+    return findingsOf(audit.systemdUnits());
 }
 
 } // namespace lintbrook::security

@@ -431,6 +431,24 @@ private Q_SLOTS:
         QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
     }
 
+    // The audit reads the user's crontab once per scan: the cron check lists its jobs and the
+    // check for unowned executables rates what they start from that same listing. Each scan
+    // reads it afresh.
+    void crontabIsListedOncePerScan() {
+        FakeSystem system;
+        const QString crontab = system.loggingTool(QStringLiteral("/usr/bin/crontab"), 0);
+        SafeList safeList(m_safeDir.path() + QStringLiteral("/once"));
+        SecurityScanner scanner(system.host(), safeList);
+        const auto calls = [&crontab] {
+            QFile log(crontab + QStringLiteral(".log"));
+            return log.open(QIODevice::ReadOnly) ? log.readAll().count("call\n") : -1;
+        };
+        scanToEnd(scanner);
+        QCOMPARE(calls(), 1);
+        scanToEnd(scanner);
+        QCOMPARE(calls(), 2);
+    }
+
     void headlessToolPrintsOneLinePerFinding() {
         FakeSystem system;
         system.homeFile(QStringLiteral(".zshrc"), "eval \"$(fixture)\"\n");
