@@ -119,7 +119,7 @@ void compareRows(Check check, const QStringList& files, const QStringList& rows)
     QStringList expected;
     for (const QString& row : rows)
         expected.append(expand(row, system));
-    QCOMPARE(describe(check(system.host(), {})), expected);
+    QCOMPARE(describe(check(system.host())), expected);
 }
 
 void addColumns() {
