@@ -4,6 +4,7 @@
 #include "core/Command.h"
 #include "core/FileAccess.h"
 #include "core/SafeList.h"
+#include "core/ScanSteps.h"
 #include "core/SkipNotes.h"
 #include "orphans/Characters.h"
 
@@ -49,18 +50,21 @@ OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
     : ListScanner<OrphanItem>(std::move(host), safeList, parent) {}
 
 const QList<OrphanScanner::Location>& OrphanScanner::locations() {
-    // The scan's own order, which differs from the display order of the table; the Linux folders
-    // come last.
+    // The scan's own order, which differs from the display order of the table: one table per
+    // profile, the Linux folders after the Library's.
+    using enum LibraryLocation;
+    static const QList<LibraryLocation> macOrder{
+        applicationSupport, preferences,  caches,        containers,
+        groupContainers,    launchAgents, savedAppState, httpStorages,
+    };
+    static const QList<LibraryLocation> linuxOrder{
+        applicationSupport, preferences, caches,    containers, groupContainers, launchAgents, savedAppState,
+        httpStorages,       xdgCache,    xdgConfig, xdgState,   xdgData,         flatpakData,  snapData,
+    };
     static const QList<Location> list = [] {
         QList<Location> scanned;
-        for (LibraryLocation location :
-             {LibraryLocation::applicationSupport, LibraryLocation::preferences, LibraryLocation::caches,
-              LibraryLocation::containers, LibraryLocation::groupContainers, LibraryLocation::launchAgents,
-              LibraryLocation::savedAppState, LibraryLocation::httpStorages})
+        for (LibraryLocation location : kLinuxProfile ? linuxOrder : macOrder)
             scanned.append({pathSuffix(location), rawValue(location), location});
-        if (kLinuxProfile)
-            for (LibraryLocation location : kLinuxLocations)
-                scanned.append({pathSuffix(location), rawValue(location), location});
         return scanned;
     }();
     return list;
@@ -291,24 +295,25 @@ void OrphanScanner::scan() {
                     linuxInventory = m_linuxInventory](const ScanLink<OrphanScanner>& link) {
         inventory->gatherInstalledApps(host);
         if (kLinuxProfile)
-            linuxInventory->gather(host, link.stopToken());
+            linuxInventory->gather(host, link.limits().stop);
 
+        // One step per location, the bar moving on by one share each.
         const QList<Location>& all = locations();
+        const ToolLimits sizing = link.limits().forRun(kSizingBound);
         QList<OrphanItem> found;
         SkipNotes notes;
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            if (link.abandoned())
-                return; // the tab is gone; nothing would be shown
-            const Location& location = all[i];
-            link.status(QStringLiteral("Scanning ") + location.label + QStringLiteral("..."),
-                        static_cast<double>(i) / static_cast<double>(all.size()));
-            if (isLinuxLocation(location.place))
-                found.append(scanLinuxDir(location.place, *list, *linuxInventory, host,
-                                          link.limits(kSizingBound), &notes));
-            else
-                found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host,
-                                     link.limits(kSizingBound), &notes));
-        }
+        QList<ScanStep<QList<OrphanItem>>> steps;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            steps.append({QStringLiteral("Scanning ") + all[i].label + QStringLiteral("..."),
+                          static_cast<double>(i) / static_cast<double>(all.size()), [&, location = all[i]] {
+                              return isLinuxLocation(location.place)
+                                         ? scanLinuxDir(location.place, *list, *linuxInventory, host, sizing,
+                                                        &notes)
+                                         : scanDir(host.inHome(location.suffix), location.label, *list,
+                                                   *inventory, host, sizing, &notes);
+                          }});
+        if (!runSteps(link, steps, found))
+            return; // the tab is gone; nothing would be shown
 
         std::stable_sort(found.begin(), found.end(),
                          [](const OrphanItem& a, const OrphanItem& b) { return a.size > b.size; });
