@@ -98,7 +98,7 @@ QString lowerExtension(const QString& path) {
 }
 
 // Measures every item's path with calcDirSize, several at a time.
-void setSizes(QList<CleanupItem>& items, const Host& host, const DetectorLimits& limits) {
+void setSizes(QList<CleanupItem>& items, const Host& host, const ScanLimits& limits) {
     QStringList paths;
     paths.reserve(items.size());
     for (const CleanupItem& item : items)
@@ -180,13 +180,13 @@ QString largeFileDetail(const QString& path, const QString& folder) {
     return QStringLiteral("Large file in ~/") + folder;
 }
 
-Items scanLargeFiles(const Host& host, const DetectorLimits& limits, SkipNotes* notes) {
+Items scanLargeFiles(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
     Items items;
     const QString find = host.system(QStringLiteral("/usr/bin/find"));
     const UserDirs userDirs = UserDirs::of(host);
     QStringList walked; // two names for one folder are walked once
     for (const UserFolder personal : personalFolders()) {
-        if (limits.stop.stop_requested())
+        if (limits.stopped())
             break;
         const std::optional<QString>& place = userDirs.path(personal);
         if (!place || walked.contains(*place))
@@ -224,7 +224,7 @@ Items scanLargeFiles(const Host& host, const DetectorLimits& limits, SkipNotes* 
         if (!finished)
             continue; // stopped or out of time: a tool that failed
         for (const QByteArray& raw : printed) {
-            if (limits.stop.stop_requested())
+            if (limits.stopped())
                 break;
             const std::optional<QString> path = decodedPath(raw);
             if (!path) {
@@ -246,12 +246,11 @@ Items scanLargeFiles(const Host& host, const DetectorLimits& limits, SkipNotes* 
     return items;
 }
 
-Items scanOldDownloads(const Host& host, const DetectorLimits& limits, SkipNotes* notes) {
+Items scanOldDownloads(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
     return scanOldDownloads(host, QDateTime::currentDateTimeUtc(), limits, notes);
 }
 
-Items scanOldDownloads(const Host& host, const QDateTime& now, const DetectorLimits& limits,
-                       SkipNotes* notes) {
+Items scanOldDownloads(const Host& host, const QDateTime& now, const ScanLimits& limits, SkipNotes* notes) {
     const std::optional<QString> place = UserDirs::of(host).path(UserFolder::downloads);
     if (!place)
         return {};
@@ -266,7 +265,7 @@ Items scanOldDownloads(const Host& host, const QDateTime& now, const DetectorLim
 
     Items items;
     for (const QString& name : listing.names) {
-        if (limits.stop.stop_requested())
+        if (limits.stopped())
             break;
         if (name.startsWith(QLatin1Char('.')))
             continue;
@@ -289,7 +288,7 @@ Items scanOldDownloads(const Host& host, const QDateTime& now, const DetectorLim
     return items;
 }
 
-Items scanDevCaches(const Host& host, const DetectorLimits& limits, SkipNotes* notes) {
+Items scanDevCaches(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
     Items present;
     for (const DevCache& cache : devCaches()) {
         // A cache that is a link into the home is offered where it really is, so that its size
@@ -302,18 +301,18 @@ Items scanDevCaches(const Host& host, const DetectorLimits& limits, SkipNotes* n
                             .detail = cache.label,
                             .size = 0});
     }
-    if (limits.stop.stop_requested())
+    if (limits.stopped())
         return {};
     setSizes(present, host, limits);
     present.removeIf([](const CleanupItem& item) { return item.size <= kDevCacheMinimum; });
     return present;
 }
 
-Items scanHomebrew(const Host& host, const DetectorLimits& limits, SkipNotes* notes) {
+Items scanHomebrew(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
     QString brew = host.system(QStringLiteral("/opt/homebrew/bin/brew"));
     if (!QFileInfo::exists(brew))
         brew = host.system(QStringLiteral("/usr/local/bin/brew"));
-    if (!QFileInfo::exists(brew) || limits.stop.stop_requested())
+    if (!QFileInfo::exists(brew) || limits.stopped())
         return {};
     // The whole cache folder is what the item stands for (and what goes to the Trash), not only
     // the part the dry run lists; one that leads out of the home is not offered at all.
@@ -327,7 +326,7 @@ Items scanHomebrew(const Host& host, const DetectorLimits& limits, SkipNotes* no
     if (!streamCommand(
             brew, {QStringLiteral("cleanup"), QStringLiteral("--dry-run")}, ToolOutput::merged,
             [&lines](QByteArrayView piece) { lines.add(piece); }, limits.forRun(kBrewBound)) ||
-        lines.count() == 0 || limits.stop.stop_requested())
+        lines.count() == 0 || limits.stopped())
         return {};
     return {{.name = QStringLiteral("Homebrew Cache"),
              .path = *cache,

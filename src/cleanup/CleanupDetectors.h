@@ -8,9 +8,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <algorithm>
-#include <chrono>
-#include <stop_token>
 
 namespace lintbrook {
 class Host;
@@ -32,32 +29,19 @@ namespace lintbrook::cleanup {
 
 using Items = QList<CleanupItem>;
 
-// What bounds a detector's work: the scan's stop signal, checked per entry and handed to every
-// tool run, and the most any one run may take (the scanner's cap; none unless a test sets one).
-// Each call site bounds its own runs below that.
-struct DetectorLimits {
-    std::stop_token stop;
-    std::chrono::milliseconds cap = std::chrono::milliseconds::max();
-
-    [[nodiscard]] ToolLimits forRun(std::chrono::milliseconds bound) const {
-        return {stop, std::min(bound, cap)};
-    }
-};
-
 // Files over 100 MiB up to five levels below each personal folder, as `find` lists them.
-[[nodiscard]] Items scanLargeFiles(const Host& host, const DetectorLimits& limits = {},
+[[nodiscard]] Items scanLargeFiles(const Host& host, const ScanLimits& limits = {},
                                    SkipNotes* notes = nullptr);
 // Entries directly in Downloads last changed more than 30 days before `now`.
-[[nodiscard]] Items scanOldDownloads(const Host& host, const DetectorLimits& limits = {},
+[[nodiscard]] Items scanOldDownloads(const Host& host, const ScanLimits& limits = {},
                                      SkipNotes* notes = nullptr);
-[[nodiscard]] Items scanOldDownloads(const Host& host, const QDateTime& now,
-                                     const DetectorLimits& limits = {}, SkipNotes* notes = nullptr);
+[[nodiscard]] Items scanOldDownloads(const Host& host, const QDateTime& now, const ScanLimits& limits = {},
+                                     SkipNotes* notes = nullptr);
 // Developer caches over 50 MiB.
-[[nodiscard]] Items scanDevCaches(const Host& host, const DetectorLimits& limits = {},
+[[nodiscard]] Items scanDevCaches(const Host& host, const ScanLimits& limits = {},
                                   SkipNotes* notes = nullptr);
 // The Homebrew cache, when `brew cleanup --dry-run` has anything to clean.
-[[nodiscard]] Items scanHomebrew(const Host& host, const DetectorLimits& limits = {},
-                                 SkipNotes* notes = nullptr);
+[[nodiscard]] Items scanHomebrew(const Host& host, const ScanLimits& limits = {}, SkipNotes* notes = nullptr);
 
 // The personal folders scanLargeFiles looks in, in order.
 [[nodiscard]] const QList<UserFolder>& personalFolders();

@@ -28,11 +28,12 @@ CleanupScanner::CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep>
     , m_steps(std::move(steps)) {}
 
 QList<CleanupStep> CleanupScanner::standardSteps() {
-    using Detector = QList<CleanupItem> (*)(const Host&, const cleanup::DetectorLimits&, SkipNotes*);
+    using Detector = QList<CleanupItem> (*)(const Host&, const ScanLimits&, SkipNotes*);
     const auto step = [](const char* statusText, double progress, Detector detector) {
         return CleanupStep{QString::fromUtf8(statusText), progress,
-                           [detector](const Host& host, const cleanup::DetectorLimits& limits,
-                                      SkipNotes& notes) { return detector(host, limits, &notes); }};
+                           [detector](const Host& host, const ScanLimits& limits, SkipNotes& notes) {
+                               return detector(host, limits, &notes);
+                           }};
     };
     return {
         step("Finding large files...", 0.1, cleanup::scanLargeFiles),
@@ -48,17 +49,11 @@ void CleanupScanner::scan() {
 
     startJob(this,
              [host = host(), list = &safeList(), steps = m_steps](const ScanLink<CleanupScanner>& link) {
-                 // The scan's stop, and the scanner's cap on every tool run (the largest bound).
-                 const cleanup::DetectorLimits limits{link.stopToken(),
-                                                      link.limits(std::chrono::milliseconds::max()).bound};
+                 const ScanLimits limits = link.limits();
                  QList<CleanupItem> found;
                  SkipNotes notes;
-                 for (const CleanupStep& step : steps) {
-                     if (link.abandoned())
-                         return; // the tab is gone; nothing would be shown
-                     link.status(step.statusText, step.progress);
-                     found.append(step.run(host, limits, notes));
-                 }
+                 if (!runSteps(link, steps, found, host, limits, notes))
+                     return; // the tab is gone; nothing would be shown
                  found.removeIf([list](const CleanupItem& item) { return list->isSafe(item.path); });
                  std::stable_sort(found.begin(), found.end(),
                                   [](const CleanupItem& a, const CleanupItem& b) { return a.size > b.size; });

@@ -3,6 +3,7 @@
 #include "cleanup/CleanupDetectors.h"
 #include "cleanup/CleanupItem.h"
 #include "core/Host.h"
+#include "core/ScanSteps.h"
 #include "core/Scanner.h"
 
 #include <QList>
@@ -16,11 +17,7 @@ struct SkipNotes;
 
 // One step of the cleanup scan: the status text and progress shown before it runs, and the
 // detector, which notes in its SkipNotes what it left out for the summary to say.
-struct CleanupStep {
-    QString statusText;
-    double progress = 0;
-    std::function<QList<CleanupItem>(const Host&, const cleanup::DetectorLimits&, SkipNotes&)> run;
-};
+using CleanupStep = ScanStep<QList<CleanupItem>, const Host&, const ScanLimits&, SkipNotes&>;
 
 // The model behind the Cleanup tab: runs the four detectors one after another on one
 // background job, drops what the safe list holds, lists the rest largest first, and offers the

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -21,6 +22,22 @@ class Host;
 struct ToolLimits {
     std::stop_token stop;                                      // the scan's stop signal
     std::chrono::milliseconds bound = std::chrono::minutes(5); // generous; set per call site
+};
+
+// What bounds one scan's work, handed to every step of it (detector, check, walk): the scan's
+// stop signal, checked per entry of a walk and passed to every tool run, and the most any one run
+// may take (the scanner's cap; none unless a test sets one). Each call site bounds its own runs
+// below that with forRun.
+struct ScanLimits {
+    std::stop_token stop;
+    std::chrono::milliseconds cap = std::chrono::milliseconds::max();
+
+    [[nodiscard]] bool stopped() const { return stop.stop_requested(); }
+    // The limits of one tool run: the scan's stop, and `bound` (the call site's own, generous)
+    // unless the cap is lower.
+    [[nodiscard]] ToolLimits forRun(std::chrono::milliseconds bound) const {
+        return {stop, std::min(bound, cap)};
+    }
 };
 
 // Runs the tool at the absolute path `executable` with `arguments` (no shell, no PATH search),

@@ -1,10 +1,8 @@
 #include "core/Scanner.h"
 
 #include "core/SafeList.h"
-#include "core/Trash.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QRunnable>
 #include <QThreadPool>
@@ -101,57 +99,6 @@ void runInBackground(std::function<void()> job) {
     QThreadPool::globalInstance()->start(new BackgroundJob(std::move(job)));
 }
 
-QString movingText(qsizetype count) {
-    return QStringLiteral("Moving ") + QString::number(count) + QStringLiteral(" items to Trash...");
-}
-
-void (*beforeTrashMoves)(const QList<trash::Item>& items) = nullptr;
-
-TrashMoves moveToTrash(const QList<trash::Item>& items, const QString& home, const TrashFallback& fallback,
-                       TrashedRows leaving, const std::function<void(const QString&, double)>& status) {
-    if (beforeTrashMoves)
-        beforeTrashMoves(items);
-    // Progress goes to the main thread a few times a second, not once per item: thousands of
-    // repaints would cost more than the moves.
-    constexpr qint64 kProgressIntervalMs = 50;
-    const QString moving = movingText(items.size());
-    QElapsedTimer sinceReport;
-    sinceReport.start();
-    TrashMoves moves;
-    QList<trash::Item> failed;
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        // An item that is no longer the one offered (a path swapped since the scan) stays where it
-        // is, is not counted and is not handed to the fallback either.
-        switch (trash::moveItem(items[i], home)) {
-        case trash::Result::moved:
-            ++moves.moved;
-            break;
-        case trash::Result::failed:
-            failed.append(items[i]);
-            break;
-        case trash::Result::refused:
-            break;
-        }
-        if (sinceReport.elapsed() >= kProgressIntervalMs) {
-            status(moving, double(i + 1) / double(items.size()));
-            sinceReport.restart();
-        }
-    }
-    if (fallback && !failed.isEmpty()) {
-        // The fallback may ask for a password; say what the prompt is for.
-        status(QStringLiteral("Asking for permission to move ") + QString::number(failed.size()) +
-                   QStringLiteral(" items to Trash..."),
-               1.0);
-        moves.moved += fallback(failed);
-    }
-    if (leaving == TrashedRows::gone) {
-        moves.gone.reserve(items.size());
-        for (const trash::Item& item : items)
-            moves.gone.append(!trash::isTrashablePath(item.path));
-    }
-    return moves;
-}
-
 } // namespace detail
 
 Scanner::Scanner(Host host, SafeList* safeList, QObject* parent)
@@ -194,11 +141,6 @@ bool Scanner::markPathsSafe(const QStringList& paths, QString* error) const {
     if (error)
         *error = list.saveError();
     return false;
-}
-
-void Scanner::setScanning(bool scanning) {
-    m_isScanning = scanning;
-    Q_EMIT stateChanged();
 }
 
 void Scanner::setProgress(double progress) {

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "core/Command.h"
-#include "core/HomeBoundary.h"
 #include "core/Host.h"
-#include "core/Trash.h"
+#include "core/TrashJob.h"
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QUuid>
@@ -32,81 +30,6 @@ void postToMainThread(std::function<void()> task);
 void runInBackground(std::function<void()> job);
 } // namespace detail
 
-// The elevated attempt of a move to the Trash: called once, after the plain moves, with every
-// item whose plain move failed, in order; returns how many of them it moved.
-using TrashFallback = std::function<int(const QList<trash::Item>& failed)>;
-
-// Which of the rows a move to the Trash took leave the list when it ends.
-enum class TrashedRows {
-    all,  // every one, moved or not
-    gone, // those whose path names nothing afterwards (moved, or never a file: a pseudo-path)
-};
-
-namespace detail {
-// What the background part of a move to the Trash did.
-struct TrashMoves {
-    int moved = 0;
-    QList<bool> gone; // per path, with TrashedRows::gone only: whether it names nothing now
-};
-// Moves `items` to the Trash one by one, in order (the plain variant; each only while it is still
-// the file its scan below `home` recorded), then tries `fallback`, if set, once with every item
-// that failed. Calls `status(text, fraction)` now and then so a view can show how far it got.
-// Never stops half-way: each item ends in the Trash or where it was. Blocks (the fallback may
-// wait for a password): background threads only.
-TrashMoves moveToTrash(const QList<trash::Item>& items, const QString& home, const TrashFallback& fallback,
-                       TrashedRows leaving, const std::function<void(const QString&, double)>& status);
-
-// For tests: when set, called on the move's thread after the items are taken and before the
-// first is moved, so that a test can swap a path exactly between a scan and its move.
-extern void (*beforeTrashMoves)(const QList<trash::Item>& items);
-
-template <class Record>
-concept MovableRecord = requires(Record& record) {
-    record.path;
-    record.identity;
-};
-
-// The one home boundary for every scan's result, applied in the job as the scan finishes: each
-// record's path is judged against `home` and its identity recorded for the move. A record outside
-// the home, or reached through a link below it, is dropped. A record type that declares
-// `kMayLieOutsideHome` (the Security findings: launch daemons, units, /etc/cron.d files) keeps
-// those outside the home with their identity as reached through their parent's own path. A
-// finding reached through a link below the home (a start-up entry under a linked ~/.config) is
-// still reported, with no identity, so it is never moved; so is a pseudo-path (not absolute).
-template <MovableRecord Record> void keepWithinHome(QList<Record>& records, const QString& home) {
-    constexpr bool outsideAllowed = requires {
-        Record::kMayLieOutsideHome;
-    };
-    const auto keep = [&home](Record& record) {
-        if constexpr (outsideAllowed) {
-            if (!record.path.startsWith(QLatin1Char('/')))
-                return true;
-        }
-        switch (judgeOffer(home, record.path, &record.identity)) {
-        case Offer::inside:
-            return true;
-        case Offer::linked:
-            return outsideAllowed; // reported, never moved: its identity stays unknown
-        case Offer::outside:
-            break;
-        }
-        if constexpr (outsideAllowed)
-            record.identity = trash::itemAt(record.path).identity;
-        return outsideAllowed;
-    };
-    QList<Record> kept;
-    kept.reserve(records.size());
-    for (Record& record : records)
-        if (keep(record))
-            kept.append(std::move(record));
-    records = std::move(kept);
-}
-// Any other result (a summary text, a tree) has nothing to judge.
-template <class Result> void keepWithinHome(Result&, const QString&) {}
-// "Moving <n> items to Trash...", shown while a move runs.
-QString movingText(qsizetype count);
-} // namespace detail
-
 // The lifecycle every scanner shares. A subclass's scan() is three lines of protocol around its
 // own work:
 //
@@ -115,7 +38,7 @@ QString movingText(qsizetype count);
 //             return;                                  // one scan at a time
 //         startJob(this, [host = host()](const ScanLink<MyScanner>& link) {
 //             ...                                      // link.status(text, fraction) per step;
-//             ...                                      // tools get link.limits(bound)
+//             ...                                      // steps get link.limits()
 //             link.finish(found, summaryText);         // list, summary, progress 1, not scanning
 //         });
 //     }
@@ -179,7 +102,6 @@ protected:
     // failed (the paths still apply until the program ends).
     [[nodiscard]] bool markPathsSafe(const QStringList& paths, QString* error) const;
 
-    void setScanning(bool scanning);
     void setProgress(double progress);
     void setStatusText(const QString& text);
     // Status and progress in one announcement.
@@ -219,17 +141,13 @@ public:
         , m_boundCap(boundCap)
         , m_home(std::move(home)) {}
 
-    // Requested once the scanner is gone. Pass it to every tool run and check it per entry of a
-    // long walk: nothing the job posts afterwards will be shown.
-    [[nodiscard]] std::stop_token stopToken() const { return m_stop; }
     // True once the scanner is gone; a job may stop early, as nothing it posts will be shown.
     [[nodiscard]] bool abandoned() const { return m_stop.stop_requested(); }
 
-    // The limits for one tool run of this job: its stop signal, and `bound` (the call site's
-    // own, generous) unless the scanner caps it lower.
-    [[nodiscard]] ToolLimits limits(std::chrono::milliseconds bound) const {
-        return {m_stop, std::min(bound, m_boundCap)};
-    }
+    // What bounds this job's work: its stop signal (requested once the scanner is gone; passed to
+    // every tool run and checked per entry of a long walk) and the scanner's cap on every tool
+    // run (limits().forRun(bound) for one run). Hand it to every step of the job.
+    [[nodiscard]] ScanLimits limits() const { return {m_stop, m_boundCap}; }
 
     // Runs `apply(Self&)` on the main thread, later, if the scanner still exists then.
     template <class Apply> void post(Apply apply) const {
@@ -450,13 +368,10 @@ protected:
                                                            });
             if (link.abandoned())
                 return;
-            link.post([ids, moves = std::move(moves), leaving, done, progressBefore](ListScanner& self) {
-                QSet<QUuid> leavingIds;
-                for (qsizetype i = 0; i < ids.size(); ++i)
-                    if (leaving == TrashedRows::all || moves.gone.value(i))
-                        leavingIds.insert(ids[i]);
-                self.removeWhere([&](const Record& item) { return leavingIds.contains(item.id); });
-                self.Scanner::finishScan(done(moves.moved, std::as_const(self.m_items)), progressBefore);
+            link.post([leavingRows = detail::leavingIds(ids, moves, leaving), moved = moves.moved, done,
+                       progressBefore](ListScanner& self) {
+                self.removeWhere([&](const Record& item) { return leavingRows.contains(item.id); });
+                self.Scanner::finishScan(done(moved, std::as_const(self.m_items)), progressBefore);
             });
         });
         return true;

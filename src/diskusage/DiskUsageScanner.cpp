@@ -162,23 +162,25 @@ const DiskNode* DiskUsageScanner::currentNode() const {
     return m_rootNode ? &*m_rootNode : nullptr;
 }
 
-void DiskUsageScanner::showStatusOf(const DiskNode* node) {
+QString DiskUsageScanner::statusOf(const DiskNode* node) {
     QString text = (node ? node->name : QString()) + QStringLiteral(" \u2014 ") +
                    (node ? node->formattedSize() : QString());
     // Said rather than left out without a word: the figure holds more than the entries shown.
     if (node && node->unlisted > 0)
         text += QStringLiteral(" \u2014 ") + QString::number(node->unlisted) +
                 QStringLiteral(" items with names that are not valid UTF-8 are counted but not shown");
-    setStatusText(text);
+    return text;
+}
+
+void DiskUsageScanner::showStatusOf(const DiskNode* node) {
+    setStatusText(statusOf(node));
 }
 
 void DiskUsageScanner::scanPath(const QString& path) {
-    if (isScanning())
+    if (!beginScan(QStringLiteral("Scanning...")))
         return;
     m_navigationStack.clear();
     Q_EMIT itemsChanged();
-    setScanning(true);
-    setStatusText(QStringLiteral("Scanning..."));
     measure(path, true);
 }
 
@@ -191,17 +193,15 @@ void DiskUsageScanner::drillInto(DiskNode node) {
         showStatusOf(&node);
         return;
     }
-    if (isScanning())
+    if (!beginScan(QStringLiteral("Scanning ") + node.name + QStringLiteral("...")))
         return;
-    setScanning(true);
-    setStatusText(QStringLiteral("Scanning ") + node.name + QStringLiteral("..."));
     measure(node.path, false);
 }
 
 void DiskUsageScanner::measure(const QString& path, bool asRoot) {
     startJob(this, [path, asRoot, host = host()](const ScanLink<DiskUsageScanner>& link) {
         // A folded folder may be huge: du (where it is still needed) gets a long while.
-        DiskNode node = buildTree(path, 0, 2, host, link.limits(std::chrono::minutes(30)));
+        DiskNode node = buildTree(path, 0, 2, host, link.limits().forRun(std::chrono::minutes(30)));
         if (link.abandoned())
             return;
         link.post([node = std::move(node), asRoot](DiskUsageScanner& self) {
@@ -213,8 +213,8 @@ void DiskUsageScanner::measure(const QString& path, bool asRoot) {
                 self.m_navigationStack.append(node);
             }
             Q_EMIT self.itemsChanged();
-            self.setScanning(false);
-            self.showStatusOf(&node);
+            // The measure shows no fraction done: the bar keeps the value it had.
+            self.finishScan(statusOf(&node), self.progress());
         });
     });
 }

@@ -52,6 +52,8 @@ public:
 
 private:
     void measure(const QString& path, bool asRoot);
+    // "<name> — <size>", and what the figure holds beyond the entries shown.
+    [[nodiscard]] static QString statusOf(const DiskNode* node);
     void showStatusOf(const DiskNode* node);
 
     std::optional<DiskNode> m_rootNode;

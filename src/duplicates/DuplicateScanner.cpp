@@ -2,6 +2,7 @@
 
 #include "core/ByteCount.h"
 #include "core/SafeList.h"
+#include "core/ScanSteps.h"
 #include "core/SkipNotes.h"
 #include "core/UserDirs.h"
 #include "duplicates/DuplicateFinder.h"
@@ -105,22 +106,26 @@ void DuplicateScanner::scan() {
     SafeList* list = &safeList();
     startJob(this, [host = host(), list](const ScanLink<DuplicateScanner>& link) {
         // Every entry walked and every file read checks the scan's stop signal.
-        DuplicateFinder finder(skippedFolderNames(), link.stopToken());
+        DuplicateFinder finder(skippedFolderNames(), link.limits().stop);
         SkipNotes notes;
         const UserDirs userDirs = UserDirs::of(host);
         QStringList indexed; // two names for one folder are indexed once
-        for (const ScannedFolder& folder : scannedFolders()) {
-            link.status(folder.status, folder.progress);
-            const std::optional<QString>& path = userDirs.path(folder.folder);
-            if (!path || indexed.contains(*path))
-                continue;
-            indexed.append(*path);
-            // A folder that is a link is walked where it leads only inside the home; nothing
-            // below it is reached through a link (the finder never follows one).
-            if (const std::optional<ScanFolder> walked =
-                    scanFolderNoting(host.home(), *path, &notes, userDirs.shown(folder.folder)))
-                finder.index(walked->path);
-        }
+        QList<ScanStep<void>> steps;
+        for (const ScannedFolder& folder : scannedFolders())
+            steps.append({folder.status, folder.progress, [&, folder] {
+                              const std::optional<QString>& path = userDirs.path(folder.folder);
+                              if (!path || indexed.contains(*path))
+                                  return;
+                              indexed.append(*path);
+                              // A folder that is a link is walked where it leads only inside the
+                              // home; nothing below it is reached through a link (the finder never
+                              // follows one).
+                              if (const std::optional<ScanFolder> walked = scanFolderNoting(
+                                      host.home(), *path, &notes, userDirs.shown(folder.folder)))
+                                  finder.index(walked->path);
+                          }});
+        if (!runSteps(link, steps))
+            return;
         link.status(QStringLiteral("Comparing files..."), 0.7);
         // Reading can take long (large copies are read whole): the bar moves on from 0.7.
         const QList<DuplicateSet> sets = finder.findDuplicates([&link](double fraction) {

@@ -4,6 +4,7 @@
 #include "core/Command.h"
 #include "core/FileAccess.h"
 #include "core/SafeList.h"
+#include "core/ScanSteps.h"
 #include "core/SkipNotes.h"
 #include "orphans/Characters.h"
 
@@ -49,23 +50,42 @@ OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
     : ListScanner<OrphanItem>(std::move(host), safeList, parent) {}
 
 const QList<OrphanScanner::Location>& OrphanScanner::locations(Profile profile) {
-    // The scan's own order, which differs from the display order of the table; the Linux folders
-    // come last.
-    const auto make = [](bool withLinuxFolders) {
+    // The scan's own order, which differs from the display order of the table: one table per
+    // profile, the Linux folders after the Library's.
+    using enum LibraryLocation;
+    const auto make = [](const QList<LibraryLocation>& order) {
         QList<Location> scanned;
-        for (LibraryLocation location :
-             {LibraryLocation::applicationSupport, LibraryLocation::preferences, LibraryLocation::caches,
-              LibraryLocation::containers, LibraryLocation::groupContainers, LibraryLocation::launchAgents,
-              LibraryLocation::savedAppState, LibraryLocation::httpStorages})
+        for (LibraryLocation location : order)
             scanned.append({pathSuffix(location), rawValue(location), location});
-        if (withLinuxFolders)
-            for (LibraryLocation location : kLinuxLocations)
-                scanned.append({pathSuffix(location), rawValue(location), location});
         return scanned;
     };
-    static const QList<Location> macFolders = make(false);
-    static const QList<Location> linuxFolders = make(true);
-    return profile == Profile::Linux ? linuxFolders : macFolders;
+    static const QList<Location> macOrder = make({
+        applicationSupport,
+        preferences,
+        caches,
+        containers,
+        groupContainers,
+        launchAgents,
+        savedAppState,
+        httpStorages,
+    });
+    static const QList<Location> linuxOrder = make({
+        applicationSupport,
+        preferences,
+        caches,
+        containers,
+        groupContainers,
+        launchAgents,
+        savedAppState,
+        httpStorages,
+        xdgCache,
+        xdgConfig,
+        xdgState,
+        xdgData,
+        flatpakData,
+        snapData,
+    });
+    return profile == Profile::Linux ? linuxOrder : macOrder;
 }
 
 const QStringList& OrphanScanner::systemPrefixes() {
@@ -293,24 +313,25 @@ void OrphanScanner::scan() {
                     linuxInventory = m_linuxInventory](const ScanLink<OrphanScanner>& link) {
         inventory->gatherInstalledApps(host);
         if (host.isLinux())
-            linuxInventory->gather(host, link.stopToken());
+            linuxInventory->gather(host, link.limits().stop);
 
+        // One step per location, the bar moving on by one share each.
         const QList<Location>& all = locations(host.profile());
+        const ToolLimits sizing = link.limits().forRun(kSizingBound);
         QList<OrphanItem> found;
         SkipNotes notes;
-        for (qsizetype i = 0; i < all.size(); ++i) {
-            if (link.abandoned())
-                return; // the tab is gone; nothing would be shown
-            const Location& location = all[i];
-            link.status(QStringLiteral("Scanning ") + location.label + QStringLiteral("..."),
-                        static_cast<double>(i) / static_cast<double>(all.size()));
-            if (isLinuxLocation(location.place))
-                found.append(scanLinuxDir(location.place, *list, *linuxInventory, host,
-                                          link.limits(kSizingBound), &notes));
-            else
-                found.append(scanDir(host.inHome(location.suffix), location.label, *list, *inventory, host,
-                                     link.limits(kSizingBound), &notes));
-        }
+        QList<ScanStep<QList<OrphanItem>>> steps;
+        for (qsizetype i = 0; i < all.size(); ++i)
+            steps.append({QStringLiteral("Scanning ") + all[i].label + QStringLiteral("..."),
+                          static_cast<double>(i) / static_cast<double>(all.size()), [&, location = all[i]] {
+                              return isLinuxLocation(location.place)
+                                         ? scanLinuxDir(location.place, *list, *linuxInventory, host, sizing,
+                                                        &notes)
+                                         : scanDir(host.inHome(location.suffix), location.label, *list,
+                                                   *inventory, host, sizing, &notes);
+                          }});
+        if (!runSteps(link, steps, found))
+            return; // the tab is gone; nothing would be shown
 
         std::stable_sort(found.begin(), found.end(),
                          [](const OrphanItem& a, const OrphanItem& b) { return a.size > b.size; });

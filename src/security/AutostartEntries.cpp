@@ -92,8 +92,8 @@ PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, 
     return items;
 }
 
-Findings scanAutostart(const Host& host, std::stop_token stop) {
-    return findingsOf(autostartItems(host, *ownedFiles(host, stop), stop));
+Findings scanAutostart(const Audit& audit) {
+    return findingsOf(audit.autostart());
 }
 
 } // namespace lintbrook::security

@@ -319,7 +319,9 @@ void appendFirefoxAddons(Findings& findings, const QString& profile, const QStri
 
 } // namespace
 
-Findings scanLinuxBrowserExtensions(const Host& host, std::stop_token stop) {
+Findings scanLinuxBrowserExtensions(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     const QString& home = host.home();
     Findings findings;
     for (QLatin1StringView browser : kChromiumFolders) {
@@ -344,7 +346,9 @@ Findings scanLinuxBrowserExtensions(const Host& host, std::stop_token stop) {
     return findings;
 }
 
-Findings scanBrowserExtensions(const Host& host, std::stop_token stop) {
+Findings scanBrowserExtensions(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     const QString& home = host.home();
     Findings findings;
 

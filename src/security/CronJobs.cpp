@@ -19,9 +19,6 @@ namespace {
 
 const QString kCronCategory = QStringLiteral("Cron Jobs");
 
-// `crontab -l` prints a short file at once; it waits only when something is badly wrong.
-constexpr std::chrono::seconds kListingBound{30};
-
 const std::array<QLatin1StringView, 3> kPeriodicFolders{
     QLatin1StringView("/etc/periodic/daily"),
     QLatin1StringView("/etc/periodic/weekly"),
@@ -82,11 +79,11 @@ QStringList crontabJobs(const QString& output) {
     return jobs;
 }
 
-Findings scanCronJobs(const Host& host, std::stop_token stop) {
+Findings scanCronJobs(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     Findings findings;
-    const QString output = runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")},
-                                      {stop, kListingBound});
-    for (const QString& line : crontabJobs(output)) {
+    for (const QString& line : crontabJobs(audit.userCrontab())) {
         SecurityFinding job{.name = QStringLiteral("Cron Job"),
                             .path = QStringLiteral("crontab"),
                             .category = kCronCategory,
@@ -170,8 +167,8 @@ PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages,
     return items;
 }
 
-Findings scanSystemCron(const Host& host, std::stop_token stop) {
-    return findingsOf(systemCronItems(host, *ownedFiles(host, stop), stop));
+Findings scanSystemCron(const Audit& audit) {
+    return findingsOf(audit.systemCron());
 }
 
 std::optional<CronLine> parseCronLine(const QString& line, bool hasUserField) {

@@ -90,7 +90,9 @@ SecurityFinding launchItem(const QString& folder, const QString& entry, bool dae
 
 } // namespace
 
-Findings scanLaunchItems(const Host& host, std::stop_token stop) {
+Findings scanLaunchItems(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     struct LaunchFolder {
         QString path;
         bool daemon;
@@ -112,7 +114,8 @@ Findings scanLaunchItems(const Host& host, std::stop_token stop) {
     return findings;
 }
 
-Findings scanLoginItems(const Host& host, std::stop_token) {
+Findings scanLoginItems(const Audit& audit) {
+    const Host& host = audit.host();
     const QString path = host.inHome(QStringLiteral("/Library/Preferences/com.apple.loginitems.plist"));
     if (!QFileInfo::exists(path))
         return {};

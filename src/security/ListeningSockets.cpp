@@ -183,15 +183,15 @@ QString listeningSocketsFromProc(const Host& host, std::stop_token stop) {
     return text;
 }
 
-QString listeningSocketsReport(const Host& host, std::stop_token stop) {
+QString listeningSocketsReport(const Host& host, const ScanLimits& limits) {
     for (const QString& location : {QStringLiteral("/usr/sbin/lsof"), QStringLiteral("/usr/bin/lsof")}) {
         const QString tool = host.system(location);
         if (QFileInfo::exists(tool))
             return runCommand(
                 tool, {QStringLiteral("-iTCP"), QStringLiteral("-sTCP:LISTEN"), QStringLiteral("-nP")},
-                {stop, kListingBound});
+                limits.forRun(kListingBound));
     }
-    return listeningSocketsFromProc(host, stop);
+    return listeningSocketsFromProc(host, limits.stop);
 }
 
 } // namespace lintbrook::security

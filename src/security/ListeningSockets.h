@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Command.h"
+
 #include <QString>
 #include <stop_token>
 
@@ -15,8 +17,8 @@ namespace lintbrook::security {
 // Runs lsof at /usr/sbin/lsof, or at /usr/bin/lsof (where Debian puts it) when that does not
 // exist. Without either, the same text is built from /proc/net/tcp and /proc/net/tcp6 and the
 // processes' open descriptors; a socket whose owner cannot be seen is left out, as lsof does.
-// Empty when nothing can be read, or once `stop` is requested (lsof is then killed).
-[[nodiscard]] QString listeningSocketsReport(const Host& host, std::stop_token stop = {});
+// Empty when nothing can be read, or once `limits` end lsof (it is then killed).
+[[nodiscard]] QString listeningSocketsReport(const Host& host, const ScanLimits& limits = {});
 
 // The stand-in on its own: the same text from the /proc tree under `host`'s root.
 [[nodiscard]] QString listeningSocketsFromProc(const Host& host, std::stop_token stop = {});

@@ -66,8 +66,10 @@ bool allowedToListen(const QString& process) {
 
 } // namespace
 
-Findings scanOpenPorts(const Host& host, std::stop_token stop) {
-    QStringList lines = listeningSocketsReport(host, stop).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+Findings scanOpenPorts(const Audit& audit) {
+    const Host& host = audit.host();
+    QStringList lines =
+        listeningSocketsReport(host, audit.limits()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     if (lines.isEmpty())
         return {};
     lines.removeFirst(); // the column header

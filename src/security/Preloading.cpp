@@ -65,7 +65,9 @@ ExactFile exactFile(const QString& path) {
 
 } // namespace
 
-Findings scanPreload(const Host& host, std::stop_token stop) {
+Findings scanPreload(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     Findings findings;
     const QString preload = host.system(QStringLiteral("/etc/ld.so.preload"));
     // The loader splits the file at blanks, newlines and colons; every piece is a library it

@@ -58,8 +58,8 @@ const PrivacyService* serviceNamed(const QString& identifier) {
 // The rows of `query` on the database at `path` as the sqlite3 tool prints them: one line per
 // row, fields joined by "|", NULL as nothing. The database is opened read-only, so nothing is
 // ever written to it (no journal, no recovery). Empty when it cannot be opened or queried, and
-// cut short like a tool once `stop` is requested or the bound passes.
-QString queryWithLibrary(const QString& path, const QString& query, std::stop_token stop) {
+// cut short like a tool once `limits` end it (its stop is requested or its bound passes).
+QString queryWithLibrary(const QString& path, const QString& query, const ToolLimits& run) {
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
                                        SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -70,7 +70,7 @@ QString queryWithLibrary(const QString& path, const QString& query, std::stop_to
     struct Limits {
         std::stop_token stop;
         std::chrono::steady_clock::time_point deadline;
-    } limits{stop, std::chrono::steady_clock::now() + kQueryBound};
+    } limits{run.stop, std::chrono::steady_clock::now() + run.bound};
     sqlite3_progress_handler(
         db, 1000,
         [](void* data) -> int {
@@ -101,11 +101,11 @@ QString queryWithLibrary(const QString& path, const QString& query, std::stop_to
 }
 
 // The query's rows through the host's sqlite3 tool, or through the library where there is none.
-QString grantedRows(const Host& host, const QString& database, std::stop_token stop) {
+QString grantedRows(const Host& host, const QString& database, const ToolLimits& limits) {
     const QString tool = host.system(QStringLiteral("/usr/bin/sqlite3"));
     if (QFileInfo::exists(tool))
-        return runCommand(tool, {database, kQuery}, {stop, kQueryBound});
-    return queryWithLibrary(database, kQuery, stop);
+        return runCommand(tool, {database, kQuery}, limits);
+    return queryWithLibrary(database, kQuery, limits);
 }
 
 // The last component of a client's path; a bundle identifier has none and stays as it is.
@@ -118,7 +118,8 @@ QString clientName(const QString& client) {
 
 } // namespace
 
-Findings scanPrivacyPermissions(const Host& host, std::stop_token stop) {
+Findings scanPrivacyPermissions(const Audit& audit) {
+    const Host& host = audit.host();
     const QString database = host.inHome(QStringLiteral("/Library/Application Support/com.apple.TCC/TCC.db"));
     // Only a regular file is handed to SQLite: a FIFO in its place would stall the query.
     struct stat info {};
@@ -126,8 +127,8 @@ Findings scanPrivacyPermissions(const Host& host, std::stop_token stop) {
         return {};
 
     Findings findings;
-    for (const QString& line :
-         grantedRows(host, database, stop).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : grantedRows(host, database, audit.limits().forRun(kQueryBound))
+                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList pieces = line.split(QLatin1Char('|'), Qt::SkipEmptyParts);
         if (pieces.size() < 3)
             continue; // an error message, or a row with an empty field

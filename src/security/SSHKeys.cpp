@@ -127,7 +127,9 @@ std::optional<SecurityFinding> privateKey(const QString& name, const QString& pa
 
 } // namespace
 
-Findings scanSSHKeys(const Host& host, std::stop_token stop) {
+Findings scanSSHKeys(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     const QString folder = host.inHome(QStringLiteral("/.ssh"));
     Findings findings;
     for (const QString& entry : listFolder(folder)) {

@@ -1,44 +1,40 @@
 #pragma once
 
+#include "security/Audit.h"
 #include "security/SecurityFinding.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <stop_token>
-
-namespace lintbrook {
-class Host;
-}
 
 // The checks of the security audit, one source file per mechanism. Each runs on the scan's
 // background thread, reads only the file system and tool output (every system path and tool
-// through `host`), changes nothing and returns its findings in the order it made them. A folder,
+// through the audit's host), changes nothing and returns its findings in the order it made them. A folder,
 // file or tool that cannot be read only means fewer findings; no check fails as a whole. Once
-// `stop` is requested a check returns at once (what it returns then is never shown): it passes
-// `stop` to every tool it runs and checks it per entry of a walk.
+// the audit's stop is requested a check returns at once (what it returns then is never shown):
+// it runs every tool under the audit's limits and checks the stop per entry of a walk.
 namespace lintbrook::security {
 
 using Findings = QList<SecurityFinding>;
 
 // Launch agents and daemons, and the legacy login-items file (LaunchItems.cpp).
-[[nodiscard]] Findings scanLaunchItems(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanLoginItems(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanLaunchItems(const Audit& audit);
+[[nodiscard]] Findings scanLoginItems(const Audit& audit);
 
 // Shell start-up files (ShellProfiles.cpp).
-[[nodiscard]] Findings scanShellProfiles(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanShellProfiles(const Audit& audit);
 
 // Scheduled jobs (CronJobs.cpp): the user's crontab and the periodic folders, and on Linux the
 // system cron tables and run-parts folders.
-[[nodiscard]] Findings scanCronJobs(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanSystemCron(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanCronJobs(const Audit& audit);
+[[nodiscard]] Findings scanSystemCron(const Audit& audit);
 
 // XDG autostart entries (AutostartEntries.cpp) and enabled systemd units (SystemdUnits.cpp).
-[[nodiscard]] Findings scanAutostart(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanSystemdUnits(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanAutostart(const Audit& audit);
+[[nodiscard]] Findings scanSystemdUnits(const Audit& audit);
 
 // Preloaded libraries and loader variables (Preloading.cpp).
-[[nodiscard]] Findings scanPreload(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanPreload(const Audit& audit);
 
 // The programs that autostart entries, systemd units and system cron jobs start are rated
 // through ProgramVerdict.h.
@@ -47,24 +43,24 @@ using Findings = QList<SecurityFinding>;
 // ports (OpenPorts.cpp) and SSH key hygiene (SSHKeys.cpp). Where the host has no code-signing
 // tool, every executable found counts as unsigned; where it has no lsof, the listening sockets
 // are read from /proc (ListeningSockets.h).
-[[nodiscard]] Findings scanMalwarePaths(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanUnsignedBinaries(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanOpenPorts(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanSSHKeys(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanMalwarePaths(const Audit& audit);
+[[nodiscard]] Findings scanUnsignedBinaries(const Audit& audit);
+[[nodiscard]] Findings scanOpenPorts(const Audit& audit);
+[[nodiscard]] Findings scanSSHKeys(const Audit& audit);
 
 // Executables in the temporary folders, Downloads and ~/.local/bin that no installed package
 // owns (UnownedExecutables.cpp).
-[[nodiscard]] Findings scanUnownedExecutables(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanUnownedExecutables(const Audit& audit);
 
 // Browser extensions (BrowserExtensions.cpp): Chrome's and Safari's, and the Chromium family's and
 // Firefox's at their Linux places. Extension folders and files that lead out of the home are not
 // followed; only regular files of bounded size are read.
-[[nodiscard]] Findings scanBrowserExtensions(const Host& host, std::stop_token stop = {});
-[[nodiscard]] Findings scanLinuxBrowserExtensions(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanBrowserExtensions(const Audit& audit);
+[[nodiscard]] Findings scanLinuxBrowserExtensions(const Audit& audit);
 
 // Granted privacy permissions (PrivacyChecks.cpp), through the host's sqlite3 tool or, where it
 // has none, the SQLite library opened read-only.
-[[nodiscard]] Findings scanPrivacyPermissions(const Host& host, std::stop_token stop = {});
+[[nodiscard]] Findings scanPrivacyPermissions(const Audit& audit);
 
 // Helpers the checks share.
 

@@ -28,14 +28,14 @@ QString summaryText(const QList<SecurityFinding>& findings) {
 }
 
 using security::Findings;
-using Check = std::function<Findings(const Host&, std::stop_token)>;
+using Check = std::function<Findings(const security::Audit&)>;
 
 // A step that runs `first`, then `second`, under one status text.
 Check both(Check first, Check second) {
-    return [first = std::move(first), second = std::move(second)](const Host& host, std::stop_token stop) {
-        Findings findings = first(host, stop);
-        if (!stop.stop_requested())
-            findings.append(second(host, stop));
+    return [first = std::move(first), second = std::move(second)](const security::Audit& audit) {
+        Findings findings = first(audit);
+        if (!audit.limits().stopped())
+            findings.append(second(audit));
         return findings;
     };
 }
@@ -95,13 +95,10 @@ void SecurityScanner::scan() {
         return;
     startJob(this, [host = host(), safeList = &safeList(),
                     checks = m_checks](const ScanLink<SecurityScanner>& link) {
+        const security::Audit audit(host, link.limits());
         QList<SecurityFinding> found;
-        for (const SecurityCheck& check : checks) {
-            if (link.abandoned())
-                return;
-            link.status(check.statusText, check.progress);
-            found.append(check.run(host, link.stopToken()));
-        }
+        if (!runSteps(link, checks, found, audit))
+            return;
         found.removeIf(
             [safeList](const SecurityFinding& finding) { return safeList->isSafe(finding.safeListKey()); });
         const QString summary = summaryText(found);

@@ -2,7 +2,9 @@
 
 #include "core/Host.h"
 #include "core/SafeList.h"
+#include "core/ScanSteps.h"
 #include "core/Scanner.h"
+#include "security/Audit.h"
 #include "security/SecurityFinding.h"
 
 #include <QList>
@@ -14,13 +16,10 @@
 namespace lintbrook {
 
 // One step of the audit: the status text and progress shown before it runs, and the check. The
-// check gets the scan's stop signal: it passes it to every tool it runs (with a bound of its own)
-// and checks it per entry of a walk, returning at once when it is requested.
-struct SecurityCheck {
-    QString statusText;
-    double progress = 0;
-    std::function<QList<SecurityFinding>(const Host&, std::stop_token)> run;
-};
+// check gets the audit, with the scan's limits: it runs every tool under them (with a bound of
+// its own below the scanner's cap) and checks the stop per entry of a walk, returning at once
+// when it is requested.
+using SecurityCheck = ScanStep<QList<SecurityFinding>, const security::Audit&>;
 
 // The Security tab's scanner: runs the checks one after another on one background job,
 // drops what the safe list holds, and offers the selection, mark-safe and Trash actions.

@@ -46,7 +46,9 @@ ShellProfileVerdict judgeShellProfile(const QByteArray& content) {
             ThreatLevel::suspicious};
 }
 
-Findings scanShellProfiles(const Host& host, std::stop_token stop) {
+Findings scanShellProfiles(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     Findings findings;
     for (QLatin1StringView name : kShellProfiles) {
         if (stop.stop_requested())

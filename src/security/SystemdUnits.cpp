@@ -367,8 +367,8 @@ PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, st
     return items;
 }
 
-Findings scanSystemdUnits(const Host& host, std::stop_token stop) {
-    return findingsOf(systemdItems(host, *ownedFiles(host, stop), stop));
+Findings scanSystemdUnits(const Audit& audit) {
+    return findingsOf(audit.systemdUnits());
 }
 
 } // namespace lintbrook::security

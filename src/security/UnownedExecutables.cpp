@@ -19,11 +19,11 @@ namespace {
 // A folder of hundreds of thousands of files is looked at this far and no further.
 constexpr int kMaxEntriesPerFolder = 20000;
 
-constexpr std::chrono::seconds kListingBound{30};
-
-// The programs the persistence items start, each with the first item that starts it.
-QHash<QString, QString> startedPrograms(const Host& host, const DpkgDatabase& packages,
-                                        std::stop_token stop) {
+// The programs the persistence items start, each with the first item that starts it: the items
+// and the user's crontab as the audit's other checks found them.
+QHash<QString, QString> startedPrograms(const Audit& audit) {
+    const Host& host = audit.host();
+    const DpkgDatabase& packages = audit.packages();
     QHash<QString, QString> started;
     const auto add = [&](const PersistenceItems& items) {
         for (const PersistenceItem& item : items)
@@ -31,12 +31,10 @@ QHash<QString, QString> startedPrograms(const Host& host, const DpkgDatabase& pa
                 started.insert(item.realProgram, item.finding.category + QStringLiteral(" \"") +
                                                      item.finding.name + QLatin1Char('"'));
     };
-    add(autostartItems(host, packages, stop));
-    add(systemdItems(host, packages, stop));
-    add(systemCronItems(host, packages, stop));
-    const QString output = runCommand(host.system(QStringLiteral("/usr/bin/crontab")), {QStringLiteral("-l")},
-                                      {stop, kListingBound});
-    for (const QString& line : crontabJobs(output)) {
+    add(audit.autostart());
+    add(audit.systemdUnits());
+    add(audit.systemCron());
+    for (const QString& line : crontabJobs(audit.userCrontab())) {
         const std::optional<CronLine> job = parseCronLine(line, false);
         if (!job)
             continue;
@@ -70,9 +68,11 @@ struct Place {
 
 } // namespace
 
-Findings scanUnownedExecutables(const Host& host, std::stop_token stop) {
-    const std::shared_ptr<const DpkgDatabase> packages = ownedFiles(host, stop);
-    const QHash<QString, QString> started = startedPrograms(host, *packages, stop);
+Findings scanUnownedExecutables(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
+    const DpkgDatabase& packages = audit.packages();
+    const QHash<QString, QString> started = startedPrograms(audit);
     const QList<Place> places{
         {host.system(QStringLiteral("/tmp")), QStringLiteral("/tmp"), true},
         {host.system(QStringLiteral("/var/tmp")), QStringLiteral("/var/tmp"), true},
@@ -112,7 +112,7 @@ Findings scanUnownedExecutables(const Host& host, std::stop_token stop) {
                         continue;
                     const QString kind = programKind(folder, found.bytes, info);
                     const QString realPath = host.realPathOf(path);
-                    if (kind.isEmpty() || packages->owns(realPath))
+                    if (kind.isEmpty() || packages.owns(realPath))
                         continue;
                     SecurityFinding finding{.name = entry,
                                             .path = path,

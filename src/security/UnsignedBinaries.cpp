@@ -20,15 +20,18 @@ constexpr std::chrono::seconds kSigningBound{30};
 // What the signing tool says about `path`. Where the host has no signing tool (Linux), nothing
 // carries a code signature, so the answer is the tool's own phrase for an unsigned file: an
 // executable dropped in /tmp must not pass as signed.
-QString signatureReport(const QString& codesign, bool haveTool, const QString& path, std::stop_token stop) {
+QString signatureReport(const QString& codesign, bool haveTool, const QString& path,
+                        const ToolLimits& limits) {
     if (!haveTool)
         return path + QStringLiteral(": code object is not signed at all\n");
-    return runCommand(codesign, {QStringLiteral("-dvv"), path}, {stop, kSigningBound});
+    return runCommand(codesign, {QStringLiteral("-dvv"), path}, limits);
 }
 
 } // namespace
 
-Findings scanUnsignedBinaries(const Host& host, std::stop_token stop) {
+Findings scanUnsignedBinaries(const Audit& audit) {
+    const Host& host = audit.host();
+    const std::stop_token& stop = audit.stop();
     const std::array<QString, 5> folders{
         host.inHome(QStringLiteral("/.local/bin")),
         host.inHome(QStringLiteral("/bin")),
@@ -52,7 +55,8 @@ Findings scanUnsignedBinaries(const Host& host, std::stop_token stop) {
             if (::stat(encoded.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
                 ::access(encoded.constData(), X_OK) != 0)
                 continue;
-            const QString report = signatureReport(codesign, haveTool, path, stop);
+            const QString report =
+                signatureReport(codesign, haveTool, path, audit.limits().forRun(kSigningBound));
             if (report.contains(QLatin1String("code object is not signed")))
                 findings.append(SecurityFinding{.name = entry,
                                                 .path = path,

@@ -246,7 +246,7 @@ private Q_SLOTS:
         sparseFile(system.home() + QStringLiteral("/Music/big.bin"), 200 * kMiB);
         const QString find = system.hangingTool(QStringLiteral("/usr/bin/find"));
         const QString brew = system.hangingTool(QStringLiteral("/usr/local/bin/brew"));
-        const cleanup::DetectorLimits limits{{}, std::chrono::milliseconds(300)};
+        const ScanLimits limits{{}, std::chrono::milliseconds(300)};
         QVERIFY(cleanup::scanLargeFiles(system.host(), limits).isEmpty());
         QVERIFY(cleanup::scanHomebrew(system.host(), limits).isEmpty());
         for (const QString& tool : {find, brew}) {

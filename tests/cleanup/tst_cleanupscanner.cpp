@@ -226,7 +226,7 @@ private Q_SLOTS:
         FakeSystem system;
         QList<CleanupStep> steps{{QStringLiteral("Held..."), 0.5,
                                   [release, runs, x = system.home() + QStringLiteral("/x")](
-                                      const Host&, const cleanup::DetectorLimits&, SkipNotes&) {
+                                      const Host&, const ScanLimits&, SkipNotes&) {
                                       runs->fetch_add(1);
                                       release->acquire();
                                       return QList<CleanupItem>{item(x, 1)};

@@ -86,9 +86,8 @@ private:
 
     // A shown view whose scanner yields what `*items` holds when the scan runs (one step).
     std::unique_ptr<CleanupTabView> viewWith(std::shared_ptr<QList<CleanupItem>> items, bool scan = true) {
-        QList<CleanupStep> steps{
-            {QStringLiteral("Fixture step..."), 0.5,
-             [items](const Host&, const cleanup::DetectorLimits&, SkipNotes&) { return *items; }}};
+        QList<CleanupStep> steps{{QStringLiteral("Fixture step..."), 0.5,
+                                  [items](const Host&, const ScanLimits&, SkipNotes&) { return *items; }}};
         auto view = std::make_unique<CleanupTabView>(new CleanupScanner(Host(), m_safeList.get(), steps));
         view->resize(1000, 650);
         view->show();
@@ -144,12 +143,12 @@ private Q_SLOTS:
 
     void whileScanning() {
         auto release = std::make_shared<QSemaphore>();
-        QList<CleanupStep> steps{{QStringLiteral("Held..."), 0.5,
-                                  [release, a = m_home + QStringLiteral("/a")](
-                                      const Host&, const cleanup::DetectorLimits&, SkipNotes&) {
-                                      release->acquire();
-                                      return QList<CleanupItem>{item(a, 10, QStringLiteral("Homebrew"))};
-                                  }}};
+        QList<CleanupStep> steps{
+            {QStringLiteral("Held..."), 0.5,
+             [release, a = m_home + QStringLiteral("/a")](const Host&, const ScanLimits&, SkipNotes&) {
+                 release->acquire();
+                 return QList<CleanupItem>{item(a, 10, QStringLiteral("Homebrew"))};
+             }}};
         CleanupTabView view(new CleanupScanner(Host(), m_safeList.get(), steps));
         view.show();
         view.scanHeader()->scanButton()->click();

@@ -1,13 +1,26 @@
+#include "cleanup/CleanupScanner.h"
+#include "core/SafeList.h"
 #include "core/Scanner.h"
+#include "diskusage/DiskUsageScanner.h"
+#include "orphans/OrphanScanner.h"
+#include "security/SecurityScanner.h"
+#include "support/Fixture.h"
+#include "support/ScanToEnd.h"
 
+#include <QFile>
+#include <QMutex>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <memory>
 
 using namespace lintbrook;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -62,6 +75,69 @@ public:
 private:
     int m_id;
 };
+
+// Every warning written while one exists (tool runs warn from pool threads), passed on as well.
+class WarningLog {
+public:
+    WarningLog() { s_previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog() { qInstallMessageHandler(s_previous); }
+    WarningLog(const WarningLog&) = delete;
+    WarningLog& operator=(const WarningLog&) = delete;
+
+    // The warnings that name `text`, in order.
+    [[nodiscard]] static QStringList naming(const QString& text) {
+        const QMutexLocker lock(&s_mutex);
+        return s_lines.filter(text);
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (type == QtWarningMsg) {
+            const QMutexLocker lock(&s_mutex);
+            s_lines.append(message);
+        }
+        s_previous(type, context, message);
+    }
+
+    static inline QMutex s_mutex;
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+// A scanner of one tab over `system`, with what starts its scan.
+struct StuckScan {
+    std::unique_ptr<Scanner> scanner;
+    std::function<void()> start;
+};
+
+// The tab `tab`'s scanner over `system`, whose home holds what makes that scanner run its tools.
+StuckScan stuckScan(const QString& tab, const testing::FakeSystem& system, SafeList& safeList) {
+    if (tab == QLatin1String("orphans")) {
+        system.homeFile(QStringLiteral("Library/Caches/com.gone.Tool/cache.db"), "cache");
+        auto scanner = std::make_unique<OrphanScanner>(system.host(), &safeList);
+        auto* raw = scanner.get();
+        return {std::move(scanner), [raw] { raw->scan(); }};
+    }
+    if (tab == QLatin1String("cleanup")) {
+        system.homeFile(QStringLiteral("Documents/report.txt"), "report");
+        auto scanner = std::make_unique<CleanupScanner>(system.host(), &safeList);
+        auto* raw = scanner.get();
+        return {std::move(scanner), [raw] { raw->scan(); }};
+    }
+    if (tab == QLatin1String("diskusage")) {
+        system.homeFile(QStringLiteral("Music/Albums/One/track.flac"), "track"); // measured whole
+        auto scanner = std::make_unique<DiskUsageScanner>(nullptr, system.host());
+        auto* raw = scanner.get();
+        return {std::move(scanner), [raw, home = system.home()] { raw->scanPath(home); }};
+    }
+    // The audit: an executable for the signing tool to look at, a consent database to query.
+    const QString executable = system.rootFile(QStringLiteral("/tmp/dropped"), "#!/bin/sh\n");
+    QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    system.homeFile(QStringLiteral("Library/Application Support/com.apple.TCC/TCC.db"), "not a database");
+    auto scanner = std::make_unique<SecurityScanner>(system.host(), safeList);
+    auto* raw = scanner.get();
+    return {std::move(scanner), [raw] { raw->scan(); }};
+}
 
 } // namespace
 
@@ -165,6 +241,48 @@ private Q_SLOTS:
             QVERIFY(died >= 0);
             QVERIFY(!g_events.mid(died).contains(-id));
         }
+    }
+
+    // The scanner's cap on tool runs holds in every tab that runs tools, whatever bound the call
+    // site sets: a tool that never exits is stopped at the cap (its warning names the cap, not
+    // the call site's own bound of seconds or minutes), its processes end, and the scan reaches
+    // its end. The Duplicates tab runs no tool: it reads the files itself.
+    void toolBoundCapEndsEveryStuckTool_data() {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<QString>("tool"); // hangs; the other tools are missing
+        QTest::newRow("orphans: du") << "orphans"
+                                     << "/usr/bin/du";
+        QTest::newRow("cleanup: find") << "cleanup"
+                                       << "/usr/bin/find";
+        QTest::newRow("disk usage: du") << "diskusage"
+                                        << "/usr/bin/du";
+        QTest::newRow("security: crontab") << "security"
+                                           << "/usr/bin/crontab";
+        QTest::newRow("security: signing tool") << "security"
+                                                << "/usr/bin/codesign";
+        QTest::newRow("security: socket listing") << "security"
+                                                  << "/usr/sbin/lsof";
+        QTest::newRow("security: consent database query") << "security"
+                                                          << "/usr/bin/sqlite3";
+    }
+    void toolBoundCapEndsEveryStuckTool() {
+        QFETCH(QString, tab);
+        QFETCH(QString, tool);
+        const WarningLog warnings;
+        testing::FakeSystem system;
+        const QString hanging = system.hangingTool(tool);
+        SafeList safeList(system.home() + QStringLiteral("/.safe"));
+        const StuckScan scan = stuckScan(tab, system, safeList);
+        scan.scanner->setToolBoundCap(300ms);
+        testing::runToEnd(*scan.scanner, scan.start);
+        QVERIFY(!scan.scanner->isScanning());
+        const QStringList stopped = WarningLog::naming(hanging);
+        QVERIFY2(!stopped.isEmpty(), "the tool never ran, or was not stopped at a bound");
+        for (const QString& warning : stopped)
+            QVERIFY2(warning.contains(QLatin1String(" within 0.3 s ")), qPrintable(warning));
+        const QList<qint64> pids = testing::toolProcessIds(hanging);
+        QVERIFY(!pids.isEmpty());
+        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
     }
 };
 

@@ -104,7 +104,7 @@ QString quoted(QString text) {
     return text.replace(QLatin1Char('\''), QLatin1Char('"'));
 }
 
-using Check = security::Findings (*)(const Host&, std::stop_token);
+using Check = security::Findings (*)(const security::Audit&);
 
 void compareRows(Check check, const QStringList& files, const QStringList& rows) {
     FakeSystem system;
@@ -119,7 +119,7 @@ void compareRows(Check check, const QStringList& files, const QStringList& rows)
     QStringList expected;
     for (const QString& row : rows)
         expected.append(expand(row, system));
-    QCOMPARE(describe(check(system.host(), {})), expected);
+    QCOMPARE(describe(check(system.host())), expected);
 }
 
 void addColumns() {

@@ -56,8 +56,7 @@ SecurityFinding finding(const QString& path, ThreatLevel threat) {
 
 // A step that yields `findings` as they are.
 SecurityCheck fixedStep(const QList<SecurityFinding>& findings) {
-    return {QStringLiteral("Fixture step..."), 0.5,
-            [findings](const Host&, std::stop_token) { return findings; }};
+    return {QStringLiteral("Fixture step..."), 0.5, [findings](const security::Audit&) { return findings; }};
 }
 
 QStringList paths(const QList<SecurityFinding>& findings) {
@@ -461,7 +460,7 @@ private Q_SLOTS:
     // memory.
     void destroyedMidScan() {
         SafeList safeList(m_safeDir.path() + QStringLiteral("/destroyed"));
-        QList<SecurityCheck> checks{{QStringLiteral("Slow..."), 0.5, [](const Host&, std::stop_token) {
+        QList<SecurityCheck> checks{{QStringLiteral("Slow..."), 0.5, [](const security::Audit&) {
                                          QThread::msleep(50);
                                          return QList<SecurityFinding>{
                                              finding(QStringLiteral("/x"), ThreatLevel::danger)};
@@ -509,6 +508,24 @@ private Q_SLOTS:
         QVERIFY(QThreadPool::globalInstance()->waitForDone(30000)); // far below the tool's bound
         const QList<qint64> pids = testing::toolProcessIds(hanging);
         QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
+    }
+
+    // The audit reads the user's crontab once per scan: the cron check lists its jobs and the
+    // check for unowned executables rates what they start from that same listing. Each scan
+    // reads it afresh.
+    void crontabIsListedOncePerScan() {
+        FakeSystem system;
+        const QString crontab = system.loggingTool(QStringLiteral("/usr/bin/crontab"), 0);
+        SafeList safeList(m_safeDir.path() + QStringLiteral("/once"));
+        SecurityScanner scanner(system.host(), safeList);
+        const auto calls = [&crontab] {
+            QFile log(crontab + QStringLiteral(".log"));
+            return log.open(QIODevice::ReadOnly) ? log.readAll().count("call\n") : -1;
+        };
+        scanToEnd(scanner);
+        QCOMPARE(calls(), 1);
+        scanToEnd(scanner);
+        QCOMPARE(calls(), 2);
     }
 
     void headlessToolPrintsOneLinePerFinding() {

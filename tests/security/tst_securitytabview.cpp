@@ -78,7 +78,7 @@ private:
     // A shown view whose scanner yields `findings` in one step; scanned once when `scan` is set.
     std::unique_ptr<SecurityTabView> viewWith(const QList<SecurityFinding>& findings, bool scan = true) {
         QList<SecurityCheck> checks{{QStringLiteral("Fixture step..."), 0.5,
-                                     [findings](const Host&, std::stop_token) { return findings; }}};
+                                     [findings](const security::Audit&) { return findings; }}};
         auto view = std::make_unique<SecurityTabView>(new SecurityScanner(Host(), *m_safeList, checks));
         view->resize(1000, 650);
         view->show();
@@ -136,7 +136,7 @@ private Q_SLOTS:
 
     void whileScanning() {
         auto release = std::make_shared<QSemaphore>();
-        QList<SecurityCheck> checks{{QStringLiteral("Held..."), 0.5, [release](const Host&, std::stop_token) {
+        QList<SecurityCheck> checks{{QStringLiteral("Held..."), 0.5, [release](const security::Audit&) {
                                          release->acquire();
                                          return QList<SecurityFinding>{
                                              finding(QStringLiteral("/a"), ThreatLevel::clean)};
