@@ -130,11 +130,13 @@ StuckScan stuckScan(const QString& tab, const testing::FakeSystem& system, SafeL
         auto* raw = scanner.get();
         return {std::move(scanner), [raw, home = system.home()] { raw->scanPath(home); }};
     }
-    // The audit: an executable for the signing tool to look at, a consent database to query.
+    // The macOS audit, which runs every tool: an executable for the signing tool to look at, a
+    // consent database to query.
     const QString executable = system.rootFile(QStringLiteral("/tmp/dropped"), "#!/bin/sh\n");
     QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     system.homeFile(QStringLiteral("Library/Application Support/com.apple.TCC/TCC.db"), "not a database");
-    auto scanner = std::make_unique<SecurityScanner>(system.host(), safeList);
+    auto scanner = std::make_unique<SecurityScanner>(system.host(), safeList,
+                                                     SecurityScanner::standardChecks(Profile::macOS));
     auto* raw = scanner.get();
     return {std::move(scanner), [raw] { raw->scan(); }};
 }

@@ -501,7 +501,9 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         system.homeFile(QStringLiteral("Library/Application Support/com.apple.TCC/TCC.db"), "not a database");
         SafeList safeList(m_safeDir.path() + QStringLiteral("/stuck-") + QFileInfo(tool).fileName());
-        auto* scanner = new SecurityScanner(system.host(), safeList);
+        // The macOS audit runs every one of these tools.
+        auto* scanner =
+            new SecurityScanner(system.host(), safeList, SecurityScanner::standardChecks(Profile::macOS));
         scanner->scan();
         QTRY_VERIFY_WITH_TIMEOUT(testing::toolProcessIds(hanging).size() == 2, 30000);
         delete scanner;
@@ -517,7 +519,7 @@ private Q_SLOTS:
         FakeSystem system;
         const QString crontab = system.loggingTool(QStringLiteral("/usr/bin/crontab"), 0);
         SafeList safeList(m_safeDir.path() + QStringLiteral("/once"));
-        SecurityScanner scanner(system.host(), safeList);
+        SecurityScanner scanner(system.host(), safeList, SecurityScanner::standardChecks(Profile::Linux));
         const auto calls = [&crontab] {
             QFile log(crontab + QStringLiteral(".log"));
             return log.open(QIODevice::ReadOnly) ? log.readAll().count("call\n") : -1;
@@ -540,7 +542,8 @@ private Q_SLOTS:
 
         QProcess tool;
         tool.start(QStringLiteral(LINTBROOK_SCAN), {QStringLiteral("security"), QStringLiteral("--home"),
-                                                    system.home(), QStringLiteral("--root"), system.root()});
+                                                    system.home(), QStringLiteral("--root"), system.root(),
+                                                    QStringLiteral("--profile"), QStringLiteral("macos")});
         QVERIFY(tool.waitForFinished(120000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         const QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');
