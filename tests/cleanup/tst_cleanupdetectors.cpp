@@ -13,6 +13,18 @@
 using namespace lintbrook;
 using namespace lintbrook::testing;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace {
 
 constexpr qint64 kMiB = 1024 * 1024;
@@ -548,7 +560,10 @@ private Q_SLOTS:
         const QList<CleanupItem> items = cleanup::scanHomebrew(system.host());
         QCOMPARE(items.size(), 1);
         QVERIFY(items.first().detail.startsWith(QStringLiteral("3000000 old versions")));
-        QVERIFY2(peakKiB() - before < 64 * 1024, qPrintable(QString::number(peakKiB() - before)));
+        // Held, the output would take well over a gigabyte. A sanitizer keeps freed memory aside
+        // for a while (ASan's quarantine holds up to 256 MB), so its builds get room for that.
+        const qint64 boundKiB = kSanitized ? 640 * 1024 : 64 * 1024;
+        QVERIFY2(peakKiB() - before < boundKiB, qPrintable(QString::number(peakKiB() - before)));
     }
 };
 
