@@ -158,6 +158,20 @@ ProgramVerdict judgeCommand(const StartedCommand& command, SearchPath search, co
     return judge(command, search, host, packages, 0);
 }
 
+QString packagedSystemProgram(const QString& program, const Host& host, const DpkgDatabase& packages) {
+    if (program.isEmpty() || (program.contains(QLatin1Char('/')) && !program.startsWith(QLatin1Char('/'))))
+        return {};
+    const QString realPath = resolveProgram(program, SearchPath::session, host);
+    const bool systemFolder =
+        (realPath.startsWith(QLatin1String("/usr/")) && !realPath.startsWith(QLatin1String("/usr/local/"))) ||
+        realPath.startsWith(QLatin1String("/bin/")) || realPath.startsWith(QLatin1String("/sbin/"));
+    if (!systemFolder)
+        return {};
+    if (packages.present() && !ownedByPackage(realPath, host, packages))
+        return {};
+    return realPath;
+}
+
 QString startsDetail(const QString& kind, const ProgramVerdict& verdict) {
     return kind + QStringLiteral(" → ") + verdict.program + verdict.note;
 }

@@ -39,9 +39,18 @@ struct ProgramVerdict {
 
 // The rating, first rule that applies: a download piped into a shell → danger; program missing
 // → warning; in /tmp, /var/tmp, /dev/shm or a dot-folder of the home → suspicious; owned by an
-// installed package (or an installed Flatpak app) → clean; otherwise suspicious.
+// installed package (or an installed Flatpak app) → clean; otherwise suspicious, except where
+// there is no package database at all: then clean.
 [[nodiscard]] ProgramVerdict judgeCommand(const StartedCommand& command, SearchPath search, const Host& host,
                                           const DpkgDatabase& packages);
+
+// The real path of the file that `program` (an absolute path or a bare name, looked for as a
+// session looks: ~/.local/bin and ~/bin first) names, when that file lies in the system's own
+// folders (below /usr but not /usr/local, or /bin, /sbin) and an installed package owns it; with
+// no package database at all, where ownership cannot be told, the place alone counts. Empty
+// otherwise: missing, found in the home first, or put elsewhere.
+[[nodiscard]] QString packagedSystemProgram(const QString& program, const Host& host,
+                                            const DpkgDatabase& packages);
 
 // "<kind> → <program><note>", the launch-agent rows' form.
 [[nodiscard]] QString startsDetail(const QString& kind, const ProgramVerdict& verdict);
