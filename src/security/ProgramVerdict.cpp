@@ -119,7 +119,8 @@ ProgramVerdict judge(const StartedCommand& command, SearchPath search, const Hos
     } else if (inHiddenOrTemporaryPlace(verdict.realPath, host)) {
         verdict.note = QStringLiteral(" — in a temporary or hidden folder");
         verdict.threat = ThreatLevel::suspicious;
-    } else if (!ownedByPackage(verdict.realPath, host, packages)) {
+    } else if (packages.present() && !ownedByPackage(verdict.realPath, host, packages)) {
+        // Without a package database nothing can be said about who installed it.
         verdict.note = QStringLiteral(" — program not from any installed package");
         verdict.threat = ThreatLevel::suspicious;
     }

@@ -114,13 +114,16 @@ Findings scanUnownedExecutables(const Audit& audit) {
                     const QString realPath = host.realPathOf(path);
                     if (kind.isEmpty() || packages.owns(realPath))
                         continue;
-                    SecurityFinding finding{.name = entry,
-                                            .path = path,
-                                            .category = QStringLiteral("Unowned Executables"),
-                                            .detail = kind + QStringLiteral(" in ") + place.shown +
-                                                      QStringLiteral(", not from any installed package"),
-                                            .threat = place.temporary ? ThreatLevel::suspicious
-                                                                      : ThreatLevel::clean};
+                    // Without a package database no file can be said to be unowned: the
+                    // programs are still listed where they lie, the claim left out.
+                    SecurityFinding finding{
+                        .name = entry,
+                        .path = path,
+                        .category = QStringLiteral("Unowned Executables"),
+                        .detail = kind + QStringLiteral(" in ") + place.shown +
+                                  (packages.present() ? QStringLiteral(", not from any installed package")
+                                                      : QString()),
+                        .threat = place.temporary ? ThreatLevel::suspicious : ThreatLevel::clean};
                     if (const auto starter = started.constFind(realPath); starter != started.constEnd()) {
                         finding.detail += QStringLiteral(" — started by ") + *starter;
                         finding.threat = ThreatLevel::danger;

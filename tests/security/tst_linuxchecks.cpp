@@ -706,6 +706,42 @@ private Q_SLOTS:
                                       detail.isEmpty() ? "Clean" : "Suspicious")});
     }
 
+    // Without a package database nothing can be said about who installed a program: no row
+    // claims a program is "not from any installed package" nor is rated for it, while the rules
+    // of place still hold.
+    void withoutPackageDatabase() {
+        FakeSystem system;
+        const Host host = withProfile(system, Profile::Linux);
+        system.fakeTool(QStringLiteral("/usr/bin/dircolors"), "exit 0");
+        system.fakeTool(QStringLiteral("/usr/bin/tool"), "exit 0");
+        layOut(system,
+               {"~/.config/autostart/drop.desktop=[Desktop Entry]\nName=Drop\nExec=/tmp/.d/run\n",
+                "~/.config/autostart/tool.desktop=[Desktop Entry]\nName=Tool\nExec=/usr/bin/tool --daemon\n",
+                "+/tmp/.d/run=#!/bin/sh\n", "+~/.local/bin/mytool=#!/bin/sh\n"});
+        const QString zshrc =
+            system.homeFile(QStringLiteral(".zshrc"), "eval \"$(dircolors -b)\"\neval \"$(/tmp/.d/run)\"\n");
+        const auto rows = [&](QStringList expected) {
+            for (QString& row : expected)
+                row.replace(QStringLiteral("<home>"), system.home())
+                    .replace(QStringLiteral("<root>"), system.root());
+            return expected;
+        };
+
+        QCOMPARE(describe(security::scanAutostart(host)),
+                 rows({autostartRow("Drop", "<home>/.config/autostart/drop.desktop",
+                                    " → /tmp/.d/run — in a temporary or hidden folder", "Suspicious"),
+                       autostartRow("Tool", "<home>/.config/autostart/tool.desktop", " → /usr/bin/tool",
+                                    "Clean")}));
+        const auto unowned = rowsOf(QStringLiteral("Unowned Executables"));
+        QCOMPARE(
+            describe(security::scanUnownedExecutables(host)),
+            rows({unowned("run", "<root>/tmp/.d/run", "Script in /tmp — started by Autostart \"Drop\"",
+                          "Danger"),
+                  unowned("mytool", "<home>/.local/bin/mytool", "Script in <home>/.local/bin", "Clean")}));
+        QCOMPARE(describe(security::scanShellProfiles(host)),
+                 QStringList{shellRow(".zshrc", zshrc, "Suspicious patterns: Line 2: eval", "Suspicious")});
+    }
+
     void downloadIntoShell_data() {
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("piped");
