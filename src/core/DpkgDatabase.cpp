@@ -195,6 +195,7 @@ DpkgDatabase DpkgDatabase::load(const Host& host, Contents contents, std::stop_t
         readWholeRegularFile(dpkg + QStringLiteral("/status"), kStatusLimit);
     if (!status)
         return database;
+    database.m_present = true;
 
     // The file lists are named "<package>.list", or "<package>:<arch>.list" for packages that
     // can be installed for several architectures at once.
@@ -202,6 +203,7 @@ DpkgDatabase DpkgDatabase::load(const Host& host, Contents contents, std::stop_t
     const QSet<QString> listFiles(info.names.cbegin(), info.names.cend());
 
     QStringList lists;
+    QStringList listPackages;
     forEachParagraph(*status, [&](const Paragraph& paragraph) {
         const QByteArrayView package = bareName(paragraph.package);
         if (!isPackageName(package))
@@ -221,23 +223,28 @@ DpkgDatabase DpkgDatabase::load(const Host& host, Contents contents, std::stop_t
         const QString qualified =
             name + QLatin1Char(':') + text(paragraph.architecture) + QStringLiteral(".list");
         if (!paragraph.architecture.isEmpty() && isPackageName(paragraph.architecture) &&
-            listFiles.contains(qualified))
+            listFiles.contains(qualified)) {
             lists.append(qualified);
-        else if (listFiles.contains(name + QStringLiteral(".list")))
+            listPackages.append(name);
+        } else if (listFiles.contains(name + QStringLiteral(".list"))) {
             lists.append(name + QStringLiteral(".list"));
+            listPackages.append(name);
+        }
     });
 
     const bool paths = contents == Contents::ownedPaths;
     Claims claims(database.m_claimedNames);
-    for (const QString& list : lists) {
+    for (qsizetype i = 0; i < lists.size(); ++i) {
         if (stop.stop_requested())
             return {};
         const std::optional<QByteArray> listed =
-            readWholeRegularFile(dpkg + QStringLiteral("/info/") + list, kListLimit);
+            readWholeRegularFile(dpkg + QStringLiteral("/info/") + lists[i], kListLimit);
         if (!listed)
             continue;
-        if (paths)
+        if (paths) {
             database.m_lists.append(*listed);
+            database.m_listPackages.append(listPackages[i]);
+        }
         const QByteArrayView all(paths ? database.m_lists.constLast() : *listed);
         qsizetype at = 0;
         while (at < all.size()) {
@@ -249,7 +256,7 @@ DpkgDatabase DpkgDatabase::load(const Host& host, Contents contents, std::stop_t
             if (!path.startsWith('/'))
                 continue;
             if (paths)
-                database.m_ownedPaths.insert(path);
+                database.m_ownedPaths.insert(path, database.m_lists.size() - 1);
             else
                 claims.add(path);
         }
@@ -258,19 +265,27 @@ DpkgDatabase DpkgDatabase::load(const Host& host, Contents contents, std::stop_t
 }
 
 bool DpkgDatabase::owns(const QString& absolutePath) const {
+    return !owner(absolutePath).isEmpty();
+}
+
+QString DpkgDatabase::owner(const QString& absolutePath) const {
     if (m_ownedPaths.isEmpty())
-        return false;
+        return {};
     const QByteArray path = absolutePath.toUtf8();
-    if (m_ownedPaths.contains(path))
-        return true;
+    const auto listed = [this](QByteArrayView name) {
+        const auto found = m_ownedPaths.constFind(name);
+        return found == m_ownedPaths.constEnd() ? QString() : m_listPackages.value(*found);
+    };
+    if (QString package = listed(path); !package.isEmpty())
+        return package;
     // The same file under its other name on a merged-/usr system: lists written before the merge
     // say /bin/x, newer ones /usr/bin/x.
     if (!mergedPrefix(path).isEmpty())
-        return m_ownedPaths.contains(canonicalPath(path));
+        return listed(canonicalPath(path));
     const QByteArrayView usr("/usr");
     if (path.startsWith(usr) && !mergedPrefix(QByteArrayView(path).sliced(usr.size())).isEmpty())
-        return m_ownedPaths.contains(QByteArrayView(path).sliced(usr.size()));
-    return false;
+        return listed(QByteArrayView(path).sliced(usr.size()));
+    return {};
 }
 
 } // namespace lintbrook

@@ -4,9 +4,11 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <stop_token>
 
 namespace lintbrook {
@@ -21,7 +23,8 @@ public:
         ownedPaths, // package names and every path they own (for "who owns this file")
     };
 
-    // An empty database when the status file is missing (not a Debian system).
+    // An empty database when the status file is missing (not a Debian system): present() then
+    // says so.
     [[nodiscard]] static DpkgDatabase load(const Host& host, Contents contents = Contents::names,
                                            std::stop_token stop = {});
 
@@ -41,6 +44,12 @@ public:
     // /sbin, /lib, /lib32, /lib64 and /libx32 with their /usr twins. Always false unless loaded
     // with Contents::ownedPaths.
     [[nodiscard]] bool owns(const QString& absolutePath) const;
+    // The name of the installed package that owns `absolutePath` (as owns() finds it; a folder
+    // that several packages list gives one of them); empty when none does.
+    [[nodiscard]] QString owner(const QString& absolutePath) const;
+    // Whether the package manager's status file was there to read. Without it nothing can be
+    // said about who installed a file, and "owned by no package" means nothing.
+    [[nodiscard]] bool present() const { return m_present; }
 
 private:
     QSet<QString> m_installed;
@@ -48,8 +57,11 @@ private:
     // Every line of the installed packages' file lists, as views into the lists' own bytes (kept in
     // m_lists): no string is built for the hundreds of thousands of lines a desktop's lists hold.
     QList<QByteArray> m_lists;
-    QSet<QByteArrayView> m_ownedPaths;
+    // Each owned path with the index in m_lists (and m_listPackages) of the list that names it.
+    QHash<QByteArrayView, qsizetype> m_ownedPaths;
+    QStringList m_listPackages;
     int m_removedWithSettings = 0;
+    bool m_present = false;
 };
 
 } // namespace lintbrook

@@ -33,6 +33,8 @@ public:
 
     // The package database with every path its packages own (ownedFiles).
     [[nodiscard]] const DpkgDatabase& packages() const;
+    // Whether a check asked for the package database (and so judged who installed a program).
+    [[nodiscard]] bool packagesConsulted() const { return m_packages != nullptr; }
     // What `crontab -l` printed; empty when the tool is missing, fails or was stopped.
     [[nodiscard]] const QString& userCrontab() const;
     // The Linux persistence items, each with the program it starts (PersistenceItems.h).

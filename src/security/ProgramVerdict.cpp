@@ -5,10 +5,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace lintbrook::security {
 
@@ -58,14 +60,48 @@ QString resolveProgram(const QString& program, SearchPath search, const Host& ho
 }
 
 bool inHiddenOrTemporaryPlace(const QString& realPath, const Host& host) {
-    for (QLatin1StringView folder : kTemporaryFolders)
-        if (realPath.startsWith(folder))
-            return true;
+    // A path in the home is judged by its folders below the home alone (a home made for a test
+    // may itself lie in a temporary folder).
     if (!realPath.startsWith(host.home() + QLatin1Char('/')))
-        return false;
-    const QStringList components = realPath.mid(host.home().size() + 1).split(QLatin1Char('/'));
+        return std::any_of(kTemporaryFolders.begin(), kTemporaryFolders.end(),
+                           [&](QLatin1StringView folder) { return realPath.startsWith(folder); });
+    // ~/.local/bin is where the session looks for the user's own programs, not a hiding place.
+    QString below = realPath.mid(host.home().size() + 1);
+    if (below.startsWith(QLatin1String(".local/bin/")))
+        below = below.mid(11);
+    const QStringList components = below.split(QLatin1Char('/'));
     return std::any_of(components.begin(), components.end(),
                        [](const QString& component) { return component.startsWith(QLatin1Char('.')); });
+}
+
+// Whether everyone may change the program: the file is writable by others, or its folder is
+// and does not keep others from replacing what they do not own (no sticky bit).
+bool othersCanChange(const QString& realPath, const Host& host) {
+    struct stat file {};
+    if (::stat(QFile::encodeName(host.hostPath(realPath)).constData(), &file) != 0)
+        return false;
+    if ((file.st_mode & S_IWOTH) != 0)
+        return true;
+    struct stat folder {};
+    const QString parent = QFileInfo(host.hostPath(realPath)).path();
+    return ::stat(QFile::encodeName(parent).constData(), &folder) == 0 && (folder.st_mode & S_IWOTH) != 0 &&
+           (folder.st_mode & S_ISVTX) == 0;
+}
+
+// Whether the program lies where a user keeps programs of their own (~/.local/bin, ~/bin,
+// ~/Applications, /opt, /usr/local) and is the user's own file.
+bool inOwnFolder(const QString& realPath, const Host& host) {
+    const QStringList folders{host.inHome(QStringLiteral("/.local/bin/")),
+                              host.inHome(QStringLiteral("/bin/")),
+                              host.inHome(QStringLiteral("/Applications/")), QStringLiteral("/opt/"),
+                              QStringLiteral("/usr/local/")};
+    if (std::none_of(folders.begin(), folders.end(),
+                     [&](const QString& folder) { return realPath.startsWith(folder); }))
+        return false;
+    struct stat file {};
+    struct stat home {};
+    return ::stat(QFile::encodeName(host.hostPath(realPath)).constData(), &file) == 0 &&
+           ::stat(QFile::encodeName(host.home()).constData(), &home) == 0 && file.st_uid == home.st_uid;
 }
 
 bool ownedByPackage(const QString& realPath, const Host& host, const DpkgDatabase& packages) {
@@ -116,12 +152,26 @@ ProgramVerdict judge(const StartedCommand& command, SearchPath search, const Hos
     if (verdict.realPath.isEmpty()) {
         verdict.note = QStringLiteral(" (MISSING)");
         verdict.threat = ThreatLevel::warning;
-    } else if (inHiddenOrTemporaryPlace(verdict.realPath, host)) {
+        return verdict;
+    }
+    const ProgramPlace place = placeOfProgram(verdict.realPath, host, packages);
+    verdict.threat = programRating(place, true);
+    switch (place) {
+    case ProgramPlace::temporaryOrHidden:
         verdict.note = QStringLiteral(" — in a temporary or hidden folder");
-        verdict.threat = ThreatLevel::suspicious;
-    } else if (!ownedByPackage(verdict.realPath, host, packages)) {
+        break;
+    case ProgramPlace::othersCanChange:
+        verdict.note = QStringLiteral(" — anyone can change it");
+        break;
+    case ProgramPlace::ownFolder:
+        verdict.note = QStringLiteral(" — your own program");
+        break;
+    case ProgramPlace::elsewhere:
         verdict.note = QStringLiteral(" — program not from any installed package");
-        verdict.threat = ThreatLevel::suspicious;
+        break;
+    case ProgramPlace::packaged:
+    case ProgramPlace::unjudged:
+        break;
     }
     return verdict;
 }
@@ -153,9 +203,59 @@ std::shared_ptr<const DpkgDatabase> ownedFiles(const Host& host, std::stop_token
     return database;
 }
 
+ProgramPlace placeOfProgram(const QString& realPath, const Host& host, const DpkgDatabase& packages) {
+    if (inHiddenOrTemporaryPlace(realPath, host))
+        return ProgramPlace::temporaryOrHidden;
+    if (othersCanChange(realPath, host))
+        return ProgramPlace::othersCanChange;
+    if (packages.present() && ownedByPackage(realPath, host, packages))
+        return ProgramPlace::packaged;
+    if (inOwnFolder(realPath, host))
+        return ProgramPlace::ownFolder;
+    // Without a package database nothing can be said about who installed it.
+    return packages.present() ? ProgramPlace::elsewhere : ProgramPlace::unjudged;
+}
+
+ThreatLevel programRating(ProgramPlace place, bool started) {
+    struct Rating {
+        ProgramPlace place;
+        ThreatLevel started;    // an autostart entry, a unit or a cron job starts it
+        ThreatLevel notStarted; // nothing set up to start by itself does
+    };
+    // A dropper hides in a temporary or hidden folder and gets itself started: that pair is the
+    // alarm. A program anyone can replace is a warning whoever starts it. The user's own tools
+    // are theirs; started at login they are worth a look, not an alarm.
+    static constexpr std::array<Rating, 6> kRatings{{
+        {ProgramPlace::temporaryOrHidden, ThreatLevel::danger, ThreatLevel::suspicious},
+        {ProgramPlace::othersCanChange, ThreatLevel::warning, ThreatLevel::warning},
+        {ProgramPlace::ownFolder, ThreatLevel::suspicious, ThreatLevel::clean},
+        {ProgramPlace::packaged, ThreatLevel::clean, ThreatLevel::clean},
+        {ProgramPlace::elsewhere, ThreatLevel::suspicious, ThreatLevel::clean},
+        {ProgramPlace::unjudged, ThreatLevel::clean, ThreatLevel::clean},
+    }};
+    for (const Rating& rating : kRatings)
+        if (rating.place == place)
+            return started ? rating.started : rating.notStarted;
+    return ThreatLevel::suspicious;
+}
+
 ProgramVerdict judgeCommand(const StartedCommand& command, SearchPath search, const Host& host,
                             const DpkgDatabase& packages) {
     return judge(command, search, host, packages, 0);
+}
+
+QString packagedSystemProgram(const QString& program, const Host& host, const DpkgDatabase& packages) {
+    if (program.isEmpty() || (program.contains(QLatin1Char('/')) && !program.startsWith(QLatin1Char('/'))))
+        return {};
+    const QString realPath = resolveProgram(program, SearchPath::session, host);
+    const bool systemFolder =
+        (realPath.startsWith(QLatin1String("/usr/")) && !realPath.startsWith(QLatin1String("/usr/local/"))) ||
+        realPath.startsWith(QLatin1String("/bin/")) || realPath.startsWith(QLatin1String("/sbin/"));
+    if (!systemFolder)
+        return {};
+    if (packages.present() && !ownedByPackage(realPath, host, packages))
+        return {};
+    return realPath;
 }
 
 QString startsDetail(const QString& kind, const ProgramVerdict& verdict) {

@@ -37,11 +37,37 @@ struct ProgramVerdict {
     ThreatLevel threat = ThreatLevel::clean;
 };
 
-// The rating, first rule that applies: a download piped into a shell → danger; program missing
-// → warning; in /tmp, /var/tmp, /dev/shm or a dot-folder of the home → suspicious; owned by an
-// installed package (or an installed Flatpak app) → clean; otherwise suspicious.
+// Where a program lies, as its rating reads it; the first that applies.
+enum class ProgramPlace {
+    temporaryOrHidden, // /tmp, /var/tmp, /dev/shm, or a dot-folder of the home (not ~/.local/bin)
+    othersCanChange,   // the file is writable by everyone, or its folder is (without sticky bit)
+    packaged,          // an installed package owns it
+    ownFolder,         // ~/.local/bin, ~/bin, ~/Applications, /opt or /usr/local, the user's own file
+    elsewhere,         // none of these: no package brought it
+    unjudged,          // no package database: who brought it cannot be told
+};
+[[nodiscard]] ProgramPlace placeOfProgram(const QString& realPath, const Host& host,
+                                          const DpkgDatabase& packages);
+
+// The one rating table of programs, by place and by whether an autostart entry, a unit or a cron
+// job starts it: temporary or hidden → danger when started, else suspicious; anyone can change it
+// → warning; the user's own → suspicious when started, else clean; packaged or unjudged → clean;
+// elsewhere → suspicious when started, else clean.
+[[nodiscard]] ThreatLevel programRating(ProgramPlace place, bool started);
+
+// The rating of what a command starts, first rule that applies: a download piped into a shell →
+// danger; program missing → warning; an installed Flatpak app → clean; otherwise its place, rated
+// as started (programRating).
 [[nodiscard]] ProgramVerdict judgeCommand(const StartedCommand& command, SearchPath search, const Host& host,
                                           const DpkgDatabase& packages);
+
+// The real path of the file that `program` (an absolute path or a bare name, looked for as a
+// session looks: ~/.local/bin and ~/bin first) names, when that file lies in the system's own
+// folders (below /usr but not /usr/local, or /bin, /sbin) and an installed package owns it; with
+// no package database at all, where ownership cannot be told, the place alone counts. Empty
+// otherwise: missing, found in the home first, or put elsewhere.
+[[nodiscard]] QString packagedSystemProgram(const QString& program, const Host& host,
+                                            const DpkgDatabase& packages);
 
 // "<kind> → <program><note>", the launch-agent rows' form.
 [[nodiscard]] QString startsDetail(const QString& kind, const ProgramVerdict& verdict);

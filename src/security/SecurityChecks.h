@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // The checks of the security audit, one source file per mechanism. Each runs on the scan's
 // background thread, reads only the file system and tool output (every system path and tool
@@ -95,12 +96,19 @@ struct FolderEntry {
 void markHiddenName(SecurityFinding& finding, const QString& folder, const QString& escapedName);
 
 // What one shell start-up file's text shows: "<n> lines — looks clean", or the first three
-// suspicious patterns with their line numbers.
+// suspicious patterns with their line numbers. Given `systemProgram` (which tells whether a
+// program word names a program of the system's own folders that a package installed), an
+// `eval "$(program …)"` that only evaluates such a program's output is no pattern: that is how
+// a Linux distribution's stock start-up files set up `ls` colours and `less`. A download into a
+// shell, a program in the home or a temporary folder, a tool that only passes text through and a
+// line that sets a loader variable still count.
 struct ShellProfileVerdict {
     QString detail;
     ThreatLevel threat;
 };
-[[nodiscard]] ShellProfileVerdict judgeShellProfile(const QByteArray& content);
+using SystemProgramTest = std::function<bool(const QString& program)>;
+[[nodiscard]] ShellProfileVerdict judgeShellProfile(const QByteArray& content,
+                                                    const SystemProgramTest& systemProgram = {});
 
 // Whether `text` is a non-empty run of the digits 0-9 (a process id, a descriptor number).
 [[nodiscard]] bool isDecimal(const QString& text);

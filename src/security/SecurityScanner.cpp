@@ -101,7 +101,10 @@ void SecurityScanner::scan() {
             return;
         found.removeIf(
             [safeList](const SecurityFinding& finding) { return safeList->isSafe(finding.safeListKey()); });
-        const QString summary = summaryText(found);
+        QString summary = summaryText(found);
+        // Said once for the whole scan rather than in every row that would have judged it.
+        if (audit.packagesConsulted() && !audit.packages().present())
+            summary += QStringLiteral(" — no package database: program ownership not checked");
         link.finish(std::move(found), summary);
     });
 }

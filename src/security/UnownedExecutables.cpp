@@ -63,7 +63,6 @@ QString programKind(const QString& folder, const QByteArray& name, const struct 
 struct Place {
     QString folder; // host path
     QString shown;  // as the detail names it
-    bool temporary;
 };
 
 } // namespace
@@ -74,11 +73,11 @@ Findings scanUnownedExecutables(const Audit& audit) {
     const DpkgDatabase& packages = audit.packages();
     const QHash<QString, QString> started = startedPrograms(audit);
     const QList<Place> places{
-        {host.system(QStringLiteral("/tmp")), QStringLiteral("/tmp"), true},
-        {host.system(QStringLiteral("/var/tmp")), QStringLiteral("/var/tmp"), true},
-        {host.system(QStringLiteral("/dev/shm")), QStringLiteral("/dev/shm"), true},
-        {host.inHome(QStringLiteral("/Downloads")), host.inHome(QStringLiteral("/Downloads")), false},
-        {host.inHome(QStringLiteral("/.local/bin")), host.inHome(QStringLiteral("/.local/bin")), false},
+        {host.system(QStringLiteral("/tmp")), QStringLiteral("/tmp")},
+        {host.system(QStringLiteral("/var/tmp")), QStringLiteral("/var/tmp")},
+        {host.system(QStringLiteral("/dev/shm")), QStringLiteral("/dev/shm")},
+        {host.inHome(QStringLiteral("/Downloads")), host.inHome(QStringLiteral("/Downloads"))},
+        {host.inHome(QStringLiteral("/.local/bin")), host.inHome(QStringLiteral("/.local/bin"))},
     };
 
     Findings findings;
@@ -114,17 +113,24 @@ Findings scanUnownedExecutables(const Audit& audit) {
                     const QString realPath = host.realPathOf(path);
                     if (kind.isEmpty() || packages.owns(realPath))
                         continue;
-                    SecurityFinding finding{.name = entry,
-                                            .path = path,
-                                            .category = QStringLiteral("Unowned Executables"),
-                                            .detail = kind + QStringLiteral(" in ") + place.shown +
-                                                      QStringLiteral(", not from any installed package"),
-                                            .threat = place.temporary ? ThreatLevel::suspicious
-                                                                      : ThreatLevel::clean};
-                    if (const auto starter = started.constFind(realPath); starter != started.constEnd()) {
+                    // Without a package database no file can be said to be unowned: the
+                    // programs are still listed where they lie, the claim left out.
+                    SecurityFinding finding{
+                        .name = entry,
+                        .path = path,
+                        .category = QStringLiteral("Unowned Executables"),
+                        .detail = kind + QStringLiteral(" in ") + place.shown +
+                                  (packages.present() ? QStringLiteral(", not from any installed package")
+                                                      : QString())};
+                    // Rated by the one table of programs. Where there is no database to judge
+                    // by, a file listed here is rated as one no package brought.
+                    ProgramPlace where = placeOfProgram(realPath, host, packages);
+                    if (where == ProgramPlace::unjudged)
+                        where = ProgramPlace::elsewhere;
+                    const auto starter = started.constFind(realPath);
+                    finding.threat = programRating(where, starter != started.constEnd());
+                    if (starter != started.constEnd())
                         finding.detail += QStringLiteral(" — started by ") + *starter;
-                        finding.threat = ThreatLevel::danger;
-                    }
                     if (found.hiddenName)
                         markHiddenName(finding, folder, entry);
                     findings.append(std::move(finding));

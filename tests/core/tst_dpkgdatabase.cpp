@@ -136,20 +136,31 @@ private Q_SLOTS:
 
     void owns_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("owned");
-        QTest::newRow("listed") << "/etc/vim/vimrc" << true;
-        QTest::newRow("listed folder") << "/etc/vim" << true;
-        QTest::newRow("listed under /bin, asked under /usr/bin") << "/usr/bin/vim.basic" << true;
-        QTest::newRow("listed under /bin, asked under /bin") << "/bin/vim.basic" << true;
-        QTest::newRow("listed under /usr/lib, asked under /lib")
-            << "/lib/x86_64-linux-gnu/libfoo.so.1" << true;
-        QTest::newRow("not listed") << "/usr/bin/vim.tiny" << false;
-        QTest::newRow("removed package's file") << "/usr/bin/gimp" << false;
-        QTest::newRow("prefix of a merged folder name only") << "/binx/vim.basic" << false;
+        QTest::addColumn<QString>("owner"); // empty: owned by none
+        QTest::newRow("listed") << "/etc/vim/vimrc"
+                                << "vim";
+        QTest::newRow("listed folder") << "/etc/vim"
+                                       << "vim";
+        QTest::newRow("listed under /bin, asked under /usr/bin") << "/usr/bin/vim.basic"
+                                                                 << "vim";
+        QTest::newRow("listed under /bin, asked under /bin") << "/bin/vim.basic"
+                                                             << "vim";
+        QTest::newRow("listed under /usr/lib, asked under /lib") << "/lib/x86_64-linux-gnu/libfoo.so.1"
+                                                                 << "libfoo1";
+        QTest::newRow("list named with its architecture") << "/usr/libexec/foo-helper/run"
+                                                          << "libfoo1";
+        QTest::newRow("another package's program") << "/usr/sbin/heldd"
+                                                   << "held-tool";
+        QTest::newRow("not listed") << "/usr/bin/vim.tiny"
+                                    << "";
+        QTest::newRow("removed package's file") << "/usr/bin/gimp"
+                                                << "";
+        QTest::newRow("prefix of a merged folder name only") << "/binx/vim.basic"
+                                                             << "";
     }
     void owns() {
         QFETCH(QString, path);
-        QFETCH(bool, owned);
+        QFETCH(QString, owner);
         testing::FakeSystem system;
         writeDatabase(system);
         DpkgDatabase kept;
@@ -158,7 +169,9 @@ private Q_SLOTS:
             const DpkgDatabase loaded = DpkgDatabase::load(system.host(), DpkgDatabase::Contents::ownedPaths);
             kept = loaded;
         }
-        QCOMPARE(kept.owns(path), owned);
+        QCOMPARE(kept.owns(path), !owner.isEmpty());
+        QCOMPARE(kept.owner(path), owner);
+        QVERIFY(kept.present());
         // Loaded for names only, nothing is owned.
         QVERIFY(!DpkgDatabase::load(system.host()).owns(QStringLiteral("/etc/vim/vimrc")));
     }
@@ -184,6 +197,9 @@ private Q_SLOTS:
         QVERIFY(db.installedPackages().isEmpty());
         QVERIFY(db.claimedNames().isEmpty());
         QCOMPARE(db.removedWithSettings(), 0);
+        // An empty status file is a database with nothing installed; a missing or unreadable one
+        // is none at all.
+        QCOMPARE(db.present(), status == QLatin1String("empty"));
     }
 
     void fifoList() {

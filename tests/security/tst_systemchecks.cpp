@@ -38,6 +38,19 @@ QString port(const QString& process, const QString& pid, const QString& address,
                QStringLiteral("PID %1 listening on %2").arg(pid, address), threat);
 }
 
+// The macOS rules for listeners: an allow-list of process names, every other one suspicious.
+Host macHost(const FakeSystem& system) {
+    Host host = system.host();
+    host.setProfile(Profile::macOS);
+    return host;
+}
+
+Host linuxHost(const FakeSystem& system) {
+    Host host = system.host();
+    host.setProfile(Profile::Linux);
+    return host;
+}
+
 // The hex form of an IPv4 address in /proc/net/tcp: the address's 32-bit word as this machine
 // holds it in memory.
 QString procIPv4(const char* address) {
@@ -280,7 +293,7 @@ private Q_SLOTS:
         FakeSystem system;
         const QString text = system.rootFile(QStringLiteral("/fixture/lsof.txt"), output.toUtf8());
         system.fakeTool(QStringLiteral("/usr/sbin/lsof"), "cat '" + text.toUtf8() + "'");
-        QCOMPARE(describe(security::scanOpenPorts(system.host())), findings);
+        QCOMPARE(describe(security::scanOpenPorts(macHost(system))), findings);
     }
 
     void listingToolLocations_data() {
@@ -298,9 +311,98 @@ private Q_SLOTS:
         for (const QString& tool : tools)
             system.fakeTool(tool, "printf '%s\\n' \"$@\" > \"$0.log\"\necho HEADER\necho '" + tool.toUtf8() +
                                       " 1 me 3u IPv4 0x1 0t0 TCP *:1 (LISTEN)'");
-        QCOMPARE(describe(security::scanOpenPorts(system.host())),
+        QCOMPARE(describe(security::scanOpenPorts(macHost(system))),
                  QStringList{port(used, "1", "*:1", "Suspicious")});
         QCOMPARE(testing::readFile(system.root() + used + ".log"), QByteArray("-iTCP\n-sTCP:LISTEN\n-nP\n"));
+    }
+
+    // On a Linux desktop a listener is judged by who can reach it and who installed its program:
+    // the process's program is what /proc/<pid>/exe names.
+    void linuxOpenPorts_data() {
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QStringList>("programs"); // "<pid>=<program>"
+        QTest::addColumn<bool>("packageDatabase");
+        QTest::addColumn<QStringList>("findings");
+        const QString network = QStringLiteral(" — reachable from the network");
+        const QString local = QStringLiteral(" — reachable from this computer only");
+        QTest::newRow("loopback only: IPv4 range, IPv6, IPv4 written as IPv6")
+            << kHeader + "cupsd 977 root 7u IPv6 21007 0t0 TCP [::1]:631 (LISTEN)\n"
+                         "node 700 me 20u IPv4 0x1 0t0 TCP 127.0.0.53:3000 (LISTEN)\n"
+                         "java 701 me 20u IPv6 0x2 0t0 TCP [::ffff:127.0.0.1]:8080 (LISTEN)\n"
+                         "Dropbox 702 me 20u IPv4 0x3 0t0 TCP 127.0.0.1:17600 (LISTEN)\n"
+            << QStringList{"977=/usr/sbin/cupsd"} << true
+            << QStringList{port("cupsd", "977", "[::1]:631" + local, "Clean"),
+                           port("node", "700", "127.0.0.53:3000" + local, "Clean"),
+                           port("java", "701", "[::ffff:127.0.0.1]:8080" + local, "Clean"),
+                           port("Dropbox", "702", "127.0.0.1:17600" + local, "Clean")};
+        QTest::newRow("all interfaces: packaged program suspicious, any other a warning")
+            << kHeader + "sshd 812 root 3u IPv4 20941 0t0 TCP *:22 (LISTEN)\n"
+                         "sshd 812 root 4u IPv6 20943 0t0 TCP [::]:22 (LISTEN)\n"
+                         "server 4242 me 5u IPv4 0x5 0t0 TCP *:8000 (LISTEN)\n"
+                         "Spotify 4300 me 6u IPv4 0x6 0t0 TCP *:57621 (LISTEN)\n"
+            << QStringList{"812=/usr/sbin/sshd", "4242=<home>/.local/bin/server",
+                           "4300=/opt/spotify/spotify (deleted)"}
+            << true
+            << QStringList{
+                   port("sshd", "812", "*:22" + network + "; /usr/sbin/sshd from package openssh-server",
+                        "Suspicious"),
+                   port("sshd", "812", "[::]:22" + network + "; /usr/sbin/sshd from package openssh-server",
+                        "Suspicious"),
+                   port("server", "4242",
+                        "*:8000" + network + "; <home>/.local/bin/server is not from any installed package",
+                        "Warning"),
+                   port("Spotify", "4300",
+                        "*:57621" + network + "; /opt/spotify/spotify is not from any installed package",
+                        "Warning")};
+        QTest::newRow("one address of this computer; a program that cannot be seen")
+            << kHeader + "python3 900 me 3u IPv4 0x9 0t0 TCP 192.168.1.20:8000 (LISTEN)\n"
+                         "smbd 901 root 3u IPv6 0xa 0t0 TCP [fe80::1%eth0]:445 (LISTEN)\n"
+            << QStringList{"900=/usr/bin/python3.11"} << true
+            << QStringList{
+                   port("python3", "900",
+                        "192.168.1.20:8000" + network + "; /usr/bin/python3.11 from package python3.11",
+                        "Suspicious"),
+                   port("smbd", "901", "[fe80::1%eth0]:445" + network + "; its program cannot be seen",
+                        "Warning")};
+        // Who installed a program cannot be told: the network rule alone, no claim of ownership.
+        QTest::newRow("no package database")
+            << kHeader + "sshd 812 root 3u IPv4 20941 0t0 TCP *:22 (LISTEN)\n"
+                         "server 4242 me 5u IPv4 0x5 0t0 TCP *:8000 (LISTEN)\n"
+                         "cupsd 977 root 7u IPv6 21007 0t0 TCP [::1]:631 (LISTEN)\n"
+            << QStringList{"812=/usr/sbin/sshd"} << false
+            << QStringList{port("sshd", "812", "*:22" + network + "; program /usr/sbin/sshd", "Suspicious"),
+                           port("server", "4242", "*:8000" + network, "Suspicious"),
+                           port("cupsd", "977", "[::1]:631" + local, "Clean")};
+    }
+    void linuxOpenPorts() {
+        QFETCH(QString, output);
+        QFETCH(QStringList, programs);
+        QFETCH(bool, packageDatabase);
+        QFETCH(QStringList, findings);
+        FakeSystem system;
+        if (packageDatabase) {
+            system.rootFile(QStringLiteral("/var/lib/dpkg/status"),
+                            "Package: openssh-server\nStatus: install ok installed\nArchitecture: amd64\n\n"
+                            "Package: python3.11\nStatus: install ok installed\nArchitecture: amd64\n");
+            system.rootFile(QStringLiteral("/var/lib/dpkg/info/openssh-server.list"), "/.\n/usr/sbin/sshd\n");
+            system.rootFile(QStringLiteral("/var/lib/dpkg/info/python3.11.list"),
+                            "/.\n/usr/bin/python3.11\n");
+        }
+        for (const QString& program : programs) {
+            // The kernel's link names a path of the real system; it is read, never followed.
+            const QString pid = program.section(QLatin1Char('='), 0, 0);
+            const QString target = program.section(QLatin1Char('='), 1).replace("<home>", system.home());
+            system.rootDir("/proc/" + pid);
+            QCOMPARE(::symlink(QFile::encodeName(target).constData(),
+                               QFile::encodeName(system.root() + "/proc/" + pid + "/exe").constData()),
+                     0);
+        }
+        const QString text = system.rootFile(QStringLiteral("/fixture/lsof.txt"), output.toUtf8());
+        system.fakeTool(QStringLiteral("/usr/sbin/lsof"), "cat '" + text.toUtf8() + "'");
+        QStringList expected;
+        for (const QString& finding : findings)
+            expected.append(QString(finding).replace("<home>", system.home()));
+        QCOMPARE(describe(security::scanOpenPorts(linuxHost(system))), expected);
     }
 
     // Without lsof the sockets come from the kernel's tables and the processes' descriptors.
@@ -337,11 +439,27 @@ private Q_SLOTS:
                                 "Little\\x20Se 4242 root 7u IPv4 555 0t0 TCP 127.0.0.1:8080 (LISTEN)\n"
                                 "Little\\x20Se 4242 root 8u IPv6 559 0t0 TCP *:22 (LISTEN)\n"
                                 "Little\\x20Se 4242 4000000 9u IPv4 560 0t0 TCP *:22 (LISTEN)\n"));
-        QCOMPARE(describe(security::scanOpenPorts(system.host())),
+        QCOMPARE(describe(security::scanOpenPorts(macHost(system))),
                  (QStringList{port("rapportd", "99", "[::1]:631", "Clean"),
                               port("Little\\x20Se", "4242", "127.0.0.1:8080", "Suspicious"),
                               port("Little\\x20Se", "4242", "*:22", "Suspicious"),
                               port("Little\\x20Se", "4242", "*:22", "Suspicious")}));
+
+        // The same sockets on a Linux desktop whose package database owns the server.
+        ::symlink("/usr/sbin/little-server", QFile::encodeName(system.root() + "/proc/4242/exe").constData());
+        system.rootFile(QStringLiteral("/var/lib/dpkg/status"),
+                        "Package: little-server\nStatus: install ok installed\nArchitecture: amd64\n");
+        system.rootFile(QStringLiteral("/var/lib/dpkg/info/little-server.list"),
+                        "/.\n/usr/sbin/little-server\n");
+        const QString network = QStringLiteral(" — reachable from the network; /usr/sbin/little-server from "
+                                               "package little-server");
+        QCOMPARE(
+            describe(security::scanOpenPorts(linuxHost(system))),
+            (QStringList{
+                port("rapportd", "99", "[::1]:631 — reachable from this computer only", "Clean"),
+                port("Little\\x20Se", "4242", "127.0.0.1:8080 — reachable from this computer only", "Clean"),
+                port("Little\\x20Se", "4242", "*:22" + network, "Suspicious"),
+                port("Little\\x20Se", "4242", "*:22" + network, "Suspicious")}));
     }
 
     // The stand-in and the real tool describe this process's own listening sockets alike.
