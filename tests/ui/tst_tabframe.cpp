@@ -71,6 +71,7 @@ struct BuiltTab {
 };
 
 struct TabCase {
+    const char* name;
     QString scanTitle;
     QString emptyText;
     QString deselect;
@@ -238,7 +239,8 @@ template <class Tab> std::function<std::unique_ptr<BuiltTab>(int)> factory() {
 
 const QList<TabCase>& tabs() {
     static const QList<TabCase> table{
-        {QStringLiteral("Scan"),
+        {"orphans",
+         QStringLiteral("Scan"),
          QStringLiteral("Click Scan to find orphaned files"),
          QStringLiteral("Deselect"),
          QStringLiteral("Move to Trash"),
@@ -249,7 +251,8 @@ const QList<TabCase>& tabs() {
           QStringLiteral("Mark Safe"), QStringLiteral("Deselect"), QStringLiteral("Move to Trash")},
          {QStringLiteral("filterField"), QStringLiteral("selectAllSafe")},
          factory<OrphanTab>()},
-        {QStringLiteral("Cleanup Scan"),
+        {"cleanup",
+         QStringLiteral("Cleanup Scan"),
          QStringLiteral("Click Cleanup Scan to find reclaimable space"),
          QStringLiteral("Deselect"),
          QStringLiteral("Move to Trash"),
@@ -260,7 +263,8 @@ const QList<TabCase>& tabs() {
           QStringLiteral("Deselect"), QStringLiteral("Move to Trash")},
          {},
          factory<CleanupTab>()},
-        {QStringLiteral("Find Duplicates"),
+        {"duplicates",
+         QStringLiteral("Find Duplicates"),
          QStringLiteral("Click Find Duplicates to scan"),
          QStringLiteral("Deselect All"),
          QStringLiteral("Delete Selected"),
@@ -270,7 +274,8 @@ const QList<TabCase>& tabs() {
           QStringLiteral("Delete Selected")},
          {},
          factory<DuplicatesTab>()},
-        {QStringLiteral("Security Scan"),
+        {"security",
+         QStringLiteral("Security Scan"),
          QStringLiteral("Click Security Scan to check for threats"),
          QStringLiteral("Deselect"),
          QStringLiteral("Move to Trash"),
@@ -304,10 +309,8 @@ class TabFrameTest : public QObject {
     // Every test runs over the table of tabs.
     static void tabTable() {
         QTest::addColumn<int>("tab");
-        const QStringList names{QStringLiteral("orphans"), QStringLiteral("cleanup"),
-                                QStringLiteral("duplicates"), QStringLiteral("security")};
         for (int i = 0; i < tabs().size(); ++i)
-            QTest::newRow(qPrintable(names.at(i))) << i;
+            QTest::newRow(tabs().at(i).name) << i;
     }
 
 private Q_SLOTS:
