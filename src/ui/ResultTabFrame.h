@@ -86,16 +86,12 @@ public:
     // The widgets Tab visits, in that order.
     [[nodiscard]] QList<QWidget*> tabChain() const;
 
-    // The parts, for tabs, tests and tools.
+    // The parts the tabs build on. Tests find the others by object name: "scanButton",
+    // "scanProgress", "scanStatus", "filterBar", "emptyState", "selectionBar", "selectionText",
+    // "markSafe", "deselect", "moveToTrash".
     [[nodiscard]] ScanHeader* scanHeader() const { return m_header; }
-    [[nodiscard]] QWidget* filterBar() const { return m_filterBar; }
     [[nodiscard]] PillGroup* pillGroup() const { return m_pills; }
     [[nodiscard]] EmptyState* emptyState() const { return m_empty; }
-    [[nodiscard]] QWidget* list() const { return m_list; }
-    [[nodiscard]] QLabel* selectionLabel() const { return m_selection; }
-    [[nodiscard]] QPushButton* markSafeButton() const { return m_markSafe; }
-    [[nodiscard]] QPushButton* deselectButton() const { return m_deselect; }
-    [[nodiscard]] QPushButton* trashButton() const { return m_trash; }
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -27,7 +27,9 @@ ScanHeader::ScanHeader(Scanner* scanner, const QString& buttonText, const QStrin
     m_progress->setRange(0, kProgressSteps);
     m_progress->setFixedWidth(120);
     m_progress->setTextVisible(false);
+    m_progress->setObjectName(QStringLiteral("scanProgress"));
     m_progress->setAccessibleName(QStringLiteral("Progress"));
+    m_status->setObjectName(QStringLiteral("scanStatus"));
     m_status->setTextInteractionFlags(Qt::NoTextInteraction);
     m_layout->addWidget(m_button);
     m_layout->addWidget(m_progress);

@@ -18,7 +18,8 @@ namespace lintbrook::ui {
 // scanner runs), a 120-wide progress bar shown only while it runs, the status line in caption
 // font and secondary colour, flexible space, then whatever the tab adds (a filter field). A tab
 // with a second way to start a scan adds its button after the scan button. Spacing 12, padding
-// 12. Follows the scanner's state by itself.
+// 12. Follows the scanner's state by itself. The progress bar and status line are named
+// "scanProgress" and "scanStatus".
 class ScanHeader : public QWidget {
     Q_OBJECT
 
@@ -34,8 +35,6 @@ public:
     void setProgressIndeterminate(bool indeterminate);
 
     [[nodiscard]] QPushButton* scanButton() const { return m_button; }
-    [[nodiscard]] QProgressBar* progressBar() const { return m_progress; }
-    [[nodiscard]] QLabel* statusLabel() const { return m_status; }
 
 Q_SIGNALS:
     // The scan button was pressed.

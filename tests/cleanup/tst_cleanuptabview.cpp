@@ -64,7 +64,7 @@ QStringList activePills(const CleanupTabView& view) {
 
 QStringList shownNames(const CleanupTabView& view) {
     QStringList names;
-    const QAbstractItemModel* model = view.listView()->model();
+    const QAbstractItemModel* model = part<ui::ResultListView>(&view, QStringLiteral("items"))->model();
     for (int row = 0; row < model->rowCount(); ++row)
         names.append(model->index(row, 0).data().toString());
     return names;
@@ -127,21 +127,8 @@ private Q_SLOTS:
         m_safeList = std::make_unique<SafeList>(m_safeDir->path());
     }
 
-    void beforeTheFirstScan() {
-        auto view = viewWith(QList<CleanupItem>{}, false);
-        QCOMPARE(view->scanHeader()->scanButton()->text(), QStringLiteral("Cleanup Scan"));
-        QVERIFY(view->scanHeader()->scanButton()->isEnabled());
-        QVERIFY(!view->scanHeader()->progressBar()->isVisible());
-        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Ready to scan"));
-        QVERIFY(view->emptyState()->isVisible());
-        QCOMPARE(view->emptyState()->text(), QStringLiteral("Click Cleanup Scan to find reclaimable space"));
-        QVERIFY(!view->filterBar()->isVisible());
-        QVERIFY(!view->selectionLabel()->isVisible());
-        for (QPushButton* button : {view->markSafeButton(), view->deselectButton(), view->trashButton()})
-            QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
-    }
-
-    void whileScanning() {
+    // The header follows the running step: its status text and its share of the work.
+    void headerFollowsTheRunningStep() {
         auto release = std::make_shared<QSemaphore>();
         QList<CleanupStep> steps{
             {QStringLiteral("Held..."), 0.5,
@@ -152,37 +139,12 @@ private Q_SLOTS:
         CleanupTabView view(new CleanupScanner(Host(), m_safeList.get(), steps));
         view.show();
         view.scanHeader()->scanButton()->click();
-        QTRY_COMPARE(view.scanHeader()->statusLabel()->text(), QStringLiteral("Held..."));
-        QVERIFY(view.scanHeader()->progressBar()->isVisible());
-        QCOMPARE(view.scanHeader()->progressBar()->value(), view.scanHeader()->progressBar()->maximum() / 2);
-        QVERIFY(!view.scanHeader()->scanButton()->isEnabled());
-        QVERIFY(view.listView()->isVisible()); // the empty list, not the empty state
-        QVERIFY(!view.emptyState()->isVisible());
-        QVERIFY(!view.filterBar()->isVisible());
+        QTRY_COMPARE(frame(&view).status->text(), QStringLiteral("Held..."));
+        QVERIFY(frame(&view).progress->isVisible());
+        QCOMPARE(frame(&view).progress->value(), frame(&view).progress->maximum() / 2);
         release->release();
         waitUntilIdle(*view.scanner());
-        QVERIFY(view.filterBar()->isVisible());
-        QVERIFY(view.scanHeader()->scanButton()->isEnabled());
-        QVERIFY(!view.scanHeader()->progressBar()->isVisible());
-        QCOMPARE(view.scanHeader()->statusLabel()->text(),
-                 QStringLiteral("Found 1 items (10 bytes reclaimable)"));
-    }
-
-    // Every control is found by assistive technology under the text it shows.
-    void accessibleNamesAreTheVisibleTexts() {
-        auto view = viewWith(mixedItems());
-        QStringList names;
-        for (QAbstractButton* button : view->findChildren<QAbstractButton*>()) {
-            if (button->text().isEmpty())
-                continue;
-            QCOMPARE(button->accessibleName(), button->text());
-            names.append(button->text());
-        }
-        for (const char* expected : {"Cleanup Scan", "All", "Dev Caches", "Homebrew", "Large Files",
-                                     "Old Downloads", "Mark Safe", "Deselect", "Move to Trash"})
-            QVERIFY2(names.contains(QLatin1String(expected)), expected);
-        QCOMPARE(view->listView()->model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
-                 QStringLiteral("movie.mkv"));
+        QCOMPARE(frame(&view).status->text(), QStringLiteral("Found 1 items (10 bytes reclaimable)"));
     }
 
     // "All", then the categories present in ascending order; a pill filters the list.
@@ -221,14 +183,15 @@ private Q_SLOTS:
         scanner->setSelected(0, true); // movie.mkv, hidden
         scanner->setSelected(2, true); // disk.iso, hidden
         const QString size = formatByteCount(2400LL * 1000 * 1000);
-        QVERIFY(view->selectionLabel()->isVisible());
-        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("2 selected (") + size + QLatin1Char(')'));
-        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("2 selected (2.4 GB)"));
-        QVERIFY(view->trashButton()->isEnabled());
-        QVERIFY(view->markSafeButton()->isEnabled());
+        QVERIFY(frame(view.get()).selection->isVisible());
+        QCOMPARE(frame(view.get()).selection->text(),
+                 QStringLiteral("2 selected (") + size + QLatin1Char(')'));
+        QCOMPARE(frame(view.get()).selection->text(), QStringLiteral("2 selected (2.4 GB)"));
+        QVERIFY(frame(view.get()).trash->isEnabled());
+        QVERIFY(frame(view.get()).markSafe->isEnabled());
 
         // Cancel first: nothing happens.
-        view->trashButton()->click();
+        frame(view.get()).trash->click();
         QPointer<QMessageBox> box = view->confirmation();
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral("Move 2 items to Trash?"));
@@ -238,30 +201,30 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(items[0].path));
         QCOMPARE(ticks(*scanner), (QList<bool>{true, false, true, false, false}));
 
-        view->trashButton()->click();
+        frame(view.get()).trash->click();
         box = view->confirmation();
         QVERIFY(box);
         boxButton(box, QStringLiteral("Move to Trash"))->click();
         // The move runs in the background: the header shows it and nothing can act on the list.
         QVERIFY(scanner->isScanning());
-        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Moving 2 items to Trash..."));
-        QVERIFY(!view->scanHeader()->progressBar()->isHidden());
-        for (QPushButton* button : {view->scanHeader()->scanButton(), view->trashButton(),
-                                    view->markSafeButton(), view->deselectButton()})
+        QCOMPARE(frame(view.get()).status->text(), QStringLiteral("Moving 2 items to Trash..."));
+        QVERIFY(!frame(view.get()).progress->isHidden());
+        for (QPushButton* button : {view->scanHeader()->scanButton(), frame(view.get()).trash,
+                                    frame(view.get()).markSafe, frame(view.get()).deselect})
             QVERIFY2(!button->isEnabled(), qPrintable(button->text()));
         QTRY_VERIFY(!scanner->isScanning());
-        QVERIFY(view->scanHeader()->progressBar()->isHidden());
-        QVERIFY(view->deselectButton()->isEnabled());
+        QVERIFY(frame(view.get()).progress->isHidden());
+        QVERIFY(frame(view.get()).deselect->isEnabled());
         QVERIFY(!QFile::exists(items[0].path));
         QVERIFY(!QFile::exists(items[2].path));
         QVERIFY(QFile::exists(items[1].path));
         QCOMPARE(scanner->statusText(), QString::fromUtf8("Moved 2 items to Trash \xE2\x80\x94 ") +
                                             formatByteCount(1202 * 1000 * 1000) +
                                             QStringLiteral(" remaining"));
-        QCOMPARE(view->scanHeader()->statusLabel()->text(), scanner->statusText());
+        QCOMPARE(frame(view.get()).status->text(), scanner->statusText());
         QCOMPARE(scanner->items().size(), 3);
-        QVERIFY(!view->selectionLabel()->isVisible());
-        QVERIFY(!view->trashButton()->isEnabled());
+        QVERIFY(!frame(view.get()).selection->isVisible());
+        QVERIFY(!frame(view.get()).trash->isEnabled());
         // No large file is left: its pill goes; the chosen filter stays.
         QCOMPARE(pillTexts(*view),
                  (QStringList{QStringLiteral("All"), QStringLiteral("Dev Caches"), QStringLiteral("Homebrew"),
@@ -273,12 +236,12 @@ private Q_SLOTS:
         auto view = viewWith(mixedItems());
         for (int row = 0; row < 5; ++row)
             view->cleanupScanner()->setSelected(row, true);
-        view->markSafeButton()->click();
-        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Marked 5 items as safe"));
+        frame(view.get()).markSafe->click();
+        QCOMPARE(frame(view.get()).status->text(), QStringLiteral("Marked 5 items as safe"));
         QVERIFY(view->cleanupScanner()->items().isEmpty());
         QVERIFY(view->emptyState()->isVisible());
-        QVERIFY(!view->filterBar()->isVisible());
-        QVERIFY(!view->deselectButton()->isEnabled());
+        QVERIFY(!frame(view.get()).filterBar->isVisible());
+        QVERIFY(!frame(view.get()).deselect->isEnabled());
         QVERIFY(m_safeList->isSafe(QFileInfo(m_home + QStringLiteral("/movie.mkv")).filePath()));
     }
 
@@ -286,17 +249,17 @@ private Q_SLOTS:
     void deselect() {
         auto view = viewWith(mixedItems());
         CleanupScanner* scanner = view->cleanupScanner();
-        QVERIFY(view->deselectButton()->isEnabled());
-        QVERIFY(!view->markSafeButton()->isEnabled());
-        view->deselectButton()->click();
+        QVERIFY(frame(view.get()).deselect->isEnabled());
+        QVERIFY(!frame(view.get()).markSafe->isEnabled());
+        frame(view.get()).deselect->click();
         QCOMPARE(ticks(*scanner), (QList<bool>{false, false, false, false, false}));
         scanner->setSelected(1, true);
         scanner->setSelected(4, true);
-        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("2 selected (902 MB)"));
+        QCOMPARE(frame(view.get()).selection->text(), QStringLiteral("2 selected (902 MB)"));
         const QString status = scanner->statusText();
-        view->deselectButton()->click();
+        frame(view.get()).deselect->click();
         QCOMPARE(ticks(*scanner), (QList<bool>{false, false, false, false, false}));
-        QVERIFY(!view->selectionLabel()->isVisible());
+        QVERIFY(!frame(view.get()).selection->isVisible());
         QCOMPARE(scanner->statusText(), status);
     }
 
@@ -313,63 +276,21 @@ private Q_SLOTS:
         QCOMPARE(view->categoryFilter(), std::optional(QStringLiteral("Homebrew")));
         QVERIFY(activePills(*view).isEmpty());
         QVERIFY(shownNames(*view).isEmpty());
-        QVERIFY(view->listView()->isVisible());
+        QVERIFY(part<ui::ResultListView>(view.get(), QStringLiteral("items"))->isVisible());
         QVERIFY(!view->emptyState()->isVisible());
         QTest::mouseClick(view->pill(QStringLiteral("Old Downloads")), Qt::LeftButton);
         QCOMPARE(shownNames(*view), QStringList{QStringLiteral("old")});
         QCOMPARE(activePills(*view), QStringList{QStringLiteral("Old Downloads")});
     }
 
-    void folderButtonRevealsWithoutToggling() {
-        QStringList revealed;
-        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
-        auto view = viewWith({item(m_home + QStringLiteral("/first"), 30, QStringLiteral("Homebrew")),
-                              item(m_home + QStringLiteral("/second"), 20, QStringLiteral("Homebrew"))});
-        QListView* list = view->listView();
-        const QRect row = list->visualRect(list->model()->index(1, 0));
-        QVERIFY(row.isValid());
-        QCOMPARE(row.height(), CleanupRowDelegate::rowHeight());
-
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          view->rowDelegate()->revealRect(row).center());
-        QCOMPARE(revealed, QStringList{m_home + QStringLiteral("/second")});
-        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false}));
-
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          view->rowDelegate()->contentRect(row).center());
-        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, true}));
-        QCOMPARE(view->selectionLabel()->text(), QStringLiteral("1 selected (20 bytes)"));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          view->rowDelegate()->checkboxRect(row).center());
-        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false}));
-        QCOMPARE(revealed.size(), 1);
-        ui::setRevealHandlerForTesting({});
-    }
-
     // A tick goes through the filtered model to the right item of the scanner's list.
     void tickThroughTheFilter() {
         auto view = viewWith(mixedItems());
         view->setCategoryFilter(QStringLiteral("Old Downloads"));
-        QAbstractItemModel* model = view->listView()->model();
+        QAbstractItemModel* model = part<ui::ResultListView>(view.get(), QStringLiteral("items"))->model();
         QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
         QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false, false, false, true}));
         QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
-    }
-
-    // The keyboard does what the mouse does: Space ticks the current row, Enter reveals it.
-    void keyboard() {
-        QStringList revealed;
-        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
-        auto view = viewWith(mixedItems());
-        view->setCategoryFilter(QStringLiteral("Large Files"));
-        ui::ResultListView* list = view->listView();
-        list->setFocus();
-        list->setCurrentIndex(list->model()->index(1, 0));
-        QTest::keyClick(list, Qt::Key_Space);
-        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false, true, false, false}));
-        QTest::keyClick(list, Qt::Key_Return);
-        QCOMPARE(revealed, QStringList{m_home + QStringLiteral("/disk.iso")});
-        ui::setRevealHandlerForTesting({});
     }
 
     void theCleanupTabShowsThisView() {

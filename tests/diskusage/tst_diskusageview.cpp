@@ -3,6 +3,7 @@
 #include "diskusage/views/DiskUsageTabView.h"
 #include "diskusage/views/SunburstChart.h"
 #include "support/Fixture.h"
+#include "support/ViewTesting.h"
 #include "ui/Reveal.h"
 #include "ui/ScanHeader.h"
 #include "ui/Style.h"
@@ -89,7 +90,7 @@ private Q_SLOTS:
         QVERIFY(asked);
         QVERIFY(!view.diskScanner()->isScanning());
         QVERIFY(!view.diskScanner()->rootNode());
-        QCOMPARE(view.scanHeader()->statusLabel()->text(), QStringLiteral("Select a folder to scan"));
+        QCOMPARE(frame(&view).status->text(), QStringLiteral("Select a folder to scan"));
     }
 
     void scanShowsChartAndTwentyRows() {
@@ -97,13 +98,13 @@ private Q_SLOTS:
         QVERIFY(view->diskScanner()->isScanning());
         QVERIFY(!view->scanHomeButton()->isEnabled());
         QVERIFY(!view->chooseFolderButton()->isEnabled());
-        QVERIFY(view->scanHeader()->progressBar()->isVisible());
-        QCOMPARE(view->scanHeader()->statusLabel()->text(), QStringLiteral("Scanning..."));
+        QVERIFY(frame(view.get()).progress->isVisible());
+        QCOMPARE(frame(view.get()).status->text(), QStringLiteral("Scanning..."));
         QTRY_VERIFY(!view->diskScanner()->isScanning());
         QVERIFY(view->scanHomeButton()->isEnabled() && view->chooseFolderButton()->isEnabled());
-        QVERIFY(!view->scanHeader()->progressBar()->isVisible());
-        QCOMPARE(view->scanHeader()->statusLabel()->text(), view->diskScanner()->statusText());
-        QVERIFY(view->scanHeader()->statusLabel()->text().startsWith(QStringLiteral("top \u2014 ")));
+        QVERIFY(!frame(view.get()).progress->isVisible());
+        QCOMPARE(frame(view.get()).status->text(), view->diskScanner()->statusText());
+        QVERIFY(frame(view.get()).status->text().startsWith(QStringLiteral("top \u2014 ")));
         QCOMPARE(view->rows().size(), 20);
         QCOMPARE(view->rows().first()->objectName(), QStringLiteral("row.file25"));
         QCOMPARE(view->rows().last()->objectName(), QStringLiteral("row.folder6")); // the 20th largest

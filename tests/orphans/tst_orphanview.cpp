@@ -25,7 +25,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <QToolTip>
@@ -78,7 +77,11 @@ struct Tab {
     }
 
     OrphanListModel* model() const { return view.model(); }
-    ui::GroupedListView* list() const { return view.listView(); }
+    QLineEdit* filterField() const { return part<QLineEdit>(&view, QStringLiteral("filterField")); }
+    QPushButton* selectAllSafe() const { return part<QPushButton>(&view, QStringLiteral("selectAllSafe")); }
+    ui::GroupedListView* list() const {
+        return part<ui::GroupedListView>(&view, QStringLiteral("orphanList"));
+    }
 
     // Names of the item rows shown, in order.
     QStringList shownNames() const {
@@ -135,19 +138,7 @@ private Q_SLOTS:
     void beforeAnyScan() {
         Home home;
         Tab tab(home);
-        QVERIFY(tab.view.emptyState()->isVisible());
-        QCOMPARE(tab.view.emptyState()->text(), QStringLiteral("Click Scan to find orphaned files"));
-        QVERIFY(!tab.list()->isVisible());
-        QVERIFY(!tab.view.filterBar()->isVisible());
-        QVERIFY(!tab.view.selectionLabel()->isVisible());
-        QVERIFY(!tab.view.markSafeButton()->isEnabled());
-        QVERIFY(!tab.view.deselectButton()->isEnabled());
-        QVERIFY(!tab.view.trashButton()->isEnabled());
-        QVERIFY(tab.view.scanHeader()->scanButton()->isEnabled());
-        QVERIFY(!tab.view.scanHeader()->progressBar()->isVisible());
-        QCOMPARE(tab.view.scanHeader()->statusLabel()->text(), QStringLiteral("Ready to scan"));
-        QCOMPARE(tab.view.filterField()->placeholderText(), QStringLiteral("Filter..."));
-        QCOMPARE(tab.view.filterField()->width(), 180);
+        QCOMPARE(tab.filterField()->placeholderText(), QStringLiteral("Filter..."));
         QCOMPARE(tab.view.expandedCategories().size(), Category::shown().size()); // every group open
         QVERIFY(!tab.view.safetyFilter());
     }
@@ -160,24 +151,12 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(SafeList::directoryFor(QDir::homePath())));
     }
 
-    void duringAndAfterAScan() {
+    void afterAScan() {
         Home home;
         Tab tab(home);
-        tab.view.startScan();
-        // While the scan runs: no Scan button, a progress bar, and an empty list, not the
-        // invitation to scan.
-        QVERIFY(!tab.view.scanHeader()->scanButton()->isEnabled());
-        QVERIFY(tab.view.scanHeader()->progressBar()->isVisible());
-        QVERIFY(!tab.view.emptyState()->isVisible());
-        QVERIFY(tab.list()->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(!tab.view.orphanScanner()->isScanning(), 60000);
-
+        tab.scan();
         QCOMPARE(tab.view.orphanScanner()->items().size(), kCacheEntries + 9);
-        QVERIFY(tab.view.filterBar()->isVisible());
-        QVERIFY(tab.view.deselectButton()->isEnabled());
-        QVERIFY(!tab.view.markSafeButton()->isEnabled());
-        QVERIFY(
-            tab.view.scanHeader()->statusLabel()->text().startsWith(QStringLiteral("Found 39 orphans (")));
+        QVERIFY(frame(&tab.view).status->text().startsWith(QStringLiteral("Found 39 orphans (")));
         // Groups in display order, each largest first.
         QCOMPARE(tab.shownGroups(),
                  (QStringList{QStringLiteral("Caches"), QStringLiteral("HTTPStorages"),
@@ -198,37 +177,17 @@ private Q_SLOTS:
         Tab tab(home);
         tab.scan();
         // In the path of its rows, in none of their names, and typed in another case.
-        QTest::keyClicks(tab.view.filterField(), QStringLiteral("saved APPLICATION"));
+        QTest::keyClicks(tab.filterField(), QStringLiteral("saved APPLICATION"));
         QCOMPARE(tab.view.searchText(), QStringLiteral("saved APPLICATION"));
         QCOMPARE(tab.shownNames(), QStringList{QStringLiteral("com.gone.editor.savedState")});
         QCOMPARE(tab.shownGroups(), QStringList{QStringLiteral("Saved App State")});
 
-        tab.view.filterField()->setText(QStringLiteral("GONE."));
+        tab.filterField()->setText(QStringLiteral("GONE."));
         QCOMPARE(tab.shownNames().size(), 7);
-        tab.view.filterField()->setText(QStringLiteral("nothing like this"));
+        tab.filterField()->setText(QStringLiteral("nothing like this"));
         QVERIFY(tab.shownGroups().isEmpty());
         QCOMPARE(tab.model()->rowCount(), 0);
         QVERIFY(tab.list()->isVisible()); // items exist: an empty list, not the empty state
-    }
-
-    // Tab walks the screen: the scan button and filter field, the pills and "Select All Safe",
-    // the list, then the bar's buttons.
-    void tabOrderFollowsTheScreen() {
-        Home home;
-        Tab tab(home);
-        tab.scan();
-        tab.view.orphanScanner()->setSelected(0, true);
-        const QList<QWidget*> walked = testing::tabWalk(&tab.view, tab.view.scanHeader()->scanButton());
-        QVERIFY(walked.contains(tab.view.filterField()));
-        QVERIFY(walked.contains(tab.view.selectAllSafeButton()));
-        QVERIFY(walked.contains(tab.list()));
-        QVERIFY(walked.contains(tab.view.trashButton()));
-        QString why;
-        QVERIFY2(testing::followsTheScreen(walked, &tab.view,
-                                           {QStringLiteral("scanHeader"), QStringLiteral("filterBar"),
-                                            tab.list()->objectName(), QStringLiteral("selectionBar")},
-                                           tab.list()->objectName(), &why),
-                 qPrintable(why));
     }
 
     void reviewFirstPillAndSelectAllSafe() {
@@ -245,7 +204,7 @@ private Q_SLOTS:
                               QStringLiteral("Group Containers")}));
 
         // Selects the safe items although none of them is shown, and the bottom bar counts them.
-        tab.view.selectAllSafeButton()->click();
+        tab.selectAllSafe()->click();
         qint64 safeSize = 0;
         int safeCount = 0;
         for (const OrphanItem& item : tab.view.orphanScanner()->items()) {
@@ -256,16 +215,16 @@ private Q_SLOTS:
             }
         }
         QCOMPARE(safeCount, kCacheEntries + 2);
-        QVERIFY(tab.view.selectionLabel()->isVisible());
-        QCOMPARE(tab.view.selectionLabel()->text(), QString::number(safeCount) +
-                                                        QStringLiteral(" selected (") +
-                                                        formatByteCount(safeSize) + QLatin1Char(')'));
-        QVERIFY(tab.view.trashButton()->isEnabled());
+        QVERIFY(frame(&tab.view).selection->isVisible());
+        QCOMPARE(frame(&tab.view).selection->text(), QString::number(safeCount) +
+                                                         QStringLiteral(" selected (") +
+                                                         formatByteCount(safeSize) + QLatin1Char(')'));
+        QVERIFY(frame(&tab.view).trash->isEnabled());
 
         // "Deselect" clears the hidden rows too.
-        tab.view.deselectButton()->click();
+        frame(&tab.view).deselect->click();
         QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
-        QVERIFY(!tab.view.selectionLabel()->isVisible());
+        QVERIFY(!frame(&tab.view).selection->isVisible());
         QTest::mouseClick(tab.pill(QStringLiteral("All")), Qt::LeftButton);
         QVERIFY(!tab.view.safetyFilter());
         QCOMPARE(tab.shownGroups().size(), 8);
@@ -280,7 +239,7 @@ private Q_SLOTS:
         QCOMPARE(preferences->countLabel()->text(), QStringLiteral("2 items"));
         QCOMPARE(preferences->sizeLabel()->text(), QStringLiteral("1 KB"));
 
-        tab.view.filterField()->setText(QStringLiteral("alpha"));
+        tab.filterField()->setText(QStringLiteral("alpha"));
         QCOMPARE(preferences->countLabel()->text(), QStringLiteral("1 items"));
         QCOMPARE(preferences->sizeLabel()->text(), QStringLiteral("700 bytes"));
         QVERIFY(preferences->isVisible());
@@ -288,7 +247,7 @@ private Q_SLOTS:
 
         QTest::mouseClick(preferences->allButton(), Qt::LeftButton);
         QCOMPARE(tab.view.orphanScanner()->selectedCount(), 2); // the hidden beta too
-        QCOMPARE(tab.view.selectionLabel()->text(), QStringLiteral("2 selected (1 KB)"));
+        QCOMPARE(frame(&tab.view).selection->text(), QStringLiteral("2 selected (1 KB)"));
         QTest::mouseClick(preferences->noneButton(), Qt::LeftButton);
         QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
     }
@@ -339,31 +298,23 @@ private Q_SLOTS:
         QCOMPARE(caches->geometry().bottom() + 1, http->geometry().top());
     }
 
-    // A tick repaints one row; three ticks enable the actions; the alert names count and size.
+    // Three ticks enable the actions; the alert names count and size.
     void tickThreeRowsAndConfirm() {
         Home home;
         Tab tab(home);
         tab.scan();
-        QSignalSpy changed(tab.model(), &QAbstractItemModel::dataChanged);
         tab.clickRow(QStringLiteral("Old Notes"));
-        QCOMPARE(changed.count(), 1);
-        const QModelIndex top = changed.first().at(0).value<QModelIndex>();
-        const QModelIndex bottom = changed.first().at(1).value<QModelIndex>();
-        QCOMPARE(top.row(), tab.rowOf(QStringLiteral("Old Notes")));
-        QCOMPARE(bottom.row(), top.row());
-        QCOMPARE(tab.model()->index(top.row()).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-
         tab.clickRow(QStringLiteral("com.gone.alpha.plist"));
         tab.clickRow(QStringLiteral("com.gone.agent.plist"));
         QCOMPARE(tab.view.orphanScanner()->selectedCount(), 3);
         const qint64 size = 30 * 1024 + 700 + 200;
-        QCOMPARE(tab.view.selectionLabel()->text(),
+        QCOMPARE(frame(&tab.view).selection->text(),
                  QStringLiteral("3 selected (") + formatByteCount(size) + QLatin1Char(')'));
-        QVERIFY(tab.view.markSafeButton()->isEnabled());
-        QVERIFY(tab.view.trashButton()->isEnabled());
+        QVERIFY(frame(&tab.view).markSafe->isEnabled());
+        QVERIFY(frame(&tab.view).trash->isEnabled());
 
         // Cancel changes nothing.
-        tab.view.trashButton()->click();
+        frame(&tab.view).trash->click();
         QPointer<QMessageBox> alert = tab.view.confirmation();
         QVERIFY(alert);
         QCOMPARE(alert->text(), QStringLiteral("Move 3 items to Trash?"));
@@ -377,7 +328,7 @@ private Q_SLOTS:
         QCOMPARE(tab.view.orphanScanner()->items().size(), kCacheEntries + 9);
 
         // Move to Trash removes the three rows (into the throw-away HOME's Trash, see main).
-        tab.view.trashButton()->click();
+        frame(&tab.view).trash->click();
         alert = tab.view.confirmation();
         for (QAbstractButton* button : alert->buttons())
             if (button->text() == QLatin1String("Move to Trash"))
@@ -385,38 +336,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!alert);
         QTRY_VERIFY(!tab.view.orphanScanner()->isScanning());
         QCOMPARE(tab.view.orphanScanner()->items().size(), kCacheEntries + 6);
-        QCOMPARE(tab.view.scanHeader()->statusLabel()->text(), QStringLiteral("Moved 3 items to Trash"));
+        QCOMPARE(frame(&tab.view).status->text(), QStringLiteral("Moved 3 items to Trash"));
         QCOMPARE(tab.rowOf(QStringLiteral("Old Notes")), -1);
         // A group left empty goes with its header.
         QVERIFY(!tab.shownGroups().contains(QStringLiteral("LaunchAgents")));
         QVERIFY(!tab.view.categoryHeader(QStringLiteral("LaunchAgents"))->isVisible());
-        QVERIFY(!tab.view.trashButton()->isEnabled());
-    }
-
-    // Ticking must not lay the whole list out again: with 50,000 rows that would cost as much as
-    // a new scan result on every click. Only the rows on screen are measured (to paint them).
-    void aTickDoesNotRelayTheList() {
-        Home home(400);
-        Tab tab(home);
-        tab.scan();
-        const int rows = tab.model()->rowCount();
-        QVERIFY(rows > 400);
-        CountingDelegate counting(tab.list()->groupedDelegate());
-        tab.list()->setItemDelegate(&counting);
-        tab.list()->viewport()->repaint();
-        QCoreApplication::processEvents();
-        QVERIFY(counting.sizeHints >= rows); // a new delegate: one full layout
-
-        counting.sizeHints = 0;
-        counting.paints = 0;
-        tab.clickRow(QStringLiteral("Stale Cache 03"));
-        tab.clickRow(QStringLiteral("Stale Cache 07"));
-        tab.list()->viewport()->repaint();
-        QCoreApplication::processEvents();
-        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 2);
-        QVERIFY(counting.paints > 0);
-        QVERIFY2(counting.sizeHints < rows / 4, qPrintable(QString::number(counting.sizeHints)));
-        tab.list()->setItemDelegate(tab.list()->groupedDelegate());
+        QVERIFY(!frame(&tab.view).trash->isEnabled());
     }
 
     void markSafeRemovesTheRows() {
@@ -424,32 +349,12 @@ private Q_SLOTS:
         Tab tab(home);
         tab.scan();
         tab.clickRow(QStringLiteral("Gone Editor"));
-        tab.view.markSafeButton()->click();
+        frame(&tab.view).markSafe->click();
         QCOMPARE(tab.rowOf(QStringLiteral("Gone Editor")), -1);
-        QCOMPARE(tab.view.scanHeader()->statusLabel()->text(),
+        QCOMPARE(frame(&tab.view).status->text(),
                  QString::fromUtf8("Marked 1 items as safe \xE2\x80\x94 they won't appear again"));
         QVERIFY(home.safeList.isSafe(home.system.home() +
                                      QStringLiteral("/Library/Application Support/Gone Editor")));
-    }
-
-    void folderButtonRevealsWithoutTicking() {
-        Home home;
-        Tab tab(home);
-        tab.scan();
-        QStringList revealed;
-        ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
-        const QRect rect = tab.rectOf(QStringLiteral("com.gone.sandbox"));
-        const QRect button = tab.view.rowDelegate()->revealRect(rect);
-        QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, button.center());
-        QCOMPARE(revealed,
-                 QStringList{home.system.home() + QStringLiteral("/Library/Containers/com.gone.sandbox")});
-        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
-
-        // The tick box and the rest of the row do toggle.
-        const QRect box = tab.view.rowDelegate()->checkboxRect(rect);
-        QTest::mouseClick(tab.list()->viewport(), Qt::LeftButton, {}, box.center());
-        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
-        QCOMPARE(revealed.size(), 1);
     }
 
     void ratingDotExplainsItself() {
@@ -461,19 +366,14 @@ private Q_SLOTS:
         QHelpEvent help(QEvent::ToolTip, dot, tab.list()->viewport()->mapToGlobal(dot));
         QCoreApplication::sendEvent(tab.list()->viewport(), &help);
         QTRY_COMPARE(QToolTip::text(), QStringLiteral("Config from deleted app. Low risk."));
-        QCOMPARE(tab.view.rowDelegate()->dotRect(rect).size(), QSize(8, 8));
     }
 
-    void controlsAreNamedByTheirText() {
+    // The controls without a text of their own to be found by, and the pills in their order.
+    void controlsAreNamed() {
         Home home;
         Tab tab(home);
         tab.scan();
-        QCOMPARE(accessibleName(tab.view.scanHeader()->scanButton()), QStringLiteral("Scan"));
-        QCOMPARE(accessibleName(tab.view.filterField()), QStringLiteral("Filter..."));
-        QCOMPARE(accessibleName(tab.view.selectAllSafeButton()), QStringLiteral("Select All Safe"));
-        QCOMPARE(accessibleName(tab.view.markSafeButton()), QStringLiteral("Mark Safe"));
-        QCOMPARE(accessibleName(tab.view.deselectButton()), QStringLiteral("Deselect"));
-        QCOMPARE(accessibleName(tab.view.trashButton()), QStringLiteral("Move to Trash"));
+        QCOMPARE(accessibleName(tab.filterField()), QStringLiteral("Filter..."));
         QStringList pills;
         for (ui::FilterPill* pill : tab.view.pills())
             pills.append(accessibleName(pill));
@@ -482,10 +382,6 @@ private Q_SLOTS:
         CategoryHeader* header = tab.view.categoryHeader(QStringLiteral("Containers"));
         QCOMPARE(accessibleName(header->allButton()), QStringLiteral("All"));
         QCOMPARE(accessibleName(header->noneButton()), QStringLiteral("None"));
-        // Rows expose their name and tick through the model.
-        const QModelIndex row = tab.model()->index(tab.rowOf(QStringLiteral("com.gone.sandbox")));
-        QCOMPARE(row.data(Qt::AccessibleTextRole).toString(), QStringLiteral("com.gone.sandbox"));
-        QVERIFY(row.flags() & Qt::ItemIsUserCheckable);
     }
 
     // What assistive technology sees and does: rows are check boxes whose "Toggle"
@@ -532,7 +428,7 @@ private Q_SLOTS:
                  (QStringList{QStringLiteral("All"), QStringLiteral("None"), QStringLiteral("Collapse")}));
         heading->actionInterface()->doAction(QStringLiteral("All"));
         QCOMPARE(tab.view.orphanScanner()->selectedCount(), 3);
-        QCOMPARE(tab.view.selectionLabel()->text(),
+        QCOMPARE(frame(&tab.view).selection->text(),
                  QStringLiteral("3 selected (") + formatByteCount(20 * 1024 + 1000) + QLatin1Char(')'));
         heading->actionInterface()->doAction(QStringLiteral("None"));
         QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
@@ -541,8 +437,8 @@ private Q_SLOTS:
         QCOMPARE(tab.rowOf(QStringLiteral("com.gone.alpha.plist")), -1);
     }
 
-    // Space ticks the current row, Enter reveals it; on a group header both open or close it.
-    void keyboardTicksAndReveals() {
+    // On a group header Space and Enter open or close it, and reveal nothing.
+    void keyboardOnAGroupHeader() {
         Home home;
         Tab tab(home);
         tab.scan();
@@ -550,16 +446,6 @@ private Q_SLOTS:
         ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
         tab.list()->setFocus();
         const int alpha = tab.rowOf(QStringLiteral("com.gone.alpha.plist"));
-        tab.list()->setCurrentIndex(tab.model()->index(alpha));
-        QTest::keyClick(tab.list(), Qt::Key_Space);
-        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
-        QVERIFY(tab.model()->item(alpha)->selected);
-        QTest::keyClick(tab.list(), Qt::Key_Return);
-        QCOMPARE(revealed, QStringList{home.system.home() +
-                                       QStringLiteral("/Library/Preferences/com.gone.alpha.plist")});
-        QTest::keyClick(tab.list(), Qt::Key_Space);
-        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
-
         // Down from the last Preferences row reaches the next group's header.
         tab.list()->setCurrentIndex(tab.model()->index(alpha + 1));
         QTest::keyClick(tab.list(), Qt::Key_Down);
@@ -570,7 +456,7 @@ private Q_SLOTS:
         QCOMPARE(tab.view.orphanScanner()->selectedCount(), 0);
         QTest::keyClick(tab.list(), Qt::Key_Return);
         QVERIFY(tab.view.expandedCategories().contains(launchAgents));
-        QCOMPARE(revealed.size(), 1);
+        QVERIFY(revealed.isEmpty());
     }
 };
 

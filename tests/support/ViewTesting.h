@@ -5,12 +5,52 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTest>
 
 // Small pieces the tab-view tests share.
 namespace lintbrook::testing {
+
+// The child of `parent` named `name` (at any depth); stops the test run when there is none, so a
+// renamed part fails loudly instead of crashing on a null pointer.
+template <class T> T* part(const QObject* parent, const QString& name) {
+    T* found = parent->findChild<T*>(name);
+    if (!found)
+        qFatal("no %s named \"%s\" in %s", T::staticMetaObject.className(), qPrintable(name),
+               qPrintable(parent->objectName()));
+    return found;
+}
+
+// The parts of a result tab's frame (or of a tab with a scan header), found by their names.
+struct FrameParts {
+    explicit FrameParts(const QWidget* tab)
+        : scanButton(tab->findChild<QPushButton*>(QStringLiteral("scanButton")))
+        , progress(part<QProgressBar>(tab, QStringLiteral("scanProgress")))
+        , status(part<QLabel>(tab, QStringLiteral("scanStatus"))) {
+        if (tab->findChild<QWidget*>(QStringLiteral("selectionBar"))) {
+            filterBar = part<QWidget>(tab, QStringLiteral("filterBar"));
+            selection = part<QLabel>(tab, QStringLiteral("selectionText"));
+            markSafe = part<QPushButton>(tab, QStringLiteral("markSafe"));
+            deselect = part<QPushButton>(tab, QStringLiteral("deselect"));
+            trash = part<QPushButton>(tab, QStringLiteral("moveToTrash"));
+        }
+    }
+    QPushButton* scanButton; // nullptr where the header names its button otherwise
+    QProgressBar* progress;
+    QLabel* status;
+    QWidget* filterBar = nullptr;
+    QLabel* selection = nullptr;
+    QPushButton* markSafe = nullptr;
+    QPushButton* deselect = nullptr;
+    QPushButton* trash = nullptr;
+};
+inline FrameParts frame(const QWidget* tab) {
+    return FrameParts(tab);
+}
 
 // Returns once `scanner` is idle (at once when it already is).
 inline void waitUntilIdle(const Scanner& scanner) {

@@ -40,10 +40,9 @@ public:
     // The distinct categories of the items, in ascending order (one pill each after "All").
     [[nodiscard]] QStringList categories() const;
 
-    // Parts, for tests and tools.
+    // Parts, for tests and tools; the list is found by its object name, "items".
     // The pill of `category` ("All" for nullopt), or nullptr when none is shown.
     [[nodiscard]] ui::FilterPill* pill(const std::optional<QString>& category) const;
-    [[nodiscard]] ui::ResultListView* listView() const { return m_list; }
     [[nodiscard]] ui::CategoryFilterModel<CleanupItem>* filterModel() const { return m_filter; }
     [[nodiscard]] CleanupRowDelegate* rowDelegate() const { return m_delegate; }
 

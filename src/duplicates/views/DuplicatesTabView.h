@@ -33,13 +33,11 @@ public:
 
     // The ticked copies: how many and their total size.
 
-    // The parts, for tests and tools.
-    [[nodiscard]] ui::GroupedListView* listView() const { return m_list; }
+    // The parts, for tests and tools; the widgets are found by object name: "duplicateList",
+    // "scopeNote", "emptyHint".
     [[nodiscard]] ui::GroupedListModel* model() const { return m_model; }
     [[nodiscard]] DuplicateRow* rowDelegate() const { return m_rows; }
     [[nodiscard]] DuplicateGroupHeader* groupHeader(const QString& key) const;
-    [[nodiscard]] QLabel* scopeNote() const { return m_scope; }
-    [[nodiscard]] QLabel* emptyHint() const { return m_hint; }
 
 private:
     DuplicateScanner* m_scanner;

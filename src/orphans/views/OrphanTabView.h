@@ -44,11 +44,9 @@ public:
     void setSafetyFilter(std::optional<SafetyRating> rating);
     [[nodiscard]] QSet<QString> expandedCategories() const;
 
-    // The parts, for tests and tools.
-    [[nodiscard]] QLineEdit* filterField() const { return m_filter; }
+    // The parts, for tests and tools; the widgets are found by object name: "filterField",
+    // "selectAllSafe", "orphanList".
     [[nodiscard]] const QList<ui::FilterPill*>& pills() const;
-    [[nodiscard]] QPushButton* selectAllSafeButton() const { return m_selectAllSafe; }
-    [[nodiscard]] ui::GroupedListView* listView() const { return m_list; }
     [[nodiscard]] OrphanListModel* model() const { return m_model; }
     [[nodiscard]] OrphanRow* rowDelegate() const { return m_rows; }
     [[nodiscard]] CategoryHeader* categoryHeader(const QString& categoryID) const;

@@ -62,6 +62,7 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
 
     buildSummary();
     m_selectThreats = addSelectionAction(QStringLiteral("Select Threats"));
+    m_selectThreats->setObjectName(QStringLiteral("selectThreats"));
     connect(m_selectThreats, &QPushButton::clicked, this, [this] { m_scanner->selectAll(true); });
     setSelectionText([](int count) { return QStringLiteral("  %1 selected").arg(count); });
     setConfirmationTexts(

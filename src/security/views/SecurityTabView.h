@@ -44,15 +44,13 @@ public:
     void setCategoryFilter(const std::optional<QString>& category);
     void setThreatFilter(const std::optional<ThreatLevel>& threat);
 
-    // Parts, for tests and tools.
+    // Parts, for tests and tools; the widgets are found by object name: "categoryChooser",
+    // "findings", "selectThreats".
     [[nodiscard]] ui::FilterPill* threatPill(std::optional<ThreatLevel> level) const;
-    [[nodiscard]] QComboBox* categoryChooser() const { return m_categoryChooser; }
-    [[nodiscard]] ui::ResultListView* listView() const { return m_list; }
     [[nodiscard]] ui::CategoryFilterModel<SecurityFinding>* filterModel() const { return m_filter; }
     [[nodiscard]] SecurityRowDelegate* rowDelegate() const { return m_delegate; }
     // The summary count of `level`: its label, hidden when the count is not shown.
     [[nodiscard]] QLabel* summaryCount(ThreatLevel level) const;
-    [[nodiscard]] QPushButton* selectThreatsButton() const { return m_selectThreats; }
 
 private:
     struct Count {
