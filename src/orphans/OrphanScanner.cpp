@@ -53,38 +53,19 @@ const QList<OrphanScanner::Location>& OrphanScanner::locations(Profile profile) 
     // The scan's own order, which differs from the display order of the table: one table per
     // profile, the Linux folders after the Library's.
     using enum LibraryLocation;
-    const auto make = [](const QList<LibraryLocation>& order) {
+    const auto make = [](bool withLinuxFolders) {
+        QList<LibraryLocation> order{applicationSupport, preferences,  caches,        containers,
+                                     groupContainers,    launchAgents, savedAppState, httpStorages};
+        if (withLinuxFolders)
+            for (LibraryLocation location : kLinuxLocations)
+                order.append(location);
         QList<Location> scanned;
         for (LibraryLocation location : order)
             scanned.append({pathSuffix(location), rawValue(location), location});
         return scanned;
     };
-    static const QList<Location> macOrder = make({
-        applicationSupport,
-        preferences,
-        caches,
-        containers,
-        groupContainers,
-        launchAgents,
-        savedAppState,
-        httpStorages,
-    });
-    static const QList<Location> linuxOrder = make({
-        applicationSupport,
-        preferences,
-        caches,
-        containers,
-        groupContainers,
-        launchAgents,
-        savedAppState,
-        httpStorages,
-        xdgCache,
-        xdgConfig,
-        xdgState,
-        xdgData,
-        flatpakData,
-        snapData,
-    });
+    static const QList<Location> macOrder = make(false);
+    static const QList<Location> linuxOrder = make(true);
     return profile == Profile::Linux ? linuxOrder : macOrder;
 }
 
