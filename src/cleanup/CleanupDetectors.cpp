@@ -1,6 +1,7 @@
 #include "cleanup/CleanupDetectors.h"
 
 #include "core/Command.h"
+#include "core/DiskSizer.h"
 #include "core/FileAccess.h"
 #include "core/HomeBoundary.h"
 #include "core/Host.h"

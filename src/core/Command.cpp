@@ -1,7 +1,6 @@
 #include "core/Command.h"
 
-#include "core/DiskSizer.h"
-#include "core/Host.h"
+#include "core/ToolRun.h"
 
 #include <QDeadlineTimer>
 #include <QDebug>
@@ -28,12 +27,7 @@ namespace {
 // How often a waiting run looks at its stop signal and its clock.
 constexpr std::chrono::milliseconds kSlice{50};
 
-// One tool run under ToolLimits. The tool gets a process group of its own, so that ending the
-// group also ends whatever it started itself (a script's `sleep`, a helper holding the pipe).
-struct ToolRun {
-    QProcess process;
-    QDeadlineTimer deadline;
-};
+} // namespace
 
 // Starts the tool at the absolute path `executable` (a relative one is never started, so no
 // PATH search can happen) with stdin on the null device, in a process group of its own.
@@ -106,8 +100,6 @@ std::optional<QByteArray> collectOutput(ToolRun& run, const ToolLimits& limits) 
     return all;
 }
 
-} // namespace
-
 QString runCommand(const QString& executable, const QStringList& arguments, const ToolLimits& limits) {
     ToolRun run;
     run.process.setProcessChannelMode(QProcess::MergedChannels);
@@ -147,126 +139,6 @@ std::optional<int> runCommandStatus(const QString& executable, const QStringList
     if (!pumpOutput(run, limits, [](QByteArrayView) {}) || run.process.exitStatus() != QProcess::NormalExit)
         return std::nullopt;
     return run.process.exitCode();
-}
-
-qint64 parseDiskUsageOutput(const QString& output) {
-    const QStringList pieces = output.trimmed().split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-    if (pieces.isEmpty())
-        return 0;
-    bool ok = false;
-    const qint64 kibibytes = pieces.first().toLongLong(&ok);
-    // A figure that does not fit in bytes is no more a size than text is.
-    if (!ok || kibibytes < 0 || kibibytes > std::numeric_limits<qint64>::max() / 1024)
-        return 0;
-    return kibibytes * 1024;
-}
-
-namespace {
-
-// The size of `path` when no tool is needed: 0 when nothing is there, a file's own size (a link
-// to a file is the link itself — trashing it frees only the link). nullopt for a directory, a
-// link to one included, which du measures.
-std::optional<qint64> sizeWithoutTool(const QString& path) {
-    const QFileInfo info(path); // follows a link at `path` itself
-    if (!info.exists())
-        return 0;
-    if (info.isDir())
-        return std::nullopt;
-    struct stat own {};
-    if (::lstat(QFile::encodeName(path).constData(), &own) != 0)
-        return 0;
-    return std::max<qint64>(own.st_size, 0);
-}
-
-// Starts `du -sk path`; its messages (unreadable subfolders) are discarded.
-void startDiskUsage(ToolRun& run, const QString& path, const Host& host, const ToolLimits& limits) {
-    run.process.setProcessChannelMode(QProcess::SeparateChannels);
-    run.process.setStandardErrorFile(QProcess::nullDevice());
-    startTool(run, host.system(QStringLiteral("/usr/bin/du")), {QStringLiteral("-sk"), path}, limits);
-}
-
-qint64 finishDiskUsage(ToolRun& run, const ToolLimits& limits) {
-    return parseDiskUsageOutput(QString::fromUtf8(collectOutput(run, limits).value_or(QByteArray())));
-}
-
-} // namespace
-
-namespace {
-
-// Whether the host's du is the platform's own (the same file, or a copy of it), which the
-// in-process measure stands in for. A stand-in tool (a test's fake system) is run as it is.
-bool measuredInProcess(const Host& host) {
-    if (host.root().isEmpty())
-        return true;
-    const QString tool = QFileInfo(host.system(QStringLiteral("/usr/bin/du"))).canonicalFilePath();
-    static std::mutex mutex;
-    static QHash<QString, bool> known;
-    const std::lock_guard lock(mutex);
-    if (const auto found = known.constFind(tool); found != known.constEnd())
-        return *found;
-    const QString own = QFileInfo(QStringLiteral("/usr/bin/du")).canonicalFilePath();
-    bool same = !own.isEmpty() && !tool.isEmpty();
-    if (same && tool != own) {
-        QFile a(tool);
-        QFile b(own);
-        same = a.size() == b.size() && a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly) &&
-               a.readAll() == b.readAll();
-    }
-    known.insert(tool, same);
-    return same;
-}
-
-} // namespace
-
-qint64 calcDirSize(const QString& path, const Host& host, const ToolLimits& limits) {
-    return calcDirSizes({path}, host, limits).value(0);
-}
-
-QList<qint64> calcDirSizes(const QStringList& paths, const Host& host, const ToolLimits& limits) {
-    QList<qint64> sizes(paths.size(), 0);
-    QList<qsizetype> folders;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        if (const std::optional<qint64> size = sizeWithoutTool(paths[i]))
-            sizes[i] = *size;
-        else
-            folders.append(i);
-    }
-    if (measuredInProcess(host)) {
-        QStringList folderPaths;
-        for (qsizetype i : folders)
-            folderPaths.append(paths[i]);
-        const QList<std::optional<qint64>> measured = measureDiskUsage(folderPaths, limits);
-        QList<qsizetype> unmeasured;
-        for (qsizetype k = 0; k < folders.size(); ++k) {
-            if (measured[k])
-                sizes[folders[k]] = *measured[k];
-            else
-                unmeasured.append(folders[k]); // du can go where the walk ran short
-        }
-        folders = unmeasured;
-    }
-
-    // du spends most of its time starting up and waiting on the disk, so a few run side by
-    // side; each one's output is a single short line, far below what a pipe holds.
-    const int parallel = std::clamp(QThread::idealThreadCount(), 1, 8);
-    std::deque<std::pair<qsizetype, std::unique_ptr<ToolRun>>> running;
-    const auto finishOldest = [&] {
-        sizes[running.front().first] = finishDiskUsage(*running.front().second, limits);
-        running.pop_front();
-    };
-    for (qsizetype i : folders) {
-        if (limits.stop.stop_requested())
-            break;
-        if (static_cast<int>(running.size()) >= parallel)
-            finishOldest();
-        auto run = std::make_unique<ToolRun>();
-        startDiskUsage(*run, paths[i], host, limits);
-        running.emplace_back(i, std::move(run));
-    }
-    // After a stop, the first wait kills its run and every later one is killed without waiting.
-    while (!running.empty())
-        finishOldest();
-    return sizes;
 }
 
 } // namespace lintbrook

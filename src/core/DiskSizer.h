@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/Host.h"
 
 #include <QList>
 #include <QString>
@@ -34,5 +35,25 @@ namespace lintbrook {
 // has no text that reaches it, yet du counts what it names.
 [[nodiscard]] QList<std::optional<qint64>> measureDiskUsage(const QList<QByteArray>& paths,
                                                             const ToolLimits& limits = {});
+
+// Size in bytes of the file or directory tree at `path`: a file's size from its own attributes (a
+// link to a file counts as the link); a directory (a link to one included) measured as `du -sk`
+// measures it, times 1024. With the platform's own du that figure is measured in process
+// (measureDiskUsage, under `limits` like one tool run), and du runs only where the in-process walk
+// ran short; a host whose du is a stand-in (a test's fake tool) has that tool run.
+// Returns 0 when nothing is at `path`, the tool cannot run, `limits` ended it or its output does
+// not parse.
+[[nodiscard]] qint64 calcDirSize(const QString& path, const Host& host, const ToolLimits& limits = {});
+
+// calcDirSize of every path, in the same order, measured side by side on the machine's cores;
+// the figures are exactly those calcDirSize gives one at a time. `limits.bound` applies to each run,
+// the in-process measure of all the folders counting as one (a folder it gave up on is 0, and is
+// not handed to du, which would wait on the same mount); once `limits.stop` is requested every run
+// still going is killed and the remaining paths count 0.
+[[nodiscard]] QList<qint64> calcDirSizes(const QStringList& paths, const Host& host,
+                                         const ToolLimits& limits = {});
+
+// The kibibyte figure `du -sk` printed ("128\t/some/path\n"), times 1024; 0 if it does not parse.
+[[nodiscard]] qint64 parseDiskUsageOutput(const QString& output);
 
 } // namespace lintbrook

@@ -4,7 +4,9 @@
 // POSIX: the program (through HomeBoundary) and its Trash helper, which runs as root and links
 // nothing it does not need, share this one version of the rule.
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -47,6 +49,13 @@ struct FileIdentity {
     std::uint64_t inode = 0;
     [[nodiscard]] bool isKnown() const { return inode != 0; }
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// For sets of identities: a file reached under several names, a folder met twice.
+struct FileIdentityHash {
+    std::size_t operator()(const FileIdentity& id) const noexcept {
+        return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ULL ^ id.device);
+    }
 };
 
 [[nodiscard]] FileIdentity identityFromStat(const struct stat& info);

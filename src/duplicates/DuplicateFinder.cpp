@@ -38,30 +38,17 @@ constexpr qint64 kCostPerFile = 16384;
 // How often the progress callback may run.
 constexpr qint64 kProgressIntervalMs = 200;
 
-struct FileId {
-    dev_t device;
-    ino_t inode;
-    friend bool operator==(const FileId&, const FileId&) = default;
-};
-
-struct FileIdHash {
-    std::size_t operator()(const FileId& id) const noexcept {
-        return std::hash<std::uint64_t>()(static_cast<std::uint64_t>(id.inode) * 0x9E3779B97F4A7C15ull ^
-                                          static_cast<std::uint64_t>(id.device));
-    }
-};
-
 // What one look at a file saw: enough to tell that it was written to, replaced or resized
 // between two looks.
 struct FileState {
-    FileId id{};
+    FileIdentity id{};
     qint64 size = 0;
     timespec modified{};
     timespec changed{};
 };
 
 FileState stateOf(const struct stat& st) {
-    return FileState{FileId{st.st_dev, st.st_ino}, static_cast<qint64>(st.st_size), st.st_mtim, st.st_ctim};
+    return FileState{identityFromStat(st), static_cast<qint64>(st.st_size), st.st_mtim, st.st_ctim};
 }
 
 bool sameTime(const timespec& a, const timespec& b) {
@@ -76,7 +63,7 @@ bool sameState(const FileState& a, const FileState& b) {
 // One file of the size index. Its path is its folder's path, "/", its name.
 struct IndexedFile {
     qint64 size;           // as the walk saw it
-    FileId id;             // as the walk saw it
+    FileIdentity id;       // as the walk saw it
     std::size_t nameStart; // in State::names
     std::uint32_t nameLength;
     std::uint32_t folder; // in State::folders
@@ -86,7 +73,7 @@ struct IndexedFile {
 // that is not empty.
 struct Listed {
     std::string name;
-    FileId id;
+    FileIdentity id;
     qint64 size;
     bool isFolder;
 };
@@ -96,13 +83,13 @@ struct Listed {
 // component, for the walked folder itself. Hidden entries, links and what cannot take part are
 // left out; names that are not valid UTF-8 are left out and counted in `undecodable`. False
 // when it cannot be listed.
-bool listFolder(const std::string& path, const FileId& expected, bool mayBeLink, std::vector<Listed>& out,
-                qsizetype& undecodable, const std::stop_token& stop) {
+bool listFolder(const std::string& path, const FileIdentity& expected, bool mayBeLink,
+                std::vector<Listed>& out, qsizetype& undecodable, const std::stop_token& stop) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (mayBeLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return false;
     struct stat self {};
-    if (::fstat(fd, &self) != 0 || !(FileId{self.st_dev, self.st_ino} == expected)) {
+    if (::fstat(fd, &self) != 0 || !(identityFromStat(self) == expected)) {
         ::close(fd);
         return false;
     }
@@ -130,8 +117,7 @@ bool listFolder(const std::string& path, const FileId& expected, bool mayBeLink,
             ++undecodable;
             continue;
         }
-        out.push_back(
-            Listed{name, FileId{own.st_dev, own.st_ino}, static_cast<qint64>(own.st_size), isFolder});
+        out.push_back(Listed{name, identityFromStat(own), static_cast<qint64>(own.st_size), isFolder});
     }
     ::closedir(dir);
     return true;
@@ -204,7 +190,7 @@ struct DuplicateFinder::State {
     std::vector<std::uint32_t> folderRoots; // per folder, in `roots`
     std::string names;
     std::vector<IndexedFile> files;
-    std::unordered_set<FileId, FileIdHash> enteredFolders;
+    std::unordered_set<FileIdentity, FileIdentityHash> enteredFolders;
     qsizetype undecodable = 0;
 
     // Per file, filled while reading: each file is read by one thread per stage, and the stages
@@ -240,7 +226,7 @@ void DuplicateFinder::State::walk(const std::string& root, std::uint32_t rootInd
     struct stat st {};
     if (::stat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return;
-    const FileId rootId{st.st_dev, st.st_ino};
+    const FileIdentity rootId = identityFromStat(st);
     if (!enteredFolders.insert(rootId).second)
         return; // walked already, as an earlier root or below one
 
@@ -252,7 +238,7 @@ void DuplicateFinder::State::walk(const std::string& root, std::uint32_t rootInd
         std::size_t next = 0;
     };
     std::vector<Frame> stack;
-    auto enter = [&](std::string path, const FileId& id, bool isRoot) {
+    auto enter = [&](std::string path, const FileIdentity& id, bool isRoot) {
         Frame frame{static_cast<std::uint32_t>(folders.size()), {}, 0};
         if (!listFolder(path, id, isRoot, frame.entries, undecodable, stop))
             return;
@@ -554,7 +540,7 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
     std::stable_sort(order.begin(), order.end(),
                      [&](std::uint32_t a, std::uint32_t b) { return s.files[a].size > s.files[b].size; });
     std::vector<Candidates> sameSize;
-    std::unordered_set<FileId, FileIdHash> seen;
+    std::unordered_set<FileIdentity, FileIdentityHash> seen;
     s.firstRead.assign(s.files.size(), FileState{});
     s.changed.assign(s.files.size(), 0);
     for (std::size_t start = 0; start < order.size();) {
@@ -614,9 +600,7 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
         set.size = group.size;
         for (std::uint32_t file : group.files) {
             set.paths.append(QFile::decodeName(QByteArray::fromStdString(s.pathOf(s.files[file]))));
-            const FileId id = s.firstRead[file].id;
-            set.identities.append(
-                FileIdentity{static_cast<quint64>(id.device), static_cast<quint64>(id.inode)});
+            set.identities.append(s.firstRead[file].id);
         }
         sets.append(std::move(set));
     }

@@ -2,6 +2,7 @@
 
 #include "core/ByteCount.h"
 #include "core/Command.h"
+#include "core/DiskSizer.h"
 #include "core/FileAccess.h"
 #include "core/SafeList.h"
 #include "core/ScanSteps.h"

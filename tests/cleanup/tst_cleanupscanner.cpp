@@ -244,20 +244,6 @@ private Q_SLOTS:
         QCOMPARE(scanner.items().size(), 1);
     }
 
-    // The tab is left while its scan runs: nothing reaches the gone scanner.
-    void scannerDestroyedMidScan() {
-        Fixture fixture;
-        for (int round = 0; round < 12; ++round) {
-            auto* scanner = new CleanupScanner(fixture.system.host(), &fixture.safeList);
-            scanner->scan();
-            for (int i = 0; i < round % 4; ++i)
-                QCoreApplication::processEvents();
-            delete scanner;
-        }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
-        QCoreApplication::processEvents();
-    }
-
     // Every tool stuck at once: find, du and brew each end at their bound, and the scan still
     // reaches its summary with what needed no tool (an old download that is a plain file).
     void stuckToolsEndAtTheirBound() {
@@ -275,21 +261,6 @@ private Q_SLOTS:
             QVERIFY2(!pids.isEmpty(), qPrintable(tool));
             QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
         }
-    }
-
-    // The tab is left while find hangs: the scanner's end kills it at once (far below its
-    // ten-minute bound) and the pool thread is free again.
-    void destroyedScannerKillsItsTool() {
-        Fixture fixture;
-        const QString find = fixture.system.hangingTool(QStringLiteral("/usr/bin/find"));
-        auto* scanner = new CleanupScanner(fixture.system.host(), &fixture.safeList);
-        scanner->scan();
-        QTRY_VERIFY_WITH_TIMEOUT(!toolProcessIds(find).isEmpty(), 30000);
-        delete scanner;
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
-        const QList<qint64> pids = toolProcessIds(find);
-        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
-        QCOMPARE(pids.size(), 2); // no other folder's find was started
     }
 
     void markSelectedSafe() {

@@ -1,4 +1,5 @@
 #include "core/Command.h"
+#include "core/DiskSizer.h"
 #include "support/Fixture.h"
 
 #include <QElapsedTimer>

@@ -2,6 +2,7 @@
 #include "core/SafeList.h"
 #include "core/Scanner.h"
 #include "diskusage/DiskUsageScanner.h"
+#include "duplicates/DuplicateScanner.h"
 #include "orphans/OrphanScanner.h"
 #include "security/SecurityScanner.h"
 #include "support/Fixture.h"
@@ -105,28 +106,44 @@ private:
 };
 
 // A scanner of one tab over `system`, with what starts its scan.
-struct StuckScan {
+struct TabScan {
     std::unique_ptr<Scanner> scanner;
     std::function<void()> start;
 };
 
-// The tab `tab`'s scanner over `system`, whose home holds what makes that scanner run its tools.
-StuckScan stuckScan(const QString& tab, const testing::FakeSystem& system, SafeList& safeList) {
+// The tab `tab`'s scanner over `system` as a Mac, whose home holds something for that scanner to
+// find and what makes it run its tools.
+TabScan tabScan(const QString& tab, const testing::FakeSystem& system, SafeList& safeList) {
+    Host host = system.host();
+    host.setProfile(Profile::macOS);
     if (tab == QLatin1String("orphans")) {
         system.homeFile(QStringLiteral("Library/Caches/com.gone.Tool/cache.db"), "cache");
-        auto scanner = std::make_unique<OrphanScanner>(system.host(), &safeList);
+        auto scanner = std::make_unique<OrphanScanner>(host, &safeList);
         auto* raw = scanner.get();
         return {std::move(scanner), [raw] { raw->scan(); }};
     }
     if (tab == QLatin1String("cleanup")) {
         system.homeFile(QStringLiteral("Documents/report.txt"), "report");
-        auto scanner = std::make_unique<CleanupScanner>(system.host(), &safeList);
+        system.homeFile(QStringLiteral("Downloads/setup.dmg"), "installer");
+        auto scanner = std::make_unique<CleanupScanner>(host, &safeList);
+        auto* raw = scanner.get();
+        return {std::move(scanner), [raw] { raw->scan(); }};
+    }
+    if (tab == QLatin1String("duplicates")) {
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray content = QByteArray::number(i % 10).repeated(64);
+            system.homeFile(QStringLiteral("Downloads/copy-%1.bin").arg(i), content);
+            system.homeFile(QStringLiteral("Documents/copy-%1.bin").arg(i), content);
+        }
+        auto scanner = std::make_unique<DuplicateScanner>(host, &safeList);
         auto* raw = scanner.get();
         return {std::move(scanner), [raw] { raw->scan(); }};
     }
     if (tab == QLatin1String("diskusage")) {
         system.homeFile(QStringLiteral("Music/Albums/One/track.flac"), "track"); // measured whole
-        auto scanner = std::make_unique<DiskUsageScanner>(nullptr, system.host());
+        for (int i = 0; i < 50; ++i)
+            system.homeFile(QStringLiteral("Projects/d%1/e/f/g").arg(i), QByteArray(i + 1, 'g'));
+        auto scanner = std::make_unique<DiskUsageScanner>(nullptr, host);
         auto* raw = scanner.get();
         return {std::move(scanner), [raw, home = system.home()] { raw->scanPath(home); }};
     }
@@ -135,10 +152,33 @@ StuckScan stuckScan(const QString& tab, const testing::FakeSystem& system, SafeL
     const QString executable = system.rootFile(QStringLiteral("/tmp/dropped"), "#!/bin/sh\n");
     QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     system.homeFile(QStringLiteral("Library/Application Support/com.apple.TCC/TCC.db"), "not a database");
-    auto scanner = std::make_unique<SecurityScanner>(system.host(), safeList,
-                                                     SecurityScanner::standardChecks(Profile::macOS));
+    auto scanner =
+        std::make_unique<SecurityScanner>(host, safeList, SecurityScanner::standardChecks(Profile::macOS));
     auto* raw = scanner.get();
     return {std::move(scanner), [raw] { raw->scan(); }};
+}
+
+// Every tool a tab runs, each as a row: the tool hangs and the other tools are missing. The
+// Duplicates tab runs no tool: it reads the files itself.
+void stuckToolRows() {
+    QTest::addColumn<QString>("tab");
+    QTest::addColumn<QString>("tool");
+    QTest::newRow("orphans: du") << "orphans"
+                                 << "/usr/bin/du";
+    QTest::newRow("cleanup: find") << "cleanup"
+                                   << "/usr/bin/find";
+    QTest::newRow("cleanup: brew") << "cleanup"
+                                   << "/usr/local/bin/brew";
+    QTest::newRow("disk usage: du") << "diskusage"
+                                    << "/usr/bin/du";
+    QTest::newRow("security: crontab") << "security"
+                                       << "/usr/bin/crontab";
+    QTest::newRow("security: signing tool") << "security"
+                                            << "/usr/bin/codesign";
+    QTest::newRow("security: socket listing") << "security"
+                                              << "/usr/sbin/lsof";
+    QTest::newRow("security: consent database query") << "security"
+                                                      << "/usr/bin/sqlite3";
 }
 
 } // namespace
@@ -248,25 +288,8 @@ private Q_SLOTS:
     // The scanner's cap on tool runs holds in every tab that runs tools, whatever bound the call
     // site sets: a tool that never exits is stopped at the cap (its warning names the cap, not
     // the call site's own bound of seconds or minutes), its processes end, and the scan reaches
-    // its end. The Duplicates tab runs no tool: it reads the files itself.
-    void toolBoundCapEndsEveryStuckTool_data() {
-        QTest::addColumn<QString>("tab");
-        QTest::addColumn<QString>("tool"); // hangs; the other tools are missing
-        QTest::newRow("orphans: du") << "orphans"
-                                     << "/usr/bin/du";
-        QTest::newRow("cleanup: find") << "cleanup"
-                                       << "/usr/bin/find";
-        QTest::newRow("disk usage: du") << "diskusage"
-                                        << "/usr/bin/du";
-        QTest::newRow("security: crontab") << "security"
-                                           << "/usr/bin/crontab";
-        QTest::newRow("security: signing tool") << "security"
-                                                << "/usr/bin/codesign";
-        QTest::newRow("security: socket listing") << "security"
-                                                  << "/usr/sbin/lsof";
-        QTest::newRow("security: consent database query") << "security"
-                                                          << "/usr/bin/sqlite3";
-    }
+    // its end.
+    void toolBoundCapEndsEveryStuckTool_data() { stuckToolRows(); }
     void toolBoundCapEndsEveryStuckTool() {
         QFETCH(QString, tab);
         QFETCH(QString, tool);
@@ -274,7 +297,7 @@ private Q_SLOTS:
         testing::FakeSystem system;
         const QString hanging = system.hangingTool(tool);
         SafeList safeList(system.home() + QStringLiteral("/.safe"));
-        const StuckScan scan = stuckScan(tab, system, safeList);
+        const TabScan scan = tabScan(tab, system, safeList);
         scan.scanner->setToolBoundCap(300ms);
         testing::runToEnd(*scan.scanner, scan.start);
         QVERIFY(!scan.scanner->isScanning());
@@ -285,6 +308,51 @@ private Q_SLOTS:
         const QList<qint64> pids = testing::toolProcessIds(hanging);
         QVERIFY(!pids.isEmpty());
         QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
+    }
+
+    // The tab is switched away while one of its tools hangs: the scanner's end kills the tool and
+    // its children at once (far below any tool's own bound), the pool thread is free again, and
+    // nothing the dead scan would still have run is started.
+    void destroyedScannerKillsItsTool_data() { stuckToolRows(); }
+    void destroyedScannerKillsItsTool() {
+        QFETCH(QString, tab);
+        QFETCH(QString, tool);
+        testing::FakeSystem system;
+        const QString hanging = system.hangingTool(tool);
+        SafeList safeList(system.home() + QStringLiteral("/.safe"));
+        TabScan scan = tabScan(tab, system, safeList);
+        scan.start();
+        QTRY_VERIFY_WITH_TIMEOUT(testing::toolProcessIds(hanging).size() >= 2, 30000);
+        scan.scanner.reset();
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000));
+        const QList<qint64> pids = testing::toolProcessIds(hanging);
+        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
+        QTest::qWait(200);
+        QCOMPARE(testing::toolProcessIds(hanging).size(), pids.size());
+    }
+
+    // Each tab's scanner dropped at a different moment of its scan: whatever its job posts late
+    // is dropped on the main thread and never reaches freed memory (run under ASan and TSan).
+    void destroyedMidScan_data() {
+        QTest::addColumn<QString>("tab");
+        for (const char* tab : {"orphans", "cleanup", "duplicates", "diskusage", "security"})
+            QTest::newRow(tab) << QString::fromLatin1(tab);
+    }
+    void destroyedMidScan() {
+        QFETCH(QString, tab);
+        testing::FakeSystem system;
+        SafeList safeList(system.home() + QStringLiteral("/.safe"));
+        for (int round = 0; round < 12; ++round) {
+            TabScan scan = tabScan(tab, system, safeList);
+            scan.start();
+            for (int i = 0; i < round % 4; ++i)
+                QCoreApplication::processEvents();
+            if (round % 3 == 2)
+                QThread::usleep(QRandomGenerator::global()->bounded(2000));
+            scan.scanner.reset();
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::processEvents();
     }
 };
 

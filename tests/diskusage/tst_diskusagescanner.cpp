@@ -318,21 +318,6 @@ private Q_SLOTS:
         QCOMPARE(summary.value(QStringLiteral("statusText")).toString(), QStringLiteral("top \u2014 3 KB"));
         QCOMPARE(summary.value(QStringLiteral("count")).toInt(), 4);
     }
-
-    // A scanner dropped mid-scan (the tab switched away) neither crashes nor hangs.
-    void destroyedWhileScanning() {
-        QTemporaryDir dir;
-        for (int i = 0; i < 50; ++i)
-            writeFile(dir.path() + QStringLiteral("/d%1/e/f/g").arg(i), QByteArray(i + 1, 'g'));
-        for (int round = 0; round < 20; ++round) {
-            auto* scanner = new DiskUsageScanner;
-            scanner->scanPath(dir.path());
-            if (round % 2)
-                QCoreApplication::processEvents();
-            delete scanner;
-        }
-        QTest::qWait(100);
-    }
 };
 
 QTEST_GUILESS_MAIN(DiskUsageScannerTest)

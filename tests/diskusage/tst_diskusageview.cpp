@@ -11,6 +11,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -53,6 +54,48 @@ int indexOf(const SunburstChart* chart, const QString& name) {
     return -1;
 }
 
+// The tab's parts, found by their names as a screen reader or a script finds them.
+struct DiskParts {
+    explicit DiskParts(const QWidget* view)
+        : scanHome(part<QPushButton>(view, QStringLiteral("scanHome")))
+        , chooseFolder(part<QPushButton>(view, QStringLiteral("chooseFolder")))
+        , breadcrumbs(part<QWidget>(view, QStringLiteral("breadcrumbBar")))
+        , back(part<QPushButton>(view, QStringLiteral("back")))
+        , homeCrumb(part<ui::TintedButton>(view, QStringLiteral("homeCrumb")))
+        , revealHovered(part<QPushButton>(view, QStringLiteral("revealHovered")))
+        , emptyState(part<QWidget>(view, QStringLiteral("emptyState")))
+        , details(part<QWidget>(view, QStringLiteral("details")))
+        , detailsOpen(part<QPushButton>(view, QStringLiteral("detailsOpen")))
+        , chart(view->findChild<SunburstChart*>())
+        , content(view->findChild<QStackedWidget*>())
+        , m_rows(part<QWidget>(view, QStringLiteral("rows"))) {}
+
+    QPushButton* scanHome;
+    QPushButton* chooseFolder;
+    QWidget* breadcrumbs;
+    QPushButton* back;
+    ui::TintedButton* homeCrumb;
+    QPushButton* revealHovered;
+    QWidget* emptyState;
+    QWidget* details;
+    QPushButton* detailsOpen;
+    SunburstChart* chart;
+    QStackedWidget* content;
+
+    // The list's rows, top to bottom.
+    [[nodiscard]] QList<QWidget*> rows() const {
+        QList<QWidget*> list;
+        for (int i = 0; i < m_rows->layout()->count(); ++i)
+            if (QWidget* row = m_rows->layout()->itemAt(i)->widget())
+                list.append(row);
+        return list;
+    }
+    [[nodiscard]] bool homeCrumbHighlighted() const { return homeCrumb->fill().alpha() > 0; }
+
+private:
+    QWidget* m_rows;
+};
+
 } // namespace
 
 class DiskUsageViewTest : public QObject {
@@ -65,10 +108,11 @@ private:
     // A shown view that has scanned the tree through "Choose Folder".
     std::unique_ptr<DiskUsageTabView> scannedView() {
         auto view = std::make_unique<DiskUsageTabView>();
+        const DiskParts parts(view.get());
         view->resize(1000, 700);
         view->show();
         view->setFolderChooser([this](QWidget*) { return m_top; });
-        view->chooseFolderButton()->click();
+        parts.chooseFolder->click();
         return view;
     }
 
@@ -77,16 +121,17 @@ private Q_SLOTS:
 
     void emptyStateAndCancelledChooser() {
         DiskUsageTabView view;
+        const DiskParts parts(&view);
         view.resize(1000, 700);
         view.show();
-        QCOMPARE(view.content()->currentWidget(), static_cast<QWidget*>(view.emptyState()));
-        QVERIFY(!view.breadcrumbBar()->isVisible());
+        QCOMPARE(parts.content->currentWidget(), static_cast<QWidget*>(parts.emptyState));
+        QVERIFY(!parts.breadcrumbs->isVisible());
         bool asked = false;
         view.setFolderChooser([&](QWidget*) {
             asked = true;
             return QString();
         });
-        view.chooseFolderButton()->click();
+        parts.chooseFolder->click();
         QVERIFY(asked);
         QVERIFY(!view.diskScanner()->isScanning());
         QVERIFY(!view.diskScanner()->rootNode());
@@ -95,57 +140,60 @@ private Q_SLOTS:
 
     void scanShowsChartAndTwentyRows() {
         auto view = scannedView();
+        const DiskParts parts(view.get());
         QVERIFY(view->diskScanner()->isScanning());
-        QVERIFY(!view->scanHomeButton()->isEnabled());
-        QVERIFY(!view->chooseFolderButton()->isEnabled());
+        QVERIFY(!parts.scanHome->isEnabled());
+        QVERIFY(!parts.chooseFolder->isEnabled());
         QVERIFY(frame(view.get()).progress->isVisible());
         QCOMPARE(frame(view.get()).status->text(), QStringLiteral("Scanning..."));
         QTRY_VERIFY(!view->diskScanner()->isScanning());
-        QVERIFY(view->scanHomeButton()->isEnabled() && view->chooseFolderButton()->isEnabled());
+        QVERIFY(parts.scanHome->isEnabled() && parts.chooseFolder->isEnabled());
         QVERIFY(!frame(view.get()).progress->isVisible());
         QCOMPARE(frame(view.get()).status->text(), view->diskScanner()->statusText());
         QVERIFY(frame(view.get()).status->text().startsWith(QStringLiteral("top \u2014 ")));
-        QCOMPARE(view->rows().size(), 20);
-        QCOMPARE(view->rows().first()->objectName(), QStringLiteral("row.file25"));
-        QCOMPARE(view->rows().last()->objectName(), QStringLiteral("row.folder6")); // the 20th largest
+        QCOMPARE(parts.rows().size(), 20);
+        QCOMPARE(parts.rows().first()->objectName(), QStringLiteral("row.file25"));
+        QCOMPARE(parts.rows().last()->objectName(), QStringLiteral("row.folder6")); // the 20th largest
         // the chart shows all 25 (and the files inside the 8 folders)
-        QCOMPARE(view->chart()->segments().size(), 25 + 8);
+        QCOMPARE(parts.chart->segments().size(), 25 + 8);
         // Open only for folders, in the rows and in the details box
-        QVERIFY(view->rows()[0]->findChild<QToolButton*>(QStringLiteral("open")) == nullptr);
-        QVERIFY(view->rows()[1]->findChild<QToolButton*>(QStringLiteral("open")) != nullptr); // folder24
-        QVERIFY(view->rows()[1]->findChild<QToolButton*>(QStringLiteral("reveal")) != nullptr);
-        QVERIFY(!view->detailsBox()->isVisible());
+        QVERIFY(parts.rows()[0]->findChild<QToolButton*>(QStringLiteral("open")) == nullptr);
+        QVERIFY(parts.rows()[1]->findChild<QToolButton*>(QStringLiteral("open")) != nullptr); // folder24
+        QVERIFY(parts.rows()[1]->findChild<QToolButton*>(QStringLiteral("reveal")) != nullptr);
+        QVERIFY(!parts.details->isVisible());
         view->setHoveredNode(view->diskScanner()->rootNode()->children[0]);
-        QVERIFY(view->detailsBox()->isVisible());
-        QVERIFY(!view->detailsOpenButton()->isVisible());
-        QVERIFY(view->revealHoveredButton()->isVisible());
+        QVERIFY(parts.details->isVisible());
+        QVERIFY(!parts.detailsOpen->isVisible());
+        QVERIFY(parts.revealHovered->isVisible());
         view->setHoveredNode(view->diskScanner()->rootNode()->children[1]);
-        QVERIFY(view->detailsOpenButton()->isVisible());
+        QVERIFY(parts.detailsOpen->isVisible());
     }
 
     void crumbsAndBack() {
         auto view = scannedView();
+        const DiskParts parts(view.get());
         QTRY_VERIFY(!view->diskScanner()->isScanning());
-        QVERIFY(view->breadcrumbBar()->isVisible());
-        QVERIFY(view->homeCrumbHighlighted());
-        QVERIFY(!view->backButton()->isVisible());
-        QCOMPARE(view->homeCrumb()->text(), QStringLiteral("top"));
-        view->rows()[1]->findChild<QToolButton*>(QStringLiteral("open"))->click(); // folder24
+        QVERIFY(parts.breadcrumbs->isVisible());
+        QVERIFY(parts.homeCrumbHighlighted());
+        QVERIFY(!parts.back->isVisible());
+        QCOMPARE(parts.homeCrumb->text(), QStringLiteral("top"));
+        parts.rows()[1]->findChild<QToolButton*>(QStringLiteral("open"))->click(); // folder24
         QCOMPARE(view->diskScanner()->navigationStack().size(), 1);
-        QVERIFY(view->backButton()->isVisible());
-        QVERIFY(!view->homeCrumbHighlighted());
-        QCOMPARE(view->rows().size(), 1);
-        view->backButton()->click();
+        QVERIFY(parts.back->isVisible());
+        QVERIFY(!parts.homeCrumbHighlighted());
+        QCOMPARE(parts.rows().size(), 1);
+        parts.back->click();
         QVERIFY(view->diskScanner()->navigationStack().isEmpty());
-        QVERIFY(!view->backButton()->isVisible());
+        QVERIFY(!parts.back->isVisible());
     }
 
     // Pointer: hover highlights and holds across redraws, a file ignores double clicks, a
     // folder opens, the centre disc goes back.
     void pointerOnTheChart() {
         auto view = scannedView();
+        const DiskParts parts(view.get());
         QTRY_VERIFY(!view->diskScanner()->isScanning());
-        SunburstChart* chart = view->chart();
+        SunburstChart* chart = parts.chart;
         const int file = indexOf(chart, QStringLiteral("file25"));
         const int folder = indexOf(chart, QStringLiteral("folder24"));
         QTest::mouseMove(chart, middleOf(chart, file));
@@ -167,8 +215,9 @@ private Q_SLOTS:
 
     void keyboardAndAccessibility() {
         auto view = scannedView();
+        const DiskParts parts(view.get());
         QTRY_VERIFY(!view->diskScanner()->isScanning());
-        SunburstChart* chart = view->chart();
+        SunburstChart* chart = parts.chart;
         chart->setFocus();
         QTest::keyClick(chart, Qt::Key_Right);
         QCOMPARE(chart->currentIndex(), 0);
@@ -196,8 +245,8 @@ private Q_SLOTS:
         QCOMPARE(view->diskScanner()->navigationStack().size(), 1);
 
         // The rows are reached with Tab and open with Enter.
-        view->backButton()->click();
-        QWidget* row = view->rows()[1];
+        parts.back->click();
+        QWidget* row = parts.rows()[1];
         QApplication::setActiveWindow(view->window());
         row->setFocus();
         QCOMPARE(view->hoveredNode()->name, QStringLiteral("folder24"));
@@ -206,17 +255,18 @@ private Q_SLOTS:
         QCOMPARE(view->diskScanner()->navigationStack().size(), 1);
         // The focus stays in the view, on the opened folder's first row, for the next key.
         QVERIFY(view->isAncestorOf(QApplication::focusWidget()));
-        QCOMPARE(QApplication::focusWidget(), view->rows().value(0));
+        QCOMPARE(QApplication::focusWidget(), parts.rows().value(0));
     }
 
     void revealButtons() {
         QStringList revealed;
         ui::setRevealHandlerForTesting([&](const QString& path) { revealed.append(path); });
         auto view = scannedView();
+        const DiskParts parts(view.get());
         QTRY_VERIFY(!view->diskScanner()->isScanning());
-        view->rows()[0]->findChild<QToolButton*>(QStringLiteral("reveal"))->click();
+        parts.rows()[0]->findChild<QToolButton*>(QStringLiteral("reveal"))->click();
         view->setHoveredNode(view->diskScanner()->rootNode()->children[1]);
-        view->revealHoveredButton()->click();
+        parts.revealHovered->click();
         ui::setRevealHandlerForTesting({});
         QCOMPARE(revealed,
                  (QStringList{m_top + QStringLiteral("/file25"), m_top + QStringLiteral("/folder24")}));
@@ -226,14 +276,15 @@ private Q_SLOTS:
     // desktop's own here, and no word of the other platform anywhere in the view.
     void revealWordsAreThePlatformsOwn() {
         auto view = scannedView();
+        const DiskParts parts(view.get());
         QTRY_VERIFY(!view->diskScanner()->isScanning());
         view->setHoveredNode(view->diskScanner()->rootNode()->children[1]);
         const QString expected = kPlatformProfile == Profile::macOS ? QStringLiteral("Reveal in Finder")
                                                                     : QStringLiteral("Show in File Manager");
-        const QToolButton* rowReveal = view->rows()[0]->findChild<QToolButton*>(QStringLiteral("reveal"));
+        const QToolButton* rowReveal = parts.rows()[0]->findChild<QToolButton*>(QStringLiteral("reveal"));
         QCOMPARE(rowReveal->accessibleName(), expected);
         QCOMPARE(rowReveal->toolTip(), expected);
-        QCOMPARE(view->revealHoveredButton()->text(), expected);
+        QCOMPARE(parts.revealHovered->text(), expected);
         if (kPlatformProfile == Profile::macOS)
             return;
         for (const QWidget* widget : view->findChildren<QWidget*>()) {

@@ -3,7 +3,6 @@
 #include "orphans/OrphanScanner.h"
 #include "support/ScanToEnd.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -240,21 +239,6 @@ private Q_SLOTS:
         QVERIFY(find(fresh.items(), QStringLiteral("Preferences"), QStringLiteral("com.acme.FooBar.plist")));
     }
 
-    // The tab is switched away while its scan runs: the scanner goes at once, the job finishes
-    // (or stops) on its own and nothing it posts late reaches a dead object.
-    void scannerDestroyedMidScan() {
-        Fixture fixture;
-        for (int round = 0; round < 20; ++round) {
-            auto* scanner = new OrphanScanner(fixture.system.host(), &fixture.safeList);
-            scanner->scan();
-            for (int i = 0; i < round % 4; ++i)
-                QCoreApplication::processEvents();
-            delete scanner;
-        }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
-        QCoreApplication::processEvents();
-    }
-
     // A du that never exits (a dead network mount) costs each folder its size, not the scan:
     // every run ends at its bound and the scan reaches its usual summary.
     void stuckToolEndsAtItsBound() {
@@ -268,24 +252,6 @@ private Q_SLOTS:
         const QList<qint64> pids = toolProcessIds(du);
         QVERIFY(!pids.isEmpty());
         QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
-    }
-
-    // The tab is switched away while du hangs: the scanner's end kills the tool and its children
-    // at once, and the pool thread is free again.
-    void destroyedScannerKillsItsTool() {
-        Fixture fixture;
-        const QString du = fixture.system.hangingTool(QStringLiteral("/usr/bin/du"));
-        auto* scanner = new OrphanScanner(fixture.system.host(), &fixture.safeList);
-        scanner->scan();
-        QTRY_VERIFY_WITH_TIMEOUT(toolProcessIds(du).size() >= 2, 30000);
-        QElapsedTimer timer;
-        timer.start();
-        delete scanner;
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000)); // far below the 10-minute bound
-        const QList<qint64> pids = toolProcessIds(du);
-        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), processHasEnded));
-        qInfo("pool free and %lld tool processes gone %lld ms after the scanner",
-              static_cast<long long>(pids.size()), static_cast<long long>(timer.elapsed()));
     }
 
     // Library folders that link out of the home are not followed: what lies there is never

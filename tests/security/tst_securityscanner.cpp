@@ -471,62 +471,6 @@ private Q_SLOTS:
         QVERIFY(safeList.isSafe(staying.constFirst()));
     }
 
-    // The tab is switched away mid-scan: the late result must be dropped, not applied to freed
-    // memory.
-    void destroyedMidScan() {
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/destroyed"));
-        QList<SecurityCheck> checks{{QStringLiteral("Slow..."), 0.5, [](const security::Audit&) {
-                                         QThread::msleep(50);
-                                         return QList<SecurityFinding>{
-                                             finding(QStringLiteral("/x"), ThreatLevel::danger)};
-                                     }}};
-        auto* scanner = new SecurityScanner(Host(), safeList, checks);
-        scanner->scan();
-        delete scanner;
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
-        QCoreApplication::processEvents();
-    }
-
-    // A crontab that never answers: the scanner's end kills it, and the pool thread is free again.
-    void destroyedScannerKillsItsTool() {
-        FakeSystem system;
-        const QString crontab = system.hangingTool(QStringLiteral("/usr/bin/crontab"));
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/stuck"));
-        auto* scanner = new SecurityScanner(system.host(), safeList);
-        scanner->scan();
-        QTRY_VERIFY_WITH_TIMEOUT(testing::toolProcessIds(crontab).size() == 2, 30000);
-        delete scanner;
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000)); // far below the tool's bound
-        const QList<qint64> pids = testing::toolProcessIds(crontab);
-        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
-    }
-
-    // The same for the audit's other tools, each reached with nothing before it hanging.
-    void destroyedScannerKillsEachTool_data() {
-        QTest::addColumn<QString>("tool");
-        QTest::newRow("signing tool") << "/usr/bin/codesign";
-        QTest::newRow("socket listing") << "/usr/sbin/lsof";
-        QTest::newRow("consent database query") << "/usr/bin/sqlite3";
-    }
-    void destroyedScannerKillsEachTool() {
-        QFETCH(QString, tool);
-        FakeSystem system;
-        const QString hanging = system.hangingTool(tool);
-        const QString executable = system.rootFile(QStringLiteral("/tmp/dropped"), "#!/bin/sh\n");
-        QVERIFY(QFile::setPermissions(executable, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        system.homeFile(QStringLiteral("Library/Application Support/com.apple.TCC/TCC.db"), "not a database");
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/stuck-") + QFileInfo(tool).fileName());
-        // The macOS audit runs every one of these tools.
-        auto* scanner =
-            new SecurityScanner(system.host(), safeList, SecurityScanner::standardChecks(Profile::macOS));
-        scanner->scan();
-        QTRY_VERIFY_WITH_TIMEOUT(testing::toolProcessIds(hanging).size() == 2, 30000);
-        delete scanner;
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(30000)); // far below the tool's bound
-        const QList<qint64> pids = testing::toolProcessIds(hanging);
-        QTRY_VERIFY(std::all_of(pids.cbegin(), pids.cend(), testing::processHasEnded));
-    }
-
     // The audit reads the user's crontab once per scan: the cron check lists its jobs and the
     // check for unowned executables rates what they start from that same listing. Each scan
     // reads it afresh.

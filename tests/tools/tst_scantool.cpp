@@ -88,6 +88,37 @@ private Q_SLOTS:
     // ~/Library and no ~/.config on Linux. A French account's user-dirs file and a safe list an
     // earlier version kept in ~/Library are read, never changed: the copy marked safe there is
     // not offered, the copies in ~/Téléchargements are.
+    // Run on the user's own account, the tool reads the user's XDG variables as the window does
+    // (one naming a system folder is left out and told); on a home named with --home the
+    // caller's variables are not that home's, and are ignored.
+    void ownAccountReadsTheXdgVariables_data() {
+        QTest::addColumn<bool>("homeOnCommandLine");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("own account") << false << true;
+        QTest::newRow("--home") << true << false;
+    }
+    void ownAccountReadsTheXdgVariables() {
+        QFETCH(bool, homeOnCommandLine);
+        QFETCH(bool, told);
+        FakeSystem system;
+        system.homeFile(QStringLiteral(".config/gone-tool/settings.ini"), "x");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), system.home());
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), system.rootDir(QStringLiteral("/etc")));
+        QStringList arguments{QStringLiteral("orphans"), QStringLiteral("--profile"),
+                              QStringLiteral("linux")};
+        if (homeOnCommandLine)
+            arguments << QStringLiteral("--home") << system.home();
+        QProcess tool;
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(SCAN_TOOL), arguments);
+        QVERIFY(tool.waitForFinished(120000));
+        QCOMPARE(tool.exitCode(), 0);
+        const QByteArray out = tool.readAllStandardOutput();
+        QCOMPARE(out.contains("$XDG_CONFIG_HOME links outside your home folder"), told);
+        QCOMPARE(out.contains("gone-tool"), homeOnCommandLine);
+    }
+
     void scanLeavesTheHomeAsItWas_data() {
         QTest::addColumn<QString>("tab");
         for (const char* tab : {"orphans", "cleanup", "duplicates", "diskusage", "security"})

@@ -77,11 +77,13 @@ int main(int argc, char** argv) {
     QString home = defaults.home();
     QString root = defaults.root();
     lintbrook::Profile profile = defaults.profile();
+    bool elsewhere = false; // a home or root given on the command line
     Request request;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         if ((arg == QLatin1String("--home") || arg == QLatin1String("--root")) && i + 1 < args.size()) {
             (arg == QLatin1String("--home") ? home : root) = absolute(args[++i]);
+            elsewhere = true;
         } else if (arg == QLatin1String("--profile") && i + 1 < args.size()) {
             const QString& name = args[++i];
             if (name == QLatin1String("macos"))
@@ -103,7 +105,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lintbrook-scan: the %s scanner is not available in this build\n", tab->name);
         return 2;
     }
-    lintbrook::Host host(home, root);
+    // The user's own account is scanned with the user's XDG variables, as the window scans it. A
+    // home or root named on the command line is another one: the caller's variables point into
+    // the caller's own home and are not carried over.
+    lintbrook::Host host = elsewhere ? lintbrook::Host(home, root) : defaults;
     host.setProfile(profile);
     host.useAsDefault();
     lintbrook::scantool::catchInterrupts();

@@ -62,18 +62,6 @@ Scanner* DiskUsageTabView::scanner() const {
     return m_scanner;
 }
 
-QPushButton* DiskUsageTabView::scanHomeButton() const {
-    return m_header->scanButton();
-}
-
-QPushButton* DiskUsageTabView::backButton() const {
-    return m_back;
-}
-
-QPushButton* DiskUsageTabView::homeCrumb() const {
-    return m_homeCrumb;
-}
-
 void DiskUsageTabView::startScan() {
     if (!m_scanner->isScanning())
         m_scanner->scanPath(Host().home());
@@ -250,10 +238,6 @@ QWidget* DiskUsageTabView::buildPanel() {
     return panel;
 }
 
-bool DiskUsageTabView::homeCrumbHighlighted() const {
-    return m_homeCrumb->fill().alpha() > 0;
-}
-
 void DiskUsageTabView::refreshTree() {
     const std::optional<DiskNode>& root = m_scanner->rootNode();
     const QList<DiskNode>& stack = m_scanner->navigationStack();
@@ -327,14 +311,6 @@ void DiskUsageTabView::rebuildRows() {
     }
 }
 
-QList<QWidget*> DiskUsageTabView::rows() const {
-    QList<QWidget*> list;
-    for (int i = 0; i < m_rows->count(); ++i)
-        if (QWidget* row = m_rows->itemAt(i)->widget())
-            list.append(row);
-    return list;
-}
-
 void DiskUsageTabView::setHoveredNode(const DiskNode& node) {
     m_hoveredNode = node;
     refreshDetails();
@@ -356,6 +332,14 @@ void DiskUsageTabView::refreshDetails() {
     for (QWidget* row : rows())
         static_cast<DiskRow*>(row)->setHighlighted(shown && static_cast<DiskRow*>(row)->node().id ==
                                                                 m_hoveredNode->id);
+}
+
+QList<QWidget*> DiskUsageTabView::rows() const {
+    QList<QWidget*> list;
+    for (int i = 0; i < m_rows->count(); ++i)
+        if (QWidget* row = m_rows->itemAt(i)->widget())
+            list.append(row);
+    return list;
 }
 
 } // namespace lintbrook

@@ -52,22 +52,6 @@ public:
     [[nodiscard]] const std::optional<DiskNode>& hoveredNode() const { return m_hoveredNode; }
     void setHoveredNode(const DiskNode& node);
 
-    // The parts, for tests and tools.
-    [[nodiscard]] ui::ScanHeader* scanHeader() const { return m_header; }
-    [[nodiscard]] QPushButton* scanHomeButton() const;
-    [[nodiscard]] QPushButton* chooseFolderButton() const { return m_chooseFolder; }
-    [[nodiscard]] QWidget* breadcrumbBar() const { return m_crumbBar; }
-    [[nodiscard]] QPushButton* backButton() const;
-    [[nodiscard]] QPushButton* homeCrumb() const;
-    [[nodiscard]] bool homeCrumbHighlighted() const;
-    [[nodiscard]] QPushButton* revealHoveredButton() const { return m_revealHovered; }
-    [[nodiscard]] QStackedWidget* content() const { return m_content; }
-    [[nodiscard]] ui::EmptyState* emptyState() const { return m_empty; }
-    [[nodiscard]] SunburstChart* chart() const { return m_chart; }
-    [[nodiscard]] QWidget* detailsBox() const { return m_details; }
-    [[nodiscard]] QPushButton* detailsOpenButton() const { return m_detailsOpen; }
-    [[nodiscard]] QList<QWidget*> rows() const;
-
 private:
     void build();
     QWidget* buildCrumbBar();
@@ -75,6 +59,8 @@ private:
     void refreshTree();
     void refreshDetails();
     void rebuildRows();
+    // The list's rows, top to bottom.
+    [[nodiscard]] QList<QWidget*> rows() const;
 
     DiskUsageScanner* m_scanner;
     std::function<QString(QWidget*)> m_chooser;
