@@ -19,7 +19,7 @@ struct SkipNotes;
 // detector, which notes in its SkipNotes what it left out for the summary to say.
 using CleanupStep = ScanStep<QList<CleanupItem>, const Host&, const ScanLimits&, SkipNotes&>;
 
-// The model behind the Cleanup tab: runs the four detectors one after another on one
+// The model behind the Cleanup tab: runs the detectors one after another on one
 // background job, drops what the safe list holds, lists the rest largest first, and offers the
 // selection, mark-safe and Trash actions (main thread).
 class CleanupScanner : public ListScanner<CleanupItem> {
@@ -28,11 +28,12 @@ public:
     // action, so opening the tab writes nothing).
     explicit CleanupScanner(QObject* parent = nullptr);
     // For tests and tools: `safeList` (nullptr: the shared one) must outlive every scan started.
-    CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep> steps = standardSteps(),
-                   QObject* parent = nullptr);
+    // The first runs the standard steps of the host's profile.
+    CleanupScanner(Host host, SafeList* safeList);
+    CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep> steps, QObject* parent = nullptr);
 
-    // The four detectors in the order they run.
-    [[nodiscard]] static QList<CleanupStep> standardSteps();
+    // The detectors in the order they run: the four of macOS; on Linux the Trash last.
+    [[nodiscard]] static QList<CleanupStep> standardSteps(Profile profile = Profile::macOS);
 
     // Starts a scan and returns at once; does nothing while one runs.
     void scan() override;
@@ -41,6 +42,15 @@ public:
     void trashSelected() override;
     // Adds the selected items' paths to the safe list and drops them from the list.
     void markSelectedSafe() override;
+
+    // The Trash's row, when the scan listed one; nullptr otherwise.
+    [[nodiscard]] const CleanupItem* trashRow() const;
+    // Deletes everything in the user's Trash for good, in the background, the scanner busy
+    // meanwhile with the progress in its status ("Deleting 2 of 3 items..."). When it ends the
+    // Trash's row goes, or, when something could not be deleted, says what is left, and the status
+    // names the first item that failed. Returns false and does nothing while a scan or a move runs
+    // or when no Trash row is listed. Like a move, once started it runs to its end.
+    bool emptyTrash();
 
 private:
     QList<CleanupStep> m_steps;
