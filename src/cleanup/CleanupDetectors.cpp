@@ -1,5 +1,6 @@
 #include "cleanup/CleanupDetectors.h"
 
+#include "core/BoundedWalk.h"
 #include "core/Command.h"
 #include "core/FileAccess.h"
 #include "core/HomeBoundary.h"
@@ -444,6 +445,130 @@ Items scanTrash(const Host& host, const QDateTime& now, const ScanLimits& limits
              .detail = detail,
              .size = contents.size,
              .tickable = false}};
+}
+
+namespace {
+
+// One kind of build output: the file that marks its project (empty: the output marks itself by
+// `inside`), the folder beside it, and the command that makes it again.
+struct BuildOutputKind {
+    QString marker;
+    QString output;
+    QString rebuiltBy;
+    QString inside = {};
+};
+
+const QList<BuildOutputKind>& buildOutputKinds() {
+    static const QList<BuildOutputKind> kinds{
+        {QStringLiteral("package.json"), QStringLiteral("node_modules"), QStringLiteral("npm install")},
+        {QStringLiteral("Cargo.toml"), QStringLiteral("target"), QStringLiteral("cargo build")},
+        {QStringLiteral("pom.xml"), QStringLiteral("target"), QStringLiteral("mvn package")},
+        {QStringLiteral("build.gradle"), QStringLiteral("build"), QStringLiteral("gradle build")},
+        {QStringLiteral("build.gradle"), QStringLiteral(".gradle"), QStringLiteral("gradle build")},
+        {QStringLiteral("build.gradle.kts"), QStringLiteral("build"), QStringLiteral("gradle build")},
+        {QStringLiteral("build.gradle.kts"), QStringLiteral(".gradle"), QStringLiteral("gradle build")},
+        {QString(), QStringLiteral(".venv"), QStringLiteral("python -m venv"), QStringLiteral("pyvenv.cfg")},
+        {QString(), QStringLiteral("venv"), QStringLiteral("python -m venv"), QStringLiteral("pyvenv.cfg")},
+    };
+    return kinds;
+}
+
+constexpr qint64 kUntouchedDays = 30;
+constexpr int kProjectDepth = 6;
+const WalkBounds kProjectWalk{.maxDepth = 32, .maxEntries = 200'000, .bound = std::chrono::minutes(2)};
+
+// The newest change of anything in `project` but the folders `outputs` names (its first level);
+// nullopt when the walk could not see all of it (then the project counts as in use).
+std::optional<qint64> newestChangeMs(const QString& project, const QStringList& outputs,
+                                     const ScanLimits& limits) {
+    qint64 newest = std::numeric_limits<qint64>::min();
+    const bool complete = walkFolders(
+        project, kProjectWalk, limits, [&](const QString& folder, int depth, const FolderListing& listing) {
+            if (depth == 1 && outputs.contains(fileNameOf(folder)))
+                return WalkOn::skip; // the output itself changes whenever it is rebuilt
+            if (listing.undecodable() > 0)
+                newest = std::numeric_limits<qint64>::max(); // what cannot be named cannot be judged
+            for (const QString& name : listing.names) {
+                if (depth == 0 && outputs.contains(name))
+                    continue;
+                struct stat info {};
+                if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &info) == 0)
+                    newest = std::max(newest, modifiedMilliseconds(info));
+            }
+            return WalkOn::descend;
+        });
+    if (!complete)
+        return std::nullopt;
+    return newest;
+}
+
+} // namespace
+
+Items scanBuildOutput(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
+    return scanBuildOutput(host, QDateTime::currentDateTimeUtc(), limits, notes);
+}
+
+Items scanBuildOutput(const Host& host, const QDateTime& now, const ScanLimits& limits, SkipNotes* notes) {
+    if (!host.isLinux())
+        return {};
+    QStringList starts;
+    const UserDirs userDirs = UserDirs::of(host);
+    for (const UserFolder personal : personalFolders())
+        if (const std::optional<QString>& place = userDirs.path(personal))
+            starts.append(*place);
+    for (const char* code : {"/src", "/code", "/projects", "/git", "/dev", "/work"})
+        starts.append(host.inHome(QString::fromLatin1(code)));
+
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    Items items;
+    QStringList walked;
+    for (const QString& start : starts) {
+        if (limits.stopped())
+            return items;
+        const std::optional<ScanFolder> folder = scanFolderNoting(host.home(), start, notes);
+        if (!folder || walked.contains(folder->path) || !isRealFolder(folder->path))
+            continue;
+        walked.append(folder->path);
+        (void)walkFolders(folder->path, WalkBounds{.maxDepth = kProjectDepth}, limits,
+                          [&](const QString& dir, int, const FolderListing& listing) {
+                              QList<const BuildOutputKind*> found;
+                              QStringList outputs;
+                              for (const BuildOutputKind& kind : buildOutputKinds()) {
+                                  const QString output = dir + QLatin1Char('/') + kind.output;
+                                  if (outputs.contains(kind.output) || !listing.names.contains(kind.output) ||
+                                      (!kind.marker.isEmpty() && !listing.names.contains(kind.marker)) ||
+                                      !isRealFolder(output) ||
+                                      (!kind.inside.isEmpty() &&
+                                       !QFileInfo(output + QLatin1Char('/') + kind.inside).isFile()))
+                                      continue;
+                                  found.append(&kind);
+                                  outputs.append(kind.output);
+                              }
+                              if (found.isEmpty())
+                                  return WalkOn::descend; // not a project (yet): look further down
+                              // A project: its outputs are offered only when the rest of it lies untouched.
+                              const std::optional<qint64> newest = newestChangeMs(dir, outputs, limits);
+                              if (!newest)
+                                  return WalkOn::skip;
+                              const qint64 days =
+                                  saturatedDifference(nowMs, *newest) / (kSecondsPerDay * 1000);
+                              if (days < kUntouchedDays)
+                                  return WalkOn::skip;
+                              for (const BuildOutputKind* kind : found) {
+                                  const QString path = dir + QLatin1Char('/') + kind->output;
+                                  items.append({.name = fileNameOf(dir) + QLatin1Char('/') + kind->output,
+                                                .path = path,
+                                                .category = kBuildOutput,
+                                                .detail = QStringLiteral("Rebuilt by ") + kind->rebuiltBy +
+                                                          QStringLiteral(" \u2014 project untouched for ") +
+                                                          QString::number(days) + QStringLiteral(" days"),
+                                                .size = 0});
+                              }
+                              return WalkOn::skip;
+                          });
+    }
+    setSizes(items, host, limits);
+    return items;
 }
 
 } // namespace lintbrook::cleanup

@@ -50,6 +50,16 @@ using Items = QList<CleanupItem>;
 [[nodiscard]] Items scanTrash(const Host& host, const QDateTime& now, const ScanLimits& limits = {},
                               SkipNotes* notes = nullptr);
 
+// Build output that its tool makes again (Linux): node_modules beside package.json, target beside
+// Cargo.toml or pom.xml, build and .gradle beside build.gradle(.kts), a .venv or venv holding
+// pyvenv.cfg — in the personal folders and ~/src, ~/code, ~/projects, ~/git, ~/dev, ~/work, up to
+// six levels down; each offered only when nothing else in its project changed in the 30 days
+// before `now`.
+[[nodiscard]] Items scanBuildOutput(const Host& host, const ScanLimits& limits = {},
+                                    SkipNotes* notes = nullptr);
+[[nodiscard]] Items scanBuildOutput(const Host& host, const QDateTime& now, const ScanLimits& limits = {},
+                                    SkipNotes* notes = nullptr);
+
 // The personal folders scanLargeFiles looks in, in order.
 [[nodiscard]] const QList<UserFolder>& personalFolders();
 
@@ -83,5 +93,6 @@ inline const QString kOldDownloads = QStringLiteral("Old Downloads");
 inline const QString kDevCaches = QStringLiteral("Dev Caches");
 inline const QString kHomebrew = QStringLiteral("Homebrew");
 inline const QString kTrash = QStringLiteral("Trash");
+inline const QString kBuildOutput = QStringLiteral("Build Output");
 
 } // namespace lintbrook::cleanup

@@ -49,8 +49,10 @@ QList<CleanupStep> CleanupScanner::standardSteps(Profile profile) {
         step("Checking dev caches...", 0.5, cleanup::scanDevCaches),
         step("Checking Homebrew...", 0.7, cleanup::scanHomebrew),
     };
-    if (profile == Profile::Linux)
-        steps.append(step("Checking the Trash...", 0.85, cleanup::scanTrash));
+    if (profile == Profile::Linux) {
+        steps.append(step("Finding build output...", 0.8, cleanup::scanBuildOutput));
+        steps.append(step("Checking the Trash...", 0.9, cleanup::scanTrash));
+    }
     return steps;
 }
 

@@ -32,7 +32,8 @@ public:
     CleanupScanner(Host host, SafeList* safeList);
     CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep> steps, QObject* parent = nullptr);
 
-    // The detectors in the order they run: the four of macOS; on Linux the Trash last.
+    // The detectors in the order they run: the four of macOS; on Linux build output, then the
+    // Trash.
     [[nodiscard]] static QList<CleanupStep> standardSteps(Profile profile = Profile::macOS);
 
     // Starts a scan and returns at once; does nothing while one runs.

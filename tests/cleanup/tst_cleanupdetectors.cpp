@@ -1,5 +1,6 @@
 #include "CleanupFixture.h"
 #include "cleanup/CleanupDetectors.h"
+#include "core/BoundedWalk.h"
 #include "core/Host.h"
 #include "orphans/OrphanFixture.h"
 
@@ -637,6 +638,116 @@ private Q_SLOTS:
                          item.path.mid(system.home().size()) + QLatin1Char('|') + item.detail);
         }
         QCOMPARE(found, offered);
+    }
+
+    // Build output over a fake Linux home: each row's home (buildHome's lines; "old" makes an
+    // entry 90 days old, everything else is new) and what is offered, as "name|path|detail".
+    void buildOutput_data() {
+        QTest::addColumn<QByteArrayList>("home");
+        QTest::addColumn<QStringList>("offered");
+        const QString untouched = QString::fromUtf8(" \u2014 project untouched for 90 days");
+        const QByteArrayList web{"small ~/src/web/package.json",
+                                 "small ~/src/web/lib/app.js",
+                                 "small ~/src/web/node_modules/left-pad/index.js",
+                                 "old ~/src/web/package.json",
+                                 "old ~/src/web/lib/app.js",
+                                 "old ~/src/web/lib"};
+        QTest::newRow("an npm project untouched for 90 days")
+            << web
+            << QStringList{QStringLiteral("web/node_modules|~/src/web/node_modules|Rebuilt by npm install") +
+                           untouched};
+        QTest::newRow("a project changed since is in use")
+            << web + QByteArrayList{"small ~/src/web/lib/new.js"} << QStringList{};
+        QTest::newRow("every kind, in the personal folders and the code folders")
+            << QByteArrayList{"small ~/code/rs/Cargo.toml",
+                              "dir ~/code/rs/target/debug",
+                              "old ~/code/rs/Cargo.toml",
+                              "small ~/Documents/j/pom.xml",
+                              "dir ~/Documents/j/target",
+                              "old ~/Documents/j/pom.xml",
+                              "small ~/work/g/build.gradle.kts",
+                              "dir ~/work/g/build",
+                              "dir ~/work/g/.gradle",
+                              "old ~/work/g/build.gradle.kts",
+                              "small ~/git/py/main.py",
+                              "small ~/git/py/.venv/pyvenv.cfg",
+                              "old ~/git/py/main.py",
+                              "dir ~/git/nv/venv/bin",
+                              "small ~/git/nv/run.py",
+                              "old ~/git/nv/run.py"}
+            << QStringList{QStringLiteral("j/target|~/Documents/j/target|Rebuilt by mvn package") + untouched,
+                           QStringLiteral("rs/target|~/code/rs/target|Rebuilt by cargo build") + untouched,
+                           QStringLiteral("py/.venv|~/git/py/.venv|Rebuilt by python -m venv") + untouched,
+                           QStringLiteral("g/build|~/work/g/build|Rebuilt by gradle build") + untouched,
+                           QStringLiteral("g/.gradle|~/work/g/.gradle|Rebuilt by gradle build") + untouched};
+        QTest::newRow("six levels down, not seven")
+            << QByteArrayList{"small ~/projects/1/2/3/4/5/a/package.json",
+                              "dir ~/projects/1/2/3/4/5/a/node_modules",
+                              "old ~/projects/1/2/3/4/5/a/package.json",
+                              "small ~/projects/1/2/3/4/5/6/b/package.json",
+                              "dir ~/projects/1/2/3/4/5/6/b/node_modules",
+                              "old ~/projects/1/2/3/4/5/6/b/package.json"}
+            << QStringList{QStringLiteral(
+                               "a/node_modules|~/projects/1/2/3/4/5/a/node_modules|Rebuilt by npm install") +
+                           untouched};
+        QTest::newRow("links out of the home and link outputs are not followed")
+            << QByteArrayList{"small /p/package.json",         "dir /p/node_modules",
+                              "old /p/package.json",           "link ~/dev /p",
+                              "small ~/src/q/package.json",    "dir /nm",
+                              "link ~/src/q/node_modules /nm", "old ~/src/q/package.json"}
+            << QStringList{};
+    }
+    void buildOutput() {
+        QFETCH(QByteArrayList, home);
+        QFETCH(QStringList, offered);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        QVERIFY(buildHome(system, home));
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+
+        const QList<CleanupItem> items = cleanup::scanBuildOutput(host);
+        checkDefaults(items);
+        QStringList found;
+        for (const CleanupItem& item : items) {
+            QCOMPARE(item.category, QStringLiteral("Build Output"));
+            found.append(item.name + QLatin1Char('|') + QLatin1Char('~') +
+                         item.path.mid(system.home().size()) + QLatin1Char('|') + item.detail);
+        }
+        QCOMPARE(found, offered);
+        host.setProfile(Host::Profile::macOS);
+        QVERIFY(cleanup::scanBuildOutput(host).isEmpty());
+    }
+
+    // The walks end where they are told to: a stopped scan walks nothing and offers nothing, and
+    // a walk that runs out of entries says it was cut short.
+    void walksAreBoundedAndStoppable() {
+        FakeSystem system;
+        fakeDiskUsage(system);
+        QVERIFY(buildHome(system, {"small ~/src/web/package.json", "dir ~/src/web/node_modules",
+                                   "old ~/src/web/package.json", "small ~/.local/share/Trash/files/a",
+                                   "cache ~/.cache/pip"}));
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        QCOMPARE(cleanup::scanBuildOutput(host).size(), 1);
+        QCOMPARE(cleanup::scanTrash(host).size(), 1);
+        std::stop_source stop;
+        stop.request_stop();
+        const ScanLimits stopped{stop.get_token()};
+        QVERIFY(cleanup::scanBuildOutput(host, stopped).isEmpty());
+        QVERIFY(cleanup::scanTrash(host, stopped).isEmpty());
+        QVERIFY(cleanup::scanDevCaches(host, stopped).isEmpty());
+
+        int visited = 0;
+        const auto count = [&](const QString&, int, const FolderListing&) {
+            ++visited;
+            return WalkOn::descend;
+        };
+        QVERIFY(!walkFolders(system.home(), WalkBounds{.maxEntries = 3}, {}, count));
+        QVERIFY(walkFolders(system.home(), WalkBounds{}, {}, count));
+        visited = 0;
+        QVERIFY(!walkFolders(system.home(), WalkBounds{}, stopped, count));
+        QCOMPARE(visited, 0);
     }
 
     void homebrew_data() {

@@ -174,8 +174,8 @@ private Q_SLOTS:
         QCOMPARE(scanner.progress(), 0.0);
     }
 
-    // The steps in order with their texts and fractions (the four of macOS; on Linux the Trash
-    // last, which finds nothing in this home); every detector's items, largest first whichever
+    // The steps in order with their texts and fractions (the four of macOS; on Linux build output
+    // and the Trash, which find nothing in this home); every detector's items, largest first whichever
     // detector found them; the summary last.
     void scanRunsTheStepsAndSortsBySize_data() {
         QTest::addColumn<Profile>("profile");
@@ -198,8 +198,9 @@ private Q_SLOTS:
                           QStringLiteral("Checking dev caches..."), QStringLiteral("Checking Homebrew...")};
         QList<double> fractions{0, 0.1, 0.3, 0.5, 0.7};
         if (profile == Profile::Linux) {
-            steps.append(QStringLiteral("Checking the Trash..."));
-            fractions.append(0.85);
+            steps.append(
+                {QStringLiteral("Finding build output..."), QStringLiteral("Checking the Trash...")});
+            fractions.append({0.8, 0.9});
         }
         QCOMPARE(statuses, steps + QStringList{QStringLiteral("Found 4 items (") + formatByteCount(total) +
                                                QStringLiteral(" reclaimable)")});
