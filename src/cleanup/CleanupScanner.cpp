@@ -68,19 +68,22 @@ bool CleanupScanner::emptyTrash() {
         return false;
     const double progressBefore = progress();
     (void)Scanner::beginScan(QStringLiteral("Emptying the Trash..."));
-    startJobToTheEnd(this, [host = host(), progressBefore](const ScanLink<CleanupScanner>& link) {
+    startJobToTheEnd(this, [host = host(), progressBefore,
+                            trashedBy = m_scanStarted](const ScanLink<CleanupScanner>& link) {
         const QStringList trashes = trashbin::trashFolders(host, ::getuid());
-        const trashbin::Emptied emptied = trashbin::empty(trashes, [&link](qsizetype done, qsizetype total) {
-            if (!link.abandoned())
-                link.status(QStringLiteral("Deleting ") + QString::number(done) + QStringLiteral(" of ") +
-                                QString::number(total) + QStringLiteral(" items..."),
-                            total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
-        });
+        const trashbin::Emptied emptied = trashbin::empty(
+            trashes,
+            [&link](qsizetype done, qsizetype total) {
+                if (!link.abandoned())
+                    link.status(QStringLiteral("Deleting ") + QString::number(done) + QStringLiteral(" of ") +
+                                    QString::number(total) + QStringLiteral(" items..."),
+                                total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0);
+            },
+            trashedBy);
         if (link.abandoned())
             return;
-        // What could not be deleted is still in the Trash: its row says so.
-        const QList<CleanupItem> left =
-            emptied.failures.isEmpty() ? QList<CleanupItem>{} : cleanup::scanTrash(host, link.limits());
+        // What could not be deleted, or went in since the scan, is still in the Trash: its row says so.
+        const QList<CleanupItem> left = cleanup::scanTrash(host, link.limits());
         QString status = QStringLiteral("Deleted ") + QString::number(emptied.deleted) +
                          QStringLiteral(" items from the Trash");
         if (!emptied.failures.isEmpty()) {
@@ -108,6 +111,8 @@ bool CleanupScanner::emptyTrash() {
 void CleanupScanner::scan() {
     if (!beginScan(QStringLiteral("Starting cleanup scan...")))
         return;
+    // Whole seconds, as the Trash's records give the time.
+    m_scanStarted = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
 
     startJob(
         this, [host = host(), list = &safeList(), steps = m_steps](const ScanLink<CleanupScanner>& link) {

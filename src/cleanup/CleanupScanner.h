@@ -6,6 +6,7 @@
 #include "core/ScanSteps.h"
 #include "core/Scanner.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -46,15 +47,17 @@ public:
 
     // The Trash's row, when the scan listed one; nullptr otherwise.
     [[nodiscard]] const CleanupItem* trashRow() const;
-    // Deletes everything in the user's Trash for good, in the background, the scanner busy
-    // meanwhile with the progress in its status ("Deleting 2 of 3 items..."). When it ends the
-    // Trash's row goes, or, when something could not be deleted, says what is left, and the status
-    // names the first item that failed. Returns false and does nothing while a scan or a move runs
-    // or when no Trash row is listed. Like a move, once started it runs to its end.
+    // Deletes for good, in the background, what the user's Trash held when the scan counted it
+    // (what was trashed since stays), the scanner busy meanwhile with the progress in its status
+    // ("Deleting 2 of 3 items..."). When it ends the Trash's row goes, or says what is left, and
+    // the status names the first item that could not be deleted. Returns false and does nothing while a scan
+    // or a move runs or when no Trash row is listed. Like a move, once started it runs to its end.
     bool emptyTrash();
 
 private:
     QList<CleanupStep> m_steps;
+    // When the last scan started: what was trashed after it is not what its Trash row counted.
+    QDateTime m_scanStarted;
 };
 
 } // namespace lintbrook

@@ -242,7 +242,8 @@ Contents survey(const QStringList& trashes, const Host& host, const ScanLimits& 
     return contents;
 }
 
-Emptied empty(const QStringList& trashes, const std::function<void(qsizetype, qsizetype)>& progress) {
+Emptied empty(const QStringList& trashes, const std::function<void(qsizetype, qsizetype)>& progress,
+              const std::optional<QDateTime>& trashedBy) {
     struct Opened {
         QString path;
         UniqueFd files;
@@ -263,6 +264,12 @@ Emptied empty(const QStringList& trashes, const std::function<void(qsizetype, qs
         if (!one.files.isValid())
             continue;
         one.names = namesIn(one.files.get()).value_or(std::vector<std::string>{});
+        if (trashedBy)
+            std::erase_if(one.names, [&](const std::string& name) {
+                const std::optional<QString> text = decodedFileName(QByteArray::fromStdString(name));
+                const std::optional<QDateTime> when = text ? deletionDate(trash, *text) : std::nullopt;
+                return when && *when > *trashedBy;
+            });
         total += static_cast<qsizetype>(one.names.size());
         opened.push_back(std::move(one));
     }

@@ -40,13 +40,16 @@ struct Contents {
 // touched, and no walk ever leaves the Trash folder. A folder made read-only (a Go module cache)
 // is made writable by its owner first, so that it can be emptied. An item that cannot be deleted
 // is named in `failures` (with the reason) and the rest go on; its record stays with what is left
-// of it. `progress(done, total)` is called after each item.
+// of it. An item whose record says it was trashed after `trashedBy` (when given) stays: the user
+// confirmed what the Trash held then, not what went in since. `progress(done, total)` is called
+// after each item.
 struct Emptied {
     qsizetype deleted = 0;
     QStringList failures; // "name: reason"
 };
 [[nodiscard]] Emptied empty(const QStringList& trashes,
-                            const std::function<void(qsizetype done, qsizetype total)>& progress = {});
+                            const std::function<void(qsizetype done, qsizetype total)>& progress = {},
+                            const std::optional<QDateTime>& trashedBy = std::nullopt);
 
 } // namespace trashbin
 } // namespace lintbrook

@@ -582,20 +582,30 @@ private Q_SLOTS:
         scanner.deselectAll();
         QCOMPARE(scanner.selectedCount(), 0);
 
+        // Trashed after the scan counted the Trash: not what the user is asked to delete.
+        writeFile(fixture.trash + QStringLiteral("/files/late.txt"), "late");
+        writeFile(fixture.trash + QStringLiteral("/info/late.txt.trashinfo"),
+                  "[Trash Info]\nPath=" + QFile::encodeName(system.home()) + "/late.txt\nDeletionDate=" +
+                      QDateTime::currentDateTime().addSecs(5).toString(Qt::ISODate).toUtf8() + "\n");
+
         const QStringList emptying = runToEnd(scanner, [&] { QVERIFY(scanner.emptyTrash()); });
         QCOMPARE(emptying.first(), QStringLiteral("Emptying the Trash..."));
         QVERIFY2(emptying.contains(QStringLiteral("Deleting 3 of 3 items...")),
                  qPrintable(emptying.join('|')));
         QCOMPARE(emptying.last(), QStringLiteral("Deleted 3 items from the Trash"));
-        QVERIFY(scanner.items().isEmpty());
-        QVERIFY(!scanner.emptyTrash()); // no row, nothing to do
-        QCOMPARE(treeOf(fixture.trash + QStringLiteral("/files")), QStringList{});
-        QCOMPARE(treeOf(fixture.trash + QStringLiteral("/info")), QStringList{});
+        QCOMPARE(treeOf(fixture.trash + QStringLiteral("/files")), QStringList{QStringLiteral("late.txt")});
+        QCOMPARE(treeOf(fixture.trash + QStringLiteral("/info")),
+                 QStringList{QStringLiteral("late.txt.trashinfo")});
+        QCOMPARE(scanner.items().size(), 1); // the Trash's row, for what is left
+        QCOMPARE(scanner.items().first().detail, QStringLiteral("1 items, the oldest trashed 0 days ago"));
         QCOMPARE(readFile(fixture.trash + QStringLiteral("/directorysizes")),
                  QByteArray("8192 1700000000 elsewhere\n"));
         QCOMPARE(readFile(fixture.outside + QStringLiteral("/keep/precious.txt")), QByteArray("keep me"));
-        if (const std::optional<QStringList> listed = trashListedFor(system.home()))
-            QCOMPARE(*listed, QStringList{});
+        if (const std::optional<QStringList> listed = trashListedFor(system.home())) {
+            QCOMPARE(listed->size(), 1);
+            QVERIFY2(listed->first().endsWith(system.home() + QStringLiteral("/late.txt")),
+                     qPrintable(listed->first()));
+        }
     }
 
     // An item that cannot be deleted is named in the status and stays, with its record; the others
