@@ -1,11 +1,13 @@
 #include "cleanup/CleanupDetectors.h"
 
+#include "core/BoundedWalk.h"
 #include "core/Command.h"
 #include "core/DiskSizer.h"
 #include "core/FileAccess.h"
 #include "core/HomeBoundary.h"
 #include "core/Host.h"
 #include "core/SkipNotes.h"
+#include "core/TrashBin.h"
 #include "core/UserDirs.h"
 
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <limits>
 #include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace lintbrook::cleanup {
@@ -143,8 +146,8 @@ const QList<UserFolder>& personalFolders() {
     return folders;
 }
 
-const QList<DevCache>& devCaches() {
-    static const QList<DevCache> caches{
+const QList<DevCache>& devCaches(Profile profile) {
+    static const QList<DevCache> macCaches{
         {QStringLiteral("/Library/Developer/Xcode/DerivedData"),
          QStringLiteral("Xcode DerivedData \u2014 rebuild cache")},
         {QStringLiteral("/Library/Developer/Xcode/Archives"),
@@ -160,21 +163,79 @@ const QList<DevCache>& devCaches() {
         {QStringLiteral("/.cache/pip"), QStringLiteral("pip cache")},
         {QStringLiteral("/Library/Caches/com.apple.dt.Xcode"), QStringLiteral("Xcode cache")},
     };
-    return caches;
+    // Each where the tool itself keeps it: a tool that follows the XDG convention below the cache
+    // (or data) folder, the others at their fixed place in the home. Toolchains (~/.rustup, an
+    // SDK, a virtual environment) are not caches: removing them breaks what is installed.
+    constexpr CacheBase xdg = CacheBase::xdgCache;
+    static const QList<DevCache> linuxCaches{
+        {QStringLiteral("/pip"), QStringLiteral("pip cache"), QStringLiteral("pip"), xdg},
+        {QStringLiteral("/.npm/_cacache"), QStringLiteral("npm cache"), QStringLiteral("npm")},
+        {QStringLiteral("/yarn"), QStringLiteral("Yarn cache"), QStringLiteral("Yarn"), xdg},
+        {QStringLiteral("/pnpm/store"), QStringLiteral("pnpm store \u2014 packages are fetched again"),
+         QStringLiteral("pnpm store"), CacheBase::xdgData},
+        {QStringLiteral("/pnpm"), QStringLiteral("pnpm cache"), QStringLiteral("pnpm"), xdg},
+        {QStringLiteral("/go-build"), QStringLiteral("Go build cache \u2014 rebuild cache"),
+         QStringLiteral("Go build cache"), xdg},
+        {QStringLiteral("/go/pkg/mod"), QStringLiteral("Go module cache \u2014 modules download again"),
+         QStringLiteral("Go modules")},
+        {QStringLiteral("/.cargo/registry"), QStringLiteral("Rust cargo registry cache"),
+         QStringLiteral("Cargo registry")},
+        {QStringLiteral("/.cargo/git"), QStringLiteral("Rust cargo git checkouts"),
+         QStringLiteral("Cargo git")},
+        {QStringLiteral("/.m2/repository"), QStringLiteral("Maven repository \u2014 downloads again"),
+         QStringLiteral("Maven")},
+        {QStringLiteral("/.gradle/caches"), QStringLiteral("Gradle cache"), QStringLiteral("Gradle caches")},
+        {QStringLiteral("/.gradle/wrapper/dists"), QStringLiteral("Gradle wrapper distributions"),
+         QStringLiteral("Gradle wrappers")},
+        {QStringLiteral("/ccache"), QStringLiteral("ccache compiler cache"), QStringLiteral("ccache"), xdg},
+        {QStringLiteral("/.ccache"), QStringLiteral("ccache compiler cache"), QStringLiteral("ccache")},
+        {QStringLiteral("/JetBrains"), QStringLiteral("JetBrains IDE caches"), QStringLiteral("JetBrains"),
+         xdg},
+        {QStringLiteral("/.conda/pkgs"), QStringLiteral("conda package cache"), QStringLiteral("conda")},
+        {QStringLiteral("/miniconda3/pkgs"), QStringLiteral("conda package cache"),
+         QStringLiteral("Miniconda")},
+        {QStringLiteral("/anaconda3/pkgs"), QStringLiteral("conda package cache"),
+         QStringLiteral("Anaconda")},
+        {QStringLiteral("/.nvm/.cache"), QStringLiteral("nvm download cache"), QStringLiteral("nvm")},
+        {QStringLiteral("/bazel"), QStringLiteral("Bazel cache"), QStringLiteral("Bazel"), xdg},
+        {QStringLiteral("/huggingface/hub"),
+         QStringLiteral("Hugging Face hub \u2014 models download again when next used"),
+         QStringLiteral("Hugging Face"), xdg},
+    };
+    return profile == Profile::Linux ? linuxCaches : macCaches;
 }
 
-QString largeFileDetail(const QString& path, const QString& folder) {
+QString largeFileDetail(const QString& path, const QString& folder, Profile profile) {
     const QString ext = lowerExtension(path);
-    static const QStringList installers{QStringLiteral("dmg"), QStringLiteral("pkg"), QStringLiteral("iso")};
-    static const QStringList archives{QStringLiteral("zip"), QStringLiteral("tar"), QStringLiteral("gz"),
-                                      QStringLiteral("bz2"), QStringLiteral("rar"), QStringLiteral("7z")};
-    static const QStringList videos{QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("avi"),
-                                    QStringLiteral("mkv"), QStringLiteral("m4v")};
-    if (installers.contains(ext))
+    struct Kinds {
+        QStringList installers;
+        QStringList archives;
+        QStringList videos;
+    };
+    static const Kinds mac{
+        {QStringLiteral("dmg"), QStringLiteral("pkg"), QStringLiteral("iso")},
+        {QStringLiteral("zip"), QStringLiteral("tar"), QStringLiteral("gz"), QStringLiteral("bz2"),
+         QStringLiteral("rar"), QStringLiteral("7z")},
+        {QStringLiteral("mov"), QStringLiteral("mp4"), QStringLiteral("avi"), QStringLiteral("mkv"),
+         QStringLiteral("m4v")},
+    };
+    // Linux adds its own package and bundle formats, the compressors its tarballs come in, and
+    // the browsers' video format; the extension is compared lower-cased ("AppImage").
+    static const Kinds linuxKinds{
+        mac.installers + QStringList{QStringLiteral("deb"), QStringLiteral("rpm"), QStringLiteral("appimage"),
+                                     QStringLiteral("flatpak"), QStringLiteral("flatpakref"),
+                                     QStringLiteral("snap")},
+        mac.archives + QStringList{QStringLiteral("xz"), QStringLiteral("zst"), QStringLiteral("tgz"),
+                                   QStringLiteral("txz"), QStringLiteral("tbz2"), QStringLiteral("lz"),
+                                   QStringLiteral("lzma")},
+        mac.videos + QStringList{QStringLiteral("webm")},
+    };
+    const Kinds& kinds = profile == Profile::Linux ? linuxKinds : mac;
+    if (kinds.installers.contains(ext))
         return QStringLiteral("Installer \u2014 probably safe to remove");
-    if (archives.contains(ext))
+    if (kinds.archives.contains(ext))
         return QStringLiteral("Archive");
-    if (videos.contains(ext))
+    if (kinds.videos.contains(ext))
         return QStringLiteral("Video file");
     if (ext == QLatin1String("app"))
         return QStringLiteral("Application in ~/") + folder;
@@ -240,7 +301,7 @@ Items scanLargeFiles(const Host& host, const ScanLimits& limits, SkipNotes* note
             items.append({.name = fileNameOf(*path),
                           .path = *path,
                           .category = kLargeFiles,
-                          .detail = largeFileDetail(*path, folder),
+                          .detail = largeFileDetail(*path, folder, host.profile()),
                           .size = static_cast<qint64>(attributes->st_size)});
         }
     }
@@ -289,14 +350,36 @@ Items scanOldDownloads(const Host& host, const QDateTime& now, const ScanLimits&
     return items;
 }
 
+namespace {
+
+// The folder a cache's suffix starts from.
+QString cacheBase(const Host& host, CacheBase base) {
+    switch (base) {
+    case CacheBase::xdgCache:
+        return host.xdgFolderInHome(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("/.cache"));
+    case CacheBase::xdgData:
+        return host.xdgFolderInHome(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/.local/share"));
+    case CacheBase::home:
+        break;
+    }
+    return host.home();
+}
+
+} // namespace
+
 Items scanDevCaches(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
     Items present;
-    for (const DevCache& cache : devCaches()) {
+    QStringList seen; // two rows that lead to one folder (through a link) list it once
+    for (const DevCache& cache : devCaches(host.profile())) {
         // A cache that is a link into the home is offered where it really is, so that its size
         // and what goes to the Trash are the folder's, not the link's.
-        const std::optional<QString> path = placeWithinHome(host.home(), host.inHome(cache.suffix), notes);
-        if (path && QFileInfo::exists(*path))
-            present.append({.name = fileNameOf(*path),
+        const std::optional<QString> path =
+            placeWithinHome(host.home(), cacheBase(host, cache.base) + cache.suffix, notes);
+        if (!path || seen.contains(*path))
+            continue;
+        seen.append(*path);
+        if (QFileInfo::exists(*path))
+            present.append({.name = cache.name.isEmpty() ? fileNameOf(*path) : cache.name,
                             .path = *path,
                             .category = kDevCaches,
                             .detail = cache.label,
@@ -335,6 +418,158 @@ Items scanHomebrew(const Host& host, const ScanLimits& limits, SkipNotes* notes)
              .detail = QString::number(lines.count()) +
                        QStringLiteral(" old versions/downloads to clean \u2014 run `brew cleanup`"),
              .size = calcDirSize(*cache, host, limits.forRun(kSizeBound))}};
+}
+
+Items scanTrash(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
+    return scanTrash(host, QDateTime::currentDateTimeUtc(), limits, notes);
+}
+
+Items scanTrash(const Host& host, const QDateTime& now, const ScanLimits& limits, SkipNotes*) {
+    if (!host.isLinux() || limits.stopped())
+        return {};
+    const trashbin::Contents contents =
+        trashbin::survey(trashbin::trashFolders(host, ::getuid()), host, limits);
+    if (contents.items == 0 || limits.stopped())
+        return {};
+    QString detail = QString::number(contents.items) + QStringLiteral(" items");
+    if (contents.oldestDeletion) {
+        const qint64 days = std::max<qint64>(0, contents.oldestDeletion->secsTo(now) / kSecondsPerDay);
+        detail +=
+            QStringLiteral(", the oldest trashed ") + QString::number(days) + QStringLiteral(" days ago");
+    }
+    // The row stands for every Trash folder of the user; it is named by the home Trash, which is
+    // where the user looks for it.
+    return {{.name = QStringLiteral("Trash"),
+             .path = host.xdgFolderInHome(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/.local/share")) +
+                     QStringLiteral("/Trash"),
+             .category = kTrash,
+             .detail = detail,
+             .size = contents.size,
+             .tickable = false}};
+}
+
+namespace {
+
+// One kind of build output: the file that marks its project (empty: the output marks itself by
+// `inside`), the folder beside it, and the command that makes it again.
+struct BuildOutputKind {
+    QString marker;
+    QString output;
+    QString rebuiltBy;
+    QString inside = {};
+};
+
+const QList<BuildOutputKind>& buildOutputKinds() {
+    static const QList<BuildOutputKind> kinds{
+        {QStringLiteral("package.json"), QStringLiteral("node_modules"), QStringLiteral("npm install")},
+        {QStringLiteral("Cargo.toml"), QStringLiteral("target"), QStringLiteral("cargo build")},
+        {QStringLiteral("pom.xml"), QStringLiteral("target"), QStringLiteral("mvn package")},
+        {QStringLiteral("build.gradle"), QStringLiteral("build"), QStringLiteral("gradle build")},
+        {QStringLiteral("build.gradle"), QStringLiteral(".gradle"), QStringLiteral("gradle build")},
+        {QStringLiteral("build.gradle.kts"), QStringLiteral("build"), QStringLiteral("gradle build")},
+        {QStringLiteral("build.gradle.kts"), QStringLiteral(".gradle"), QStringLiteral("gradle build")},
+        {QString(), QStringLiteral(".venv"), QStringLiteral("python -m venv"), QStringLiteral("pyvenv.cfg")},
+        {QString(), QStringLiteral("venv"), QStringLiteral("python -m venv"), QStringLiteral("pyvenv.cfg")},
+    };
+    return kinds;
+}
+
+constexpr qint64 kUntouchedDays = 30;
+constexpr int kProjectDepth = 6;
+const WalkBounds kProjectWalk{.maxDepth = 32, .maxEntries = 200'000, .bound = std::chrono::minutes(2)};
+
+// The newest change of anything in `project` but the folders `outputs` names (its first level);
+// nullopt when the walk could not see all of it (then the project counts as in use).
+std::optional<qint64> newestChangeMs(const QString& project, const QStringList& outputs,
+                                     const ScanLimits& limits) {
+    qint64 newest = std::numeric_limits<qint64>::min();
+    const bool complete = walkFolders(
+        project, kProjectWalk, limits, [&](const QString& folder, int depth, const FolderListing& listing) {
+            if (depth == 1 && outputs.contains(fileNameOf(folder)))
+                return WalkOn::skip; // the output itself changes whenever it is rebuilt
+            if (listing.undecodable() > 0)
+                newest = std::numeric_limits<qint64>::max(); // what cannot be named cannot be judged
+            for (const QString& name : listing.names) {
+                if (depth == 0 && outputs.contains(name))
+                    continue;
+                struct stat info {};
+                if (::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &info) == 0)
+                    newest = std::max(newest, modifiedMilliseconds(info));
+            }
+            return WalkOn::descend;
+        });
+    if (!complete)
+        return std::nullopt;
+    return newest;
+}
+
+} // namespace
+
+Items scanBuildOutput(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
+    return scanBuildOutput(host, QDateTime::currentDateTimeUtc(), limits, notes);
+}
+
+Items scanBuildOutput(const Host& host, const QDateTime& now, const ScanLimits& limits, SkipNotes* notes) {
+    if (!host.isLinux())
+        return {};
+    QStringList starts;
+    const UserDirs userDirs = UserDirs::of(host);
+    for (const UserFolder personal : personalFolders())
+        if (const std::optional<QString>& place = userDirs.path(personal))
+            starts.append(*place);
+    for (const char* code : {"/src", "/code", "/projects", "/git", "/dev", "/work"})
+        starts.append(host.inHome(QString::fromLatin1(code)));
+
+    const qint64 nowMs = now.toMSecsSinceEpoch();
+    Items items;
+    QStringList walked;
+    for (const QString& start : starts) {
+        if (limits.stopped())
+            return items;
+        const std::optional<ScanFolder> folder = scanFolderNoting(host.home(), start, notes);
+        if (!folder || walked.contains(folder->path) || !isRealFolder(folder->path))
+            continue;
+        walked.append(folder->path);
+        (void)walkFolders(folder->path, WalkBounds{.maxDepth = kProjectDepth}, limits,
+                          [&](const QString& dir, int, const FolderListing& listing) {
+                              QList<const BuildOutputKind*> found;
+                              QStringList outputs;
+                              for (const BuildOutputKind& kind : buildOutputKinds()) {
+                                  const QString output = dir + QLatin1Char('/') + kind.output;
+                                  if (outputs.contains(kind.output) || !listing.names.contains(kind.output) ||
+                                      (!kind.marker.isEmpty() && !listing.names.contains(kind.marker)) ||
+                                      !isRealFolder(output) ||
+                                      (!kind.inside.isEmpty() &&
+                                       !QFileInfo(output + QLatin1Char('/') + kind.inside).isFile()))
+                                      continue;
+                                  found.append(&kind);
+                                  outputs.append(kind.output);
+                              }
+                              if (found.isEmpty())
+                                  return WalkOn::descend; // not a project (yet): look further down
+                              // A project: its outputs are offered only when the rest of it lies untouched.
+                              const std::optional<qint64> newest = newestChangeMs(dir, outputs, limits);
+                              if (!newest)
+                                  return WalkOn::skip;
+                              const qint64 days =
+                                  saturatedDifference(nowMs, *newest) / (kSecondsPerDay * 1000);
+                              if (days < kUntouchedDays)
+                                  return WalkOn::skip;
+                              for (const BuildOutputKind* kind : found) {
+                                  const QString path = dir + QLatin1Char('/') + kind->output;
+                                  items.append({.name = fileNameOf(dir) + QLatin1Char('/') + kind->output,
+                                                .path = path,
+                                                .category = kBuildOutput,
+                                                .detail = QStringLiteral("Rebuilt by ") + kind->rebuiltBy +
+                                                          QStringLiteral(" \u2014 project untouched for ") +
+                                                          QString::number(days) + QStringLiteral(" days"),
+                                                .size = 0});
+                              }
+                              return WalkOn::skip;
+                          });
+    }
+    setSizes(items, host, limits);
+    return items;
 }
 
 } // namespace lintbrook::cleanup

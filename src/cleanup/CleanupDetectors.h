@@ -2,6 +2,7 @@
 
 #include "cleanup/CleanupItem.h"
 #include "core/Command.h"
+#include "core/Host.h"
 #include "core/UserDirs.h"
 
 #include <QDateTime>
@@ -10,11 +11,10 @@
 #include <QStringList>
 
 namespace lintbrook {
-class Host;
 struct SkipNotes;
 } // namespace lintbrook
 
-// The four detectors of the cleanup scan. Each runs on the scan's background thread, reads only
+// The detectors of the cleanup scan. Each runs on the scan's background thread, reads only
 // the file system and tool output (every tool and the home folder through `host`), changes
 // nothing and returns its items in the order it found them, unsorted and unfiltered. Whatever
 // cannot be read — a missing folder, a tool that cannot start or prints nothing, a tool stopped
@@ -43,24 +43,56 @@ using Items = QList<CleanupItem>;
 // The Homebrew cache, when `brew cleanup --dry-run` has anything to clean.
 [[nodiscard]] Items scanHomebrew(const Host& host, const ScanLimits& limits = {}, SkipNotes* notes = nullptr);
 
+// The user's Trash (Linux): one row for all of its folders (the home Trash and those of the
+// mounted file systems), "<n> items, the oldest trashed <days> days ago", sized as a whole; none
+// when it is empty or on macOS. The row cannot be ticked: its own button empties it.
+[[nodiscard]] Items scanTrash(const Host& host, const ScanLimits& limits = {}, SkipNotes* notes = nullptr);
+[[nodiscard]] Items scanTrash(const Host& host, const QDateTime& now, const ScanLimits& limits = {},
+                              SkipNotes* notes = nullptr);
+
+// Build output that its tool makes again (Linux): node_modules beside package.json, target beside
+// Cargo.toml or pom.xml, build and .gradle beside build.gradle(.kts), a .venv or venv holding
+// pyvenv.cfg — in the personal folders and ~/src, ~/code, ~/projects, ~/git, ~/dev, ~/work, up to
+// six levels down; each offered only when nothing else in its project changed in the 30 days
+// before `now`.
+[[nodiscard]] Items scanBuildOutput(const Host& host, const ScanLimits& limits = {},
+                                    SkipNotes* notes = nullptr);
+[[nodiscard]] Items scanBuildOutput(const Host& host, const QDateTime& now, const ScanLimits& limits = {},
+                                    SkipNotes* notes = nullptr);
+
 // The personal folders scanLargeFiles looks in, in order.
 [[nodiscard]] const QList<UserFolder>& personalFolders();
 
-// One developer cache: its path below the home folder and the detail its item shows.
+// Where a developer cache's suffix starts.
+enum class CacheBase {
+    home,     // the home folder
+    xdgCache, // $XDG_CACHE_HOME when it lies inside the home, else ~/.cache
+    xdgData,  // $XDG_DATA_HOME when it lies inside the home, else ~/.local/share
+};
+
+// One developer cache: its path (`suffix` below `base`), the row's title (empty: the folder's
+// own name) and the detail its item shows. Only what the tool fetches or builds again by itself
+// is listed; an installed toolchain, SDK or environment in use never is.
 struct DevCache {
     QString suffix;
     QString label;
+    QString name = {};
+    CacheBase base = CacheBase::home;
 };
-[[nodiscard]] const QList<DevCache>& devCaches();
+// The caches of `profile`, in the order they are listed.
+[[nodiscard]] const QList<DevCache>& devCaches(Profile profile = Profile::macOS);
 
 // The detail of a large file found in the personal folder `folder` (below the home, as
-// "Downloads"), by its extension.
-[[nodiscard]] QString largeFileDetail(const QString& path, const QString& folder);
+// "Downloads"), by its extension; the Linux profile knows its own installers and archives too.
+[[nodiscard]] QString largeFileDetail(const QString& path, const QString& folder,
+                                      Profile profile = Profile::macOS);
 
 // The category texts the detectors give their items.
 inline const QString kLargeFiles = QStringLiteral("Large Files");
 inline const QString kOldDownloads = QStringLiteral("Old Downloads");
 inline const QString kDevCaches = QStringLiteral("Dev Caches");
 inline const QString kHomebrew = QStringLiteral("Homebrew");
+inline const QString kTrash = QStringLiteral("Trash");
+inline const QString kBuildOutput = QStringLiteral("Build Output");
 
 } // namespace lintbrook::cleanup

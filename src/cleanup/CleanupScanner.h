@@ -6,6 +6,7 @@
 #include "core/ScanSteps.h"
 #include "core/Scanner.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -19,7 +20,7 @@ struct SkipNotes;
 // detector, which notes in its SkipNotes what it left out for the summary to say.
 using CleanupStep = ScanStep<QList<CleanupItem>, const Host&, const ScanLimits&, SkipNotes&>;
 
-// The model behind the Cleanup tab: runs the four detectors one after another on one
+// The model behind the Cleanup tab: runs the detectors one after another on one
 // background job, drops what the safe list holds, lists the rest largest first, and offers the
 // selection, mark-safe and Trash actions (main thread).
 class CleanupScanner : public ListScanner<CleanupItem> {
@@ -28,11 +29,13 @@ public:
     // action, so opening the tab writes nothing).
     explicit CleanupScanner(QObject* parent = nullptr);
     // For tests and tools: `safeList` (nullptr: the shared one) must outlive every scan started.
-    CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep> steps = standardSteps(),
-                   QObject* parent = nullptr);
+    // The first runs the standard steps of the host's profile.
+    CleanupScanner(Host host, SafeList* safeList);
+    CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep> steps, QObject* parent = nullptr);
 
-    // The four detectors in the order they run.
-    [[nodiscard]] static QList<CleanupStep> standardSteps();
+    // The detectors in the order they run: the four of macOS; on Linux build output, then the
+    // Trash.
+    [[nodiscard]] static QList<CleanupStep> standardSteps(Profile profile = Profile::macOS);
 
     // Starts a scan and returns at once; does nothing while one runs.
     void scan() override;
@@ -42,8 +45,19 @@ public:
     // Adds the selected items' paths to the safe list and drops them from the list.
     void markSelectedSafe() override;
 
+    // The Trash's row, when the scan listed one; nullptr otherwise.
+    [[nodiscard]] const CleanupItem* trashRow() const;
+    // Deletes for good, in the background, what the user's Trash held when the scan counted it
+    // (what was trashed since stays), the scanner busy meanwhile with the progress in its status
+    // ("Deleting 2 of 3 items..."). When it ends the Trash's row goes, or says what is left, and
+    // the status names the first item that could not be deleted. Returns false and does nothing while a scan
+    // or a move runs or when no Trash row is listed. Like a move, once started it runs to its end.
+    bool emptyTrash();
+
 private:
     QList<CleanupStep> m_steps;
+    // When the last scan started: what was trashed after it is not what its Trash row counted.
+    QDateTime m_scanStarted;
 };
 
 } // namespace lintbrook

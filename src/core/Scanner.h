@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Command.h"
+#include "core/DistinctSize.h"
 #include "core/Host.h"
 #include "core/TrashJob.h"
 
@@ -199,6 +200,14 @@ concept HasSize = requires(const Record& record) {
 };
 // What the safe list keeps for a record: its own key where several records share one path
 // (every cron job is "crontab"), otherwise its path.
+// Whether a record's row can be ticked: every row, except one that only informs (a record with
+// `tickable` false, as the Trash's row), which is never ticked, moved or marked.
+template <class Record> bool canTick(const Record& record) {
+    if constexpr (requires { record.tickable; })
+        return record.tickable;
+    else
+        return true;
+}
 template <class Record> QString safeListKeyOf(const Record& record) {
     if constexpr (requires { record.safeListKey(); })
         return record.safeListKey();
@@ -222,7 +231,8 @@ public:
 
     [[nodiscard]] virtual qsizetype itemCount() const = 0;
     [[nodiscard]] int selectedCount() const { return m_selectedCount; }
-    // The total size of the ticked rows; 0 for records that carry no size.
+    // The total size of the ticked rows, a path ticked in two rows (one file under two
+    // categories) counted once; 0 for records that carry no size.
     [[nodiscard]] qint64 selectedSize() const { return m_selectedSize; }
 
 protected:
@@ -234,15 +244,17 @@ protected:
 
 // A scanner whose result is a list of records with a `path` and a `selected` flag. Selection
 // changes are announced per row, so a view repaints one row for one tick; the selected count and
-// size are kept as ticks change, never recounted over the whole list.
+// size are kept as ticks change, never recounted over the whole list (the size over distinct
+// paths, as DistinctPathSize keeps it).
 template <class Record> class ListScanner : public SelectionScanner {
 public:
     [[nodiscard]] const QList<Record>& items() const { return m_items; }
     [[nodiscard]] qsizetype itemCount() const final { return m_items.size(); }
 
-    // Ticks or unticks one row (no-op for a row out of range).
+    // Ticks or unticks one row (no-op for a row out of range or one that cannot be ticked).
     void setSelected(int row, bool selected) {
-        if (row < 0 || row >= m_items.size() || m_items[row].selected == selected)
+        if (row < 0 || row >= m_items.size() || m_items[row].selected == selected ||
+            (selected && !detail::canTick(m_items[row])))
             return;
         setTick(m_items[row], selected);
         Q_EMIT selectionChanged(row);
@@ -274,6 +286,9 @@ protected:
         m_items = std::move(items);
         m_selectedCount = 0;
         m_selectedSize = 0;
+        m_selectedPaths.clear();
+        for (Record& item : m_items)
+            item.selected = item.selected && detail::canTick(item);
         for (const Record& item : m_items)
             count(item, item.selected ? 1 : 0);
         Q_EMIT itemsChanged();
@@ -283,7 +298,8 @@ protected:
     template <class Predicate> void selectWhere(Predicate matches, bool selected) {
         bool changed = false;
         for (Record& item : m_items) {
-            if (matches(std::as_const(item)) && item.selected != selected) {
+            if (matches(std::as_const(item)) && item.selected != selected &&
+                (!selected || detail::canTick(item))) {
                 setTick(item, selected);
                 changed = true;
             }
@@ -395,11 +411,17 @@ private:
     }
     void count(const Record& item, int direction) {
         m_selectedCount += direction;
-        if constexpr (detail::HasSize<Record>)
-            m_selectedSize += direction * static_cast<qint64>(item.size);
+        if constexpr (detail::HasSize<Record>) {
+            if (direction > 0)
+                m_selectedPaths.add(item.path, static_cast<qint64>(item.size));
+            else if (direction < 0)
+                m_selectedPaths.remove(item.path, static_cast<qint64>(item.size));
+            m_selectedSize = m_selectedPaths.total();
+        }
     }
 
     QList<Record> m_items;
+    DistinctPathSize m_selectedPaths;
 };
 
 } // namespace lintbrook

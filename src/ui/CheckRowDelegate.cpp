@@ -51,15 +51,18 @@ void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawRect(option.rect.adjusted(1, 0, -2, -1));
     }
 
-    QStyleOptionButton box;
-    const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
-    const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, option.widget);
-    const QRect check = checkboxRect(option.rect);
-    box.rect = QRect(check.left(), check.center().y() - indicator / 2, indicator, indicator);
-    box.state =
-        QStyle::State_Enabled |
-        (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-    style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+    // A row without a check state (one that only informs) has no tick box to draw.
+    const QVariant checkState = index.data(Qt::CheckStateRole);
+    if (checkState.isValid()) {
+        QStyleOptionButton box;
+        const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+        const int indicator = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, option.widget);
+        const QRect check = checkboxRect(option.rect);
+        box.rect = QRect(check.left(), check.center().y() - indicator / 2, indicator, indicator);
+        box.state = QStyle::State_Enabled |
+                    (checkState.toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, painter, option.widget);
+    }
 
     paintReveal(painter, option, revealRect(option.rect));
     painter->restore();
@@ -80,6 +83,8 @@ void CheckRowDelegate::paintReveal(QPainter* painter, const QStyleOptionViewItem
 bool CheckRowDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
                                    const QStyleOptionViewItem& option, const QModelIndex& index) {
     const auto toggle = [&] {
+        if (!index.data(Qt::CheckStateRole).isValid())
+            return; // nothing to tick
         const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
     };

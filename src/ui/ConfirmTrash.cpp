@@ -7,15 +7,23 @@ namespace lintbrook::ui {
 
 QMessageBox* confirmTrash(QWidget* parent, const QString& title, const QString& message,
                           std::function<void()> onConfirm) {
+    return confirmDestructive(parent, title, message, QStringLiteral("Move to Trash"),
+                              QStringLiteral("confirmTrash"), std::move(onConfirm));
+}
+
+QMessageBox* confirmDestructive(QWidget* parent, const QString& title, const QString& message,
+                                const QString& action, const QString& objectName,
+                                std::function<void()> onConfirm) {
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    box->setObjectName(QStringLiteral("confirmTrash"));
+    box->setObjectName(objectName);
     box->setIcon(QMessageBox::Warning);
     box->setWindowTitle(title);
     box->setText(title);
-    box->setInformativeText(message);
+    if (!message.isEmpty())
+        box->setInformativeText(message);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
+    QPushButton* move = box->addButton(action, QMessageBox::DestructiveRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::buttonClicked, box,

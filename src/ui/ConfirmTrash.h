@@ -14,4 +14,10 @@ namespace lintbrook::ui {
 QMessageBox* confirmTrash(QWidget* parent, const QString& title, const QString& message,
                           std::function<void()> onConfirm);
 
+// The same for another destructive action: its button says `action` ("Empty Trash"), the box is
+// named `objectName` for tests; an empty `message` shows the title alone.
+QMessageBox* confirmDestructive(QWidget* parent, const QString& title, const QString& message,
+                                const QString& action, const QString& objectName,
+                                std::function<void()> onConfirm);
+
 } // namespace lintbrook::ui

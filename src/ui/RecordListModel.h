@@ -52,6 +52,8 @@ public:
         case Qt::AccessibleTextRole:
             return item.name;
         case Qt::CheckStateRole:
+            if (!detail::canTick(item))
+                return {}; // a row without a tick box
             return item.selected ? Qt::Checked : Qt::Unchecked;
         case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
@@ -72,7 +74,10 @@ public:
     }
 
     [[nodiscard]] Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable : Qt::NoItemFlags;
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        return detail::canTick(record(index.row())) ? Qt::ItemIsEnabled | Qt::ItemIsUserCheckable
+                                                    : Qt::ItemIsEnabled;
     }
 
 private:

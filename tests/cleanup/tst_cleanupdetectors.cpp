@@ -1,5 +1,6 @@
 #include "CleanupFixture.h"
 #include "cleanup/CleanupDetectors.h"
+#include "core/BoundedWalk.h"
 #include "core/Host.h"
 #include "orphans/OrphanFixture.h"
 
@@ -188,34 +189,70 @@ private Q_SLOTS:
     void largeFileDetail_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("onLinux");
         const QString installer = QString::fromUtf8("Installer \xE2\x80\x94 probably safe to remove");
-        QTest::newRow("pkg") << "a.pkg" << installer;
-        QTest::newRow("iso upper") << "disc.ISO" << installer;
+        QTest::newRow("pkg") << "a.pkg" << installer << false;
+        QTest::newRow("iso upper") << "disc.ISO" << installer << false;
         QTest::newRow("zip") << "x.zip"
-                             << "Archive";
+                             << "Archive" << false;
         QTest::newRow("7z") << "x.7z"
-                            << "Archive";
+                            << "Archive" << false;
         QTest::newRow("bz2 after tar") << "x.tar.bz2"
-                                       << "Archive";
+                                       << "Archive" << false;
         QTest::newRow("rar") << "x.Rar"
-                             << "Archive";
+                             << "Archive" << false;
         QTest::newRow("m4v") << "film.m4v"
-                             << "Video file";
+                             << "Video file" << false;
         QTest::newRow("avi") << "film.AVI"
-                             << "Video file";
+                             << "Video file" << false;
         QTest::newRow("only the last extension counts") << "movie.mkv.part"
-                                                        << "Large file in ~/Music";
+                                                        << "Large file in ~/Music" << false;
         QTest::newRow("trailing dot") << "weird."
-                                      << "Large file in ~/Music";
+                                      << "Large file in ~/Music" << false;
         QTest::newRow("dot name without extension") << ".zip"
-                                                    << "Large file in ~/Music";
+                                                    << "Large file in ~/Music" << false;
         QTest::newRow("app") << "Thing.APP"
-                             << "Application in ~/Music";
+                             << "Application in ~/Music" << false;
+        // Linux's own formats are named on Linux only; elsewhere they are large files.
+        struct LinuxRow {
+            const char* name;
+            const char* file;
+            QString detail;
+        };
+        const QList<LinuxRow> linuxRows{
+            {"deb", "tool_1.0_amd64.deb", installer},
+            {"rpm", "tool-1.0.x86_64.rpm", installer},
+            {"AppImage", "Editor-x86_64.AppImage", installer},
+            {"flatpak", "app.flatpak", installer},
+            {"flatpakref", "app.flatpakref", installer},
+            {"snap", "core_1.snap", installer},
+            {"xz", "linux-6.1.tar.xz", QStringLiteral("Archive")},
+            {"zst", "backup.tar.zst", QStringLiteral("Archive")},
+            {"tgz", "src.TGZ", QStringLiteral("Archive")},
+            {"txz", "pkg.txz", QStringLiteral("Archive")},
+            {"tbz2", "pkg.tbz2", QStringLiteral("Archive")},
+            {"lz", "x.tar.lz", QStringLiteral("Archive")},
+            {"lzma", "x.lzma", QStringLiteral("Archive")},
+            {"webm", "talk.webm", QStringLiteral("Video file")},
+        };
+        for (const LinuxRow& row : linuxRows) {
+            QTest::addRow("%s on Linux", row.name) << QString::fromUtf8(row.file) << row.detail << true;
+            QTest::addRow("%s on macOS", row.name)
+                << QString::fromUtf8(row.file) << QStringLiteral("Large file in ~/Music") << false;
+        }
+        QTest::newRow("dmg on Linux") << "Setup.dmg" << installer << true;
+        QTest::newRow("mkv on Linux") << "film.mkv"
+                                      << "Video file" << true;
+        QTest::newRow("plain on Linux") << "disk.img"
+                                        << "Large file in ~/Music" << true;
     }
+
     void largeFileDetail() {
         QFETCH(QString, name);
         QFETCH(QString, detail);
-        QCOMPARE(cleanup::largeFileDetail(QStringLiteral("/h/Music/") + name, QStringLiteral("Music")),
+        QFETCH(bool, onLinux);
+        QCOMPARE(cleanup::largeFileDetail(QStringLiteral("/h/Music/") + name, QStringLiteral("Music"),
+                                          onLinux ? Profile::Linux : Profile::macOS),
                  detail);
     }
 
@@ -415,7 +452,9 @@ private Q_SLOTS:
         else
             QVERIFY(!sparseFile(system.home() + QLatin1Char('/') + relative, bytes).isEmpty());
 
-        const QList<CleanupItem> items = cleanup::scanDevCaches(system.host());
+        Host host = system.host();
+        host.setProfile(Host::Profile::macOS);
+        const QList<CleanupItem> items = cleanup::scanDevCaches(host);
         QCOMPARE(items.size(), listed ? 1 : 0);
         if (listed) {
             QCOMPARE(items.first().name, QStringLiteral("DerivedData"));
@@ -448,7 +487,9 @@ private Q_SLOTS:
         QVERIFY(QFile::link(system.home() + QStringLiteral("/nowhere"),
                             system.home() + QStringLiteral("/.cache/dangling"))); // not a row anyway
 
-        const QList<CleanupItem> items = cleanup::scanDevCaches(system.host());
+        Host host = system.host();
+        host.setProfile(Host::Profile::macOS);
+        const QList<CleanupItem> items = cleanup::scanDevCaches(host);
         checkDefaults(items);
         QCOMPARE(names(items),
                  (QStringList{QStringLiteral("DerivedData"), QStringLiteral("Archives"),
@@ -476,7 +517,237 @@ private Q_SLOTS:
         QVERIFY(QDir(system.home() + QStringLiteral("/.cache/pip")).removeRecursively());
         QVERIFY(QFile::link(system.home() + QStringLiteral("/nowhere"),
                             system.home() + QStringLiteral("/.cache/pip")));
-        QCOMPARE(cleanup::scanDevCaches(system.host()).size(), 10);
+        QCOMPARE(cleanup::scanDevCaches(host).size(), 10);
+    }
+
+    // The Linux caches over a fake home: each row of `home` (buildHome's lines; "cache" is a
+    // folder the fake du measures as 60,000 KiB) and what is offered for it, in table order, as
+    // "name|path|detail". Toolchains, environments and whatever leads out of the home never are.
+    void linuxDevCaches_data() {
+        QTest::addColumn<QByteArrayList>("home");
+        QTest::addColumn<QString>("xdgCacheHome"); // "~/..." or "/..." as buildHome writes paths
+        QTest::addColumn<QStringList>("offered");
+        const QString dash = QString::fromUtf8(" \u2014 ");
+        QTest::newRow("every cache")
+            << QByteArrayList{"cache ~/.cache/huggingface/hub",
+                              "cache ~/.cache/bazel",
+                              "cache ~/.nvm/.cache",
+                              "cache ~/anaconda3/pkgs",
+                              "cache ~/miniconda3/pkgs",
+                              "cache ~/.conda/pkgs",
+                              "cache ~/.cache/JetBrains",
+                              "cache ~/.ccache",
+                              "cache ~/.cache/ccache",
+                              "cache ~/.gradle/wrapper/dists",
+                              "cache ~/.gradle/caches",
+                              "cache ~/.m2/repository",
+                              "cache ~/.cargo/git",
+                              "cache ~/.cargo/registry",
+                              "cache ~/go/pkg/mod",
+                              "cache ~/.cache/go-build",
+                              "cache ~/.cache/pnpm",
+                              "cache ~/.local/share/pnpm/store",
+                              "cache ~/.cache/yarn",
+                              "cache ~/.npm/_cacache",
+                              "cache ~/.cache/pip"}
+            << QString()
+            << QStringList{
+                   QStringLiteral("pip|~/.cache/pip|pip cache"),
+                   QStringLiteral("npm|~/.npm/_cacache|npm cache"),
+                   QStringLiteral("Yarn|~/.cache/yarn|Yarn cache"),
+                   QStringLiteral("pnpm store|~/.local/share/pnpm/store|pnpm store") + dash +
+                       QStringLiteral("packages are fetched again"),
+                   QStringLiteral("pnpm|~/.cache/pnpm|pnpm cache"),
+                   QStringLiteral("Go build cache|~/.cache/go-build|Go build cache") + dash +
+                       QStringLiteral("rebuild cache"),
+                   QStringLiteral("Go modules|~/go/pkg/mod|Go module cache") + dash +
+                       QStringLiteral("modules download again"),
+                   QStringLiteral("Cargo registry|~/.cargo/registry|Rust cargo registry cache"),
+                   QStringLiteral("Cargo git|~/.cargo/git|Rust cargo git checkouts"),
+                   QStringLiteral("Maven|~/.m2/repository|Maven repository") + dash +
+                       QStringLiteral("downloads again"),
+                   QStringLiteral("Gradle caches|~/.gradle/caches|Gradle cache"),
+                   QStringLiteral("Gradle wrappers|~/.gradle/wrapper/dists|Gradle wrapper distributions"),
+                   QStringLiteral("ccache|~/.cache/ccache|ccache compiler cache"),
+                   QStringLiteral("ccache|~/.ccache|ccache compiler cache"),
+                   QStringLiteral("JetBrains|~/.cache/JetBrains|JetBrains IDE caches"),
+                   QStringLiteral("conda|~/.conda/pkgs|conda package cache"),
+                   QStringLiteral("Miniconda|~/miniconda3/pkgs|conda package cache"),
+                   QStringLiteral("Anaconda|~/anaconda3/pkgs|conda package cache"),
+                   QStringLiteral("nvm|~/.nvm/.cache|nvm download cache"),
+                   QStringLiteral("Bazel|~/.cache/bazel|Bazel cache"),
+                   QStringLiteral("Hugging Face|~/.cache/huggingface/hub|Hugging Face hub") + dash +
+                       QStringLiteral("models download again when next used"),
+               };
+        QTest::newRow("toolchains, environments and the macOS places are not caches")
+            << QByteArrayList{"cache ~/.rustup/toolchains",
+                              "cache ~/.cargo/bin",
+                              "cache ~/go/bin",
+                              "cache ~/go/pkg/sumdb",
+                              "cache ~/.venv",
+                              "cache ~/.local/share/virtualenvs/app",
+                              "cache ~/miniconda3/envs/ml",
+                              "cache ~/.sdkman/candidates",
+                              "cache ~/.nvm/versions",
+                              "cache ~/.cache/huggingface/datasets",
+                              "cache ~/Library/Caches/Yarn",
+                              "cache ~/Library/Developer/Xcode/DerivedData"}
+            << QString() << QStringList{};
+        QTest::newRow("50 MiB or less is not offered")
+            << QByteArrayList{"dir ~/.cache/pip", "small ~/.m2/repository/x.jar"} << QString()
+            << QStringList{};
+        QTest::newRow("a moved cache folder is read instead of ~/.cache")
+            << QByteArrayList{"cache ~/.cache/pip", "cache ~/var/cache/pip", "cache ~/.npm/_cacache"}
+            << QStringLiteral("~/var/cache")
+            << QStringList{QStringLiteral("pip|~/var/cache/pip|pip cache"),
+                           QStringLiteral("npm|~/.npm/_cacache|npm cache")};
+        QTest::newRow("a cache folder named outside the home is not read")
+            << QByteArrayList{"cache /cache/pip", "cache ~/.cache/go-build"} << QStringLiteral("/cache")
+            << QStringList{QStringLiteral("Go build cache|~/.cache/go-build|Go build cache") + dash +
+                           QStringLiteral("rebuild cache")};
+        QTest::newRow("caches linked out of the home are not offered")
+            << QByteArrayList{"cache /c/pip",   "link ~/.cache /c", "cache /m2/repository",
+                              "link ~/.m2 /m2", "cache /hub",       "link ~/.cargo/registry /hub"}
+            << QString() << QStringList{};
+        QTest::newRow("a cache linked within the home is offered where it is, once")
+            << QByteArrayList{"cache ~/big/ccache", "link ~/.cache/ccache ~/big/ccache",
+                              "link ~/.ccache ~/big/ccache"}
+            << QString() << QStringList{QStringLiteral("ccache|~/big/ccache|ccache compiler cache")};
+    }
+    void linuxDevCaches() {
+        QFETCH(QByteArrayList, home);
+        QFETCH(QString, xdgCacheHome);
+        QFETCH(QStringList, offered);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        QVERIFY(buildHome(system, home));
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        if (!xdgCacheHome.isEmpty())
+            host.setXdgVariable(QStringLiteral("XDG_CACHE_HOME"),
+                                QFile::decodeName(fixturePath(system, xdgCacheHome.toUtf8())));
+
+        const QList<CleanupItem> items = cleanup::scanDevCaches(host);
+        checkDefaults(items);
+        QStringList found;
+        for (const CleanupItem& item : items) {
+            QCOMPARE(item.category, QStringLiteral("Dev Caches"));
+            QCOMPARE(item.size, 60000 * 1024LL);
+            QVERIFY(item.path.startsWith(system.home() + QLatin1Char('/')));
+            found.append(item.name + QLatin1Char('|') + QLatin1Char('~') +
+                         item.path.mid(system.home().size()) + QLatin1Char('|') + item.detail);
+        }
+        QCOMPARE(found, offered);
+    }
+
+    // Build output over a fake Linux home: each row's home (buildHome's lines; "old" makes an
+    // entry 90 days old, everything else is new) and what is offered, as "name|path|detail".
+    void buildOutput_data() {
+        QTest::addColumn<QByteArrayList>("home");
+        QTest::addColumn<QStringList>("offered");
+        const QString untouched = QString::fromUtf8(" \u2014 project untouched for 90 days");
+        const QByteArrayList web{"small ~/src/web/package.json",
+                                 "small ~/src/web/lib/app.js",
+                                 "small ~/src/web/node_modules/left-pad/index.js",
+                                 "old ~/src/web/package.json",
+                                 "old ~/src/web/lib/app.js",
+                                 "old ~/src/web/lib"};
+        QTest::newRow("an npm project untouched for 90 days")
+            << web
+            << QStringList{QStringLiteral("web/node_modules|~/src/web/node_modules|Rebuilt by npm install") +
+                           untouched};
+        QTest::newRow("a project changed since is in use")
+            << web + QByteArrayList{"small ~/src/web/lib/new.js"} << QStringList{};
+        QTest::newRow("every kind, in the personal folders and the code folders")
+            << QByteArrayList{"small ~/code/rs/Cargo.toml",
+                              "dir ~/code/rs/target/debug",
+                              "old ~/code/rs/Cargo.toml",
+                              "small ~/Documents/j/pom.xml",
+                              "dir ~/Documents/j/target",
+                              "old ~/Documents/j/pom.xml",
+                              "small ~/work/g/build.gradle.kts",
+                              "dir ~/work/g/build",
+                              "dir ~/work/g/.gradle",
+                              "old ~/work/g/build.gradle.kts",
+                              "small ~/git/py/main.py",
+                              "small ~/git/py/.venv/pyvenv.cfg",
+                              "old ~/git/py/main.py",
+                              "dir ~/git/nv/venv/bin",
+                              "small ~/git/nv/run.py",
+                              "old ~/git/nv/run.py"}
+            << QStringList{QStringLiteral("j/target|~/Documents/j/target|Rebuilt by mvn package") + untouched,
+                           QStringLiteral("rs/target|~/code/rs/target|Rebuilt by cargo build") + untouched,
+                           QStringLiteral("py/.venv|~/git/py/.venv|Rebuilt by python -m venv") + untouched,
+                           QStringLiteral("g/build|~/work/g/build|Rebuilt by gradle build") + untouched,
+                           QStringLiteral("g/.gradle|~/work/g/.gradle|Rebuilt by gradle build") + untouched};
+        QTest::newRow("six levels down, not seven")
+            << QByteArrayList{"small ~/projects/1/2/3/4/5/a/package.json",
+                              "dir ~/projects/1/2/3/4/5/a/node_modules",
+                              "old ~/projects/1/2/3/4/5/a/package.json",
+                              "small ~/projects/1/2/3/4/5/6/b/package.json",
+                              "dir ~/projects/1/2/3/4/5/6/b/node_modules",
+                              "old ~/projects/1/2/3/4/5/6/b/package.json"}
+            << QStringList{QStringLiteral(
+                               "a/node_modules|~/projects/1/2/3/4/5/a/node_modules|Rebuilt by npm install") +
+                           untouched};
+        QTest::newRow("links out of the home and link outputs are not followed")
+            << QByteArrayList{"small /p/package.json",         "dir /p/node_modules",
+                              "old /p/package.json",           "link ~/dev /p",
+                              "small ~/src/q/package.json",    "dir /nm",
+                              "link ~/src/q/node_modules /nm", "old ~/src/q/package.json"}
+            << QStringList{};
+    }
+    void buildOutput() {
+        QFETCH(QByteArrayList, home);
+        QFETCH(QStringList, offered);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        QVERIFY(buildHome(system, home));
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+
+        const QList<CleanupItem> items = cleanup::scanBuildOutput(host);
+        checkDefaults(items);
+        QStringList found;
+        for (const CleanupItem& item : items) {
+            QCOMPARE(item.category, QStringLiteral("Build Output"));
+            found.append(item.name + QLatin1Char('|') + QLatin1Char('~') +
+                         item.path.mid(system.home().size()) + QLatin1Char('|') + item.detail);
+        }
+        QCOMPARE(found, offered);
+        host.setProfile(Host::Profile::macOS);
+        QVERIFY(cleanup::scanBuildOutput(host).isEmpty());
+    }
+
+    // The walks end where they are told to: a stopped scan walks nothing and offers nothing, and
+    // a walk that runs out of entries says it was cut short.
+    void walksAreBoundedAndStoppable() {
+        FakeSystem system;
+        fakeDiskUsage(system);
+        QVERIFY(buildHome(system, {"small ~/src/web/package.json", "dir ~/src/web/node_modules",
+                                   "old ~/src/web/package.json", "small ~/.local/share/Trash/files/a",
+                                   "cache ~/.cache/pip"}));
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        QCOMPARE(cleanup::scanBuildOutput(host).size(), 1);
+        QCOMPARE(cleanup::scanTrash(host).size(), 1);
+        std::stop_source stop;
+        stop.request_stop();
+        const ScanLimits stopped{stop.get_token()};
+        QVERIFY(cleanup::scanBuildOutput(host, stopped).isEmpty());
+        QVERIFY(cleanup::scanTrash(host, stopped).isEmpty());
+        QVERIFY(cleanup::scanDevCaches(host, stopped).isEmpty());
+
+        int visited = 0;
+        const auto count = [&](const QString&, int, const FolderListing&) {
+            ++visited;
+            return WalkOn::descend;
+        };
+        QVERIFY(!walkFolders(system.home(), WalkBounds{.maxEntries = 3}, {}, count));
+        QVERIFY(walkFolders(system.home(), WalkBounds{}, {}, count));
+        visited = 0;
+        QVERIFY(!walkFolders(system.home(), WalkBounds{}, stopped, count));
+        QCOMPARE(visited, 0);
     }
 
     void homebrew_data() {

@@ -3,6 +3,7 @@
 #include "core/ByteCount.h"
 #include "core/HomeBoundary.h"
 #include "core/SafeList.h"
+#include "core/TrashBin.h"
 #include "core/UserDirs.h"
 #include "orphans/OrphanFixture.h"
 #include "support/ScanToEnd.h"
@@ -10,10 +11,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSemaphore>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTest>
 #include <QThreadPool>
+#include <QUrl>
 #include <algorithm>
 #include <memory>
 
@@ -59,18 +63,93 @@ struct Fixture {
     QString download;
     QString brewCache;
 
-    Fixture() {
+    Profile profile;
+
+    explicit Fixture(Profile profile = kPlatformProfile)
+        : profile(profile) {
         copiedTool(system, QStringLiteral("/usr/bin/find"));
         fakeDiskUsage(system);
         // In the profile's videos folder: ~/Movies on macOS, ~/Videos on Linux.
-        video =
-            sparseFile(*UserDirs::of(system.host()).path(UserFolder::videos) + QStringLiteral("/Holiday.mp4"),
-                       2000 * 1000 * 1000);
+        video = sparseFile(*UserDirs::of(host()).path(UserFolder::videos) + QStringLiteral("/Holiday.mp4"),
+                           2000 * 1000 * 1000);
         cache = sizedFolder(system, QStringLiteral(".gradle/caches"), 300 * 1000);
         download = system.homeFile(QStringLiteral("Downloads/old.zip"), QByteArray(700, 'z'));
         setModified(download, QDateTime::currentDateTimeUtc().addDays(-90));
         brewCache = sizedFolder(system, QStringLiteral("Library/Caches/Homebrew"), 5000);
         system.fakeTool(QStringLiteral("/usr/local/bin/brew"), "printf 'a\\nb\\n'\n");
+    }
+
+    // The fake home under the fixture's profile.
+    [[nodiscard]] Host host() const {
+        Host host = system.host();
+        host.setProfile(profile);
+        return host;
+    }
+};
+
+// What trash-list prints for the Trash of $HOME; a null string without trash-cli.
+QString trashListed() {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("trash-list"));
+    if (program.isEmpty())
+        return {};
+    QProcess list;
+    list.start(program, {});
+    if (!list.waitForFinished(60000))
+        return QStringLiteral("(trash-list did not finish)");
+    return QString::fromUtf8(list.readAllStandardOutput());
+}
+
+// What trash-list prints about the Trash of `home` (its lines that name something in `home`);
+// nullopt without trash-cli.
+std::optional<QStringList> trashListedFor(const QString& home) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("trash-list"));
+    if (program.isEmpty())
+        return std::nullopt;
+    QProcess list;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    list.setProcessEnvironment(environment);
+    list.start(program, {});
+    if (!list.waitForFinished(60000))
+        return QStringList{QStringLiteral("(trash-list did not finish)")};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(home))
+            lines.append(line);
+    return lines;
+}
+
+// A Trash of three items in `home`, as a desktop's file manager leaves it: a file trashed 10 days
+// ago; a folder trashed 40 days ago with a read-only folder inside and a link out of the Trash
+// (its own line in directorysizes); and a link to a folder outside the home, trashed 2 days ago.
+// `outside` holds what the links lead to.
+struct FixtureTrash {
+    QString trash;
+    QString outside;
+
+    FixtureTrash(const FakeSystem& system, const QDateTime& now) {
+        trash = system.homeDir(QStringLiteral(".local/share/Trash"));
+        outside = outsideOf(system);
+        writeFile(outside + QStringLiteral("/keep/precious.txt"), "keep me");
+        const auto record = [&](const QString& name, int daysAgo) {
+            writeFile(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"),
+                      "[Trash Info]\nPath=" +
+                          QUrl::toPercentEncoding(system.home() + QLatin1Char('/') + name, "/") +
+                          "\nDeletionDate=" +
+                          now.addDays(-daysAgo).toLocalTime().toString(Qt::ISODate).toUtf8() + "\n");
+        };
+        writeFile(trash + QStringLiteral("/files/report.pdf"), QByteArray(5000, 'r'));
+        record(QStringLiteral("report.pdf"), 10);
+        writeFile(trash + QStringLiteral("/files/my project/src/main.c"), "int main;");
+        QFile::link(outside + QStringLiteral("/keep"), trash + QStringLiteral("/files/my project/escape"));
+        QFile::setPermissions(trash + QStringLiteral("/files/my project/src"),
+                              QFile::ReadOwner | QFile::ExeOwner);
+        record(QStringLiteral("my project"), 40);
+        QFile::link(outside + QStringLiteral("/keep"), trash + QStringLiteral("/files/shortcut"));
+        record(QStringLiteral("shortcut"), 2);
+        writeFile(trash + QStringLiteral("/directorysizes"),
+                  "4096 1700000000 my%20project\n8192 1700000000 elsewhere\n");
     }
 };
 
@@ -95,31 +174,92 @@ private Q_SLOTS:
         QCOMPARE(scanner.progress(), 0.0);
     }
 
-    // The four steps in order with their texts and fractions; every detector's items, largest
-    // first whichever detector found them; the summary last.
-    void scanRunsTheFourStepsAndSortsBySize() {
-        Fixture fixture;
-        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+    // The steps in order with their texts and fractions (the four of macOS; on Linux build output
+    // and the Trash, which find nothing in this home); every detector's items, largest first whichever
+    // detector found them; the summary last.
+    void scanRunsTheStepsAndSortsBySize_data() {
+        QTest::addColumn<Profile>("profile");
+        QTest::newRow("macOS") << Profile::macOS;
+        QTest::newRow("Linux") << Profile::Linux;
+    }
+    void scanRunsTheStepsAndSortsBySize() {
+        QFETCH(Profile, profile);
+        Fixture fixture(profile);
+        CleanupScanner scanner(fixture.host(), &fixture.safeList);
         QList<double> progress;
         const QStringList statuses = scanToEnd(scanner, &progress);
 
         QCOMPARE(paths(scanner.items()),
                  (QStringList{fixture.video, fixture.cache, fixture.brewCache, fixture.download}));
         const qint64 total = 2000LL * 1000 * 1000 + 300 * 1000 * 1024LL + 5000 * 1024 + 700;
-        QCOMPARE(
-            statuses,
-            (QStringList{QStringLiteral("Starting cleanup scan..."), QStringLiteral("Finding large files..."),
-                         QStringLiteral("Finding old downloads..."), QStringLiteral("Checking dev caches..."),
-                         QStringLiteral("Checking Homebrew..."),
-                         QStringLiteral("Found 4 items (") + formatByteCount(total) +
-                             QStringLiteral(" reclaimable)")}));
+        QStringList steps{QStringLiteral("Starting cleanup scan..."),
+                          QStringLiteral("Finding large files..."),
+                          QStringLiteral("Finding old downloads..."),
+                          QStringLiteral("Checking dev caches..."), QStringLiteral("Checking Homebrew...")};
+        QList<double> fractions{0, 0.1, 0.3, 0.5, 0.7};
+        if (profile == Profile::Linux) {
+            steps.append(
+                {QStringLiteral("Finding build output..."), QStringLiteral("Checking the Trash...")});
+            fractions.append({0.8, 0.9});
+        }
+        QCOMPARE(statuses, steps + QStringList{QStringLiteral("Found 4 items (") + formatByteCount(total) +
+                                               QStringLiteral(" reclaimable)")});
         QCOMPARE(statuses.last(), QStringLiteral("Found 4 items (2.31 GB reclaimable)"));
-        QCOMPARE(progress, (QList<double>{0, 0.1, 0.3, 0.5, 0.7, 1.0}));
+        QCOMPARE(progress, fractions + QList<double>{1.0});
         QStringList categories;
         for (const CleanupItem& found : scanner.items())
             categories.append(found.category);
         QCOMPARE(categories, (QStringList{QStringLiteral("Large Files"), QStringLiteral("Dev Caches"),
                                           QStringLiteral("Homebrew"), QStringLiteral("Old Downloads")}));
+    }
+
+    // A file that is both large and an old download is two rows, and one file: the summary and
+    // the selection count its bytes once (the largest figure of its rows), however its rows are
+    // ticked.
+    void aFileUnderTwoCategoriesCountsOnce() {
+        Fixture fixture;
+        const QString both =
+            sparseFile(fixture.system.home() + QStringLiteral("/Downloads/Setup.iso"), 300 * kMiB);
+        setModified(both, QDateTime::currentDateTimeUtc().addDays(-60));
+        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        const QStringList statuses = scanToEnd(scanner);
+
+        QList<int> bothRows;
+        QHash<QString, qint64> largestByPath;
+        for (int row = 0; row < scanner.items().size(); ++row) {
+            const CleanupItem& found = scanner.items()[row];
+            if (found.path == both)
+                bothRows.append(row);
+            largestByPath[found.path] = std::max(largestByPath.value(found.path), found.size);
+        }
+        QCOMPARE(bothRows.size(), 2); // the rows stay as listed
+        QCOMPARE(scanner.items().size(), 6);
+        qint64 expected = 0;
+        for (const qint64 size : std::as_const(largestByPath))
+            expected += size;
+        QCOMPARE(statuses.last(), QStringLiteral("Found 6 items (") + formatByteCount(expected) +
+                                      QStringLiteral(" reclaimable)"));
+
+        const qint64 fileSize = largestByPath.value(both);
+        QCOMPARE(fileSize, 300 * kMiB);
+        const int videoRow = 0;
+        QCOMPARE(scanner.items()[videoRow].path, fixture.video);
+        const qint64 videoSize = scanner.items()[videoRow].size;
+        // Both rows of the file, the small figure first and then the large one, and back.
+        for (const QList<int>& order : {bothRows, QList<int>{bothRows[1], bothRows[0]}}) {
+            scanner.setSelected(order[0], true);
+            scanner.setSelected(order[1], true);
+            QCOMPARE(scanner.selectedCount(), 2);
+            QCOMPARE(scanner.selectedSize(), fileSize);
+            scanner.setSelected(videoRow, true);
+            QCOMPARE(scanner.selectedSize(), fileSize + videoSize);
+            scanner.setSelected(order[0], false);
+            QCOMPARE(scanner.selectedSize(), fileSize + videoSize);
+            scanner.setSelected(order[1], false);
+            QCOMPARE(scanner.selectedSize(), videoSize);
+            scanner.deselectAll();
+            QCOMPARE(scanner.selectedSize(), 0);
+        }
     }
 
     // Two new ids for the same file in two scans; the list is replaced, not appended to.
@@ -165,40 +305,53 @@ private Q_SLOTS:
         QTest::addColumn<QByteArrayList>("home");    // buildHome's lines
         QTest::addColumn<QByteArrayList>("offered"); // as buildHome writes paths
         QTest::addColumn<QString>("note");           // what follows "Found ... reclaimable)"
+        QTest::addColumn<Profile>("profile");
         const QString away =
             QString::fromUtf8(" \u2014 %1 links outside your home folder \u2014 not scanned");
         QTest::newRow("Downloads links outside")
             << QByteArrayList{"big /usr/old.iso", "old /usr/old.iso", "dir /usr/local", "old /usr/local",
                               "link ~/Downloads /usr"}
-            << QByteArrayList{} << away.arg(QStringLiteral("~/Downloads"));
+            << QByteArrayList{} << away.arg(QStringLiteral("~/Downloads")) << Profile::Linux;
         QTest::newRow("Library/Developer links outside")
             << QByteArrayList{"cache /dev/Xcode/DerivedData", "cache /dev/Xcode/Archives",
                               "link ~/Library/Developer /dev"}
-            << QByteArrayList{} << away.arg(QStringLiteral("~/Library/Developer"));
+            << QByteArrayList{} << away.arg(QStringLiteral("~/Library/Developer")) << Profile::macOS;
         QTest::newRow("links that stay inside the home are followed once")
             << QByteArrayList{"cache ~/elsewhere/pip", "link ~/.cache/pip ~/elsewhere/pip",
                               "big ~/stash/in.iso", "link ~/Downloads ~/stash"}
-            << QByteArrayList{"~/elsewhere/pip", "~/stash/in.iso"} << QString();
+            << QByteArrayList{"~/elsewhere/pip", "~/stash/in.iso"} << QString() << Profile::Linux;
         QTest::newRow("a folder named with a line break, and a link")
             << QByteArrayList{"big ~/Downloads/x\n/big.bin", "big /etc/passwd", "link ~/Downloads/d /etc"}
-            << QByteArrayList{"~/Downloads/x\n/big.bin"} << QString();
+            << QByteArrayList{"~/Downloads/x\n/big.bin"} << QString() << Profile::Linux;
         QTest::newRow("a line break in a large file's name")
             << QByteArrayList{"big ~/Downloads/big\nfile.bin", "small ~/Downloads/big"}
-            << QByteArrayList{"~/Downloads/big\nfile.bin"} << QString();
+            << QByteArrayList{"~/Downloads/big\nfile.bin"} << QString() << Profile::Linux;
         QTest::newRow("a name that is not UTF-8, old and large") // told once, not by each detector
             << QByteArrayList{"big ~/Downloads/\xff.bin", "old ~/Downloads/\xff.bin"} << QByteArrayList{}
-            << QString::fromUtf8(" \u2014 1 items with names that are not valid UTF-8 were skipped");
+            << QString::fromUtf8(" \u2014 1 items with names that are not valid UTF-8 were skipped")
+            << Profile::Linux;
+        QTest::newRow("~/.cache links outside")
+            << QByteArrayList{"cache /c/pip", "cache /c/go-build", "link ~/.cache /c",
+                              "cache ~/.npm/_cacache"}
+            << QByteArrayList{"~/.npm/_cacache"} << away.arg(QStringLiteral("~/.cache")) << Profile::Linux;
+        QTest::newRow("the Go module cache links outside")
+            << QByteArrayList{"cache /gopath/pkg/mod", "link ~/go /gopath"} << QByteArrayList{}
+            << away.arg(QStringLiteral("~/go")) << Profile::Linux;
     }
+
     void hostileHomes() {
         QFETCH(QByteArrayList, home);
         QFETCH(QByteArrayList, offered);
         QFETCH(QString, note);
+        QFETCH(Profile, profile);
         FakeSystem system;
         copiedTool(system, QStringLiteral("/usr/bin/find"));
         fakeDiskUsage(system);
         QVERIFY(buildHome(system, home));
         SafeList safeList(system.home() + QStringLiteral("/list"));
-        CleanupScanner scanner(system.host(), &safeList);
+        Host host = system.host();
+        host.setProfile(profile);
+        CleanupScanner scanner(host, &safeList);
         const QStringList statuses = scanToEnd(scanner);
 
         QStringList expected;
@@ -326,6 +479,237 @@ private Q_SLOTS:
         QCOMPARE(scanner.statusText(),
                  QString::fromUtf8("Moved 0 items to Trash \xE2\x80\x94 301.5 MB remaining"));
         QCOMPARE(scanner.items().size(), 2);
+    }
+
+    // Go leaves its module cache read-only (folders 0555, files 0444), so that nothing edits a
+    // downloaded module by accident. The whole cache still goes to the Trash in one move, as
+    // found, and the Trash's own tools list it there.
+    void readOnlyGoModuleCacheMovesToTheTrash() {
+        FakeSystem system;
+        fakeDiskUsage(system);
+        const QString mod = sizedFolder(system, QStringLiteral("go/pkg/mod"), 80 * 1024);
+        const QString module = system.homeDir(QStringLiteral("go/pkg/mod/example.com/lib@v1.2.3"));
+        const QString source =
+            system.homeFile(QStringLiteral("go/pkg/mod/example.com/lib@v1.2.3/lib.go"), "package lib\n");
+        QVERIFY(QFile::setPermissions(source, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        const QFile::Permissions readOnlyFolder = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QVERIFY(QFile::setPermissions(module, readOnlyFolder));
+        QVERIFY(QFile::setPermissions(QFileInfo(module).path(), readOnlyFolder));
+        Host host = system.host();
+        host.setProfile(Profile::Linux);
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        const QList<CleanupStep> devCachesOnly{CleanupScanner::standardSteps()[2]};
+        CleanupScanner scanner(host, &safeList, devCachesOnly);
+        scanToEnd(scanner);
+        QCOMPARE(paths(scanner.items()), QStringList{mod});
+        scanner.setSelected(0, true);
+
+        QCOMPARE(trashToEnd(scanner).last(),
+                 QString::fromUtf8("Moved 1 items to Trash \u2014 Zero KB remaining"));
+        QVERIFY(!QFileInfo::exists(mod));
+        const QString trashed = m_trashHome + QStringLiteral("/.local/share/Trash/files/mod");
+        QCOMPARE(readFile(trashed + QStringLiteral("/example.com/lib@v1.2.3/lib.go")),
+                 QByteArray("package lib\n"));
+        QVERIFY(QFileInfo::exists(m_trashHome + QStringLiteral("/.local/share/Trash/info/mod.trashinfo")));
+        const QString listing = trashListed();
+        if (!listing.isNull())
+            QVERIFY2(listing.contains(mod), qPrintable(listing));
+        // The test's Trash is thrown away with its home: let the folders be removed again.
+        QFile::setPermissions(trashed + QStringLiteral("/example.com"), readOnlyFolder | QFile::WriteOwner);
+        QFile::setPermissions(trashed + QStringLiteral("/example.com/lib@v1.2.3"),
+                              readOnlyFolder | QFile::WriteOwner);
+    }
+
+    // The Trash is one row that cannot be ticked and frees nothing a move would; "Empty Trash"
+    // deletes its three items for good, each with its record and its directorysizes line, and
+    // nothing a link in it leads to. The Trash's own tools see it empty afterwards.
+    void trashRowAndEmptyingIt() {
+        FakeSystem system;
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        fakeDiskUsage(system);
+        const FixtureTrash fixture(system, now);
+        Host host = system.host();
+        host.setProfile(Profile::Linux);
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        CleanupScanner scanner(host, &safeList);
+        const std::optional<QStringList> listedBefore = trashListedFor(system.home());
+        if (listedBefore)
+            QCOMPARE(listedBefore->size(), 3);
+
+        const QStringList statuses = scanToEnd(scanner);
+        QCOMPARE(statuses.mid(statuses.size() - 2),
+                 (QStringList{QStringLiteral("Checking the Trash..."),
+                              QStringLiteral("Found 1 items (Zero KB reclaimable)")}));
+        QCOMPARE(scanner.items().size(), 1);
+        const CleanupItem& row = scanner.items().first();
+        QCOMPARE(row.name, QStringLiteral("Trash"));
+        QCOMPARE(row.category, QStringLiteral("Trash"));
+        QCOMPARE(row.path, fixture.trash);
+        QCOMPARE(row.detail, QStringLiteral("3 items, the oldest trashed 40 days ago"));
+        QCOMPARE(row.size, 5000 + 2 * 4 * 1024); // the file, then a folder and a link du measures
+        QVERIFY(!row.tickable);
+        scanner.setSelected(0, true);
+        scanner.deselectAll();
+        QCOMPARE(scanner.selectedCount(), 0);
+
+        // Trashed after the scan counted the Trash: not what the user is asked to delete.
+        writeFile(fixture.trash + QStringLiteral("/files/late.txt"), "late");
+        writeFile(fixture.trash + QStringLiteral("/info/late.txt.trashinfo"),
+                  "[Trash Info]\nPath=" + QFile::encodeName(system.home()) + "/late.txt\nDeletionDate=" +
+                      QDateTime::currentDateTime().addSecs(5).toString(Qt::ISODate).toUtf8() + "\n");
+
+        const QStringList emptying = runToEnd(scanner, [&] { QVERIFY(scanner.emptyTrash()); });
+        QCOMPARE(emptying.first(), QStringLiteral("Emptying the Trash..."));
+        QVERIFY2(emptying.contains(QStringLiteral("Deleting 3 of 3 items...")),
+                 qPrintable(emptying.join('|')));
+        QCOMPARE(emptying.last(), QStringLiteral("Deleted 3 items from the Trash"));
+        QCOMPARE(treeOf(fixture.trash + QStringLiteral("/files")), QStringList{QStringLiteral("late.txt")});
+        QCOMPARE(treeOf(fixture.trash + QStringLiteral("/info")),
+                 QStringList{QStringLiteral("late.txt.trashinfo")});
+        QCOMPARE(scanner.items().size(), 1); // the Trash's row, for what is left
+        QCOMPARE(scanner.items().first().detail, QStringLiteral("1 items, the oldest trashed 0 days ago"));
+        QCOMPARE(readFile(fixture.trash + QStringLiteral("/directorysizes")),
+                 QByteArray("8192 1700000000 elsewhere\n"));
+        QCOMPARE(readFile(fixture.outside + QStringLiteral("/keep/precious.txt")), QByteArray("keep me"));
+        if (const std::optional<QStringList> listed = trashListedFor(system.home())) {
+            QCOMPARE(listed->size(), 1);
+            QVERIFY2(listed->first().endsWith(system.home() + QStringLiteral("/late.txt")),
+                     qPrintable(listed->first()));
+        }
+    }
+
+    // An item that cannot be deleted is named in the status and stays, with its record; the others
+    // go all the same, and the row says what is left.
+    void emptyingGoesOnPastAFailure() {
+        FakeSystem system;
+        const FixtureTrash fixture(system, QDateTime::currentDateTimeUtc());
+        const QString stuck = fixture.trash + QStringLiteral("/files/report.pdf");
+        const QString chattr = QStandardPaths::findExecutable(QStringLiteral("chattr"));
+        if (chattr.isEmpty() || QProcess::execute(chattr, {QStringLiteral("+i"), stuck}) != 0)
+            QSKIP("no immutable files here to make a deletion fail");
+        Host host = system.host();
+        host.setProfile(Profile::Linux);
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        CleanupScanner scanner(host, &safeList);
+        scanToEnd(scanner);
+        const QStringList emptying = runToEnd(scanner, [&] { QVERIFY(scanner.emptyTrash()); });
+        QProcess::execute(chattr, {QStringLiteral("-i"), stuck});
+        QVERIFY2(
+            emptying.last().startsWith(QString::fromUtf8("Deleted 2 items from the Trash \u2014 could not "
+                                                         "delete report.pdf: ")),
+            qPrintable(emptying.last()));
+        QCOMPARE(treeOf(fixture.trash + QStringLiteral("/files")), QStringList{QStringLiteral("report.pdf")});
+        QCOMPARE(treeOf(fixture.trash + QStringLiteral("/info")),
+                 QStringList{QStringLiteral("report.pdf.trashinfo")});
+        QCOMPARE(scanner.items().size(), 1);
+        QCOMPARE(scanner.items().first().detail, QStringLiteral("1 items, the oldest trashed 10 days ago"));
+    }
+
+    // The Trash folders of the mounted file systems are the user's when they are: .Trash-<uid>,
+    // and .Trash/<uid> only where .Trash is sticky. Links and other users' folders are not.
+    void trashFoldersOfMounts() {
+        FakeSystem system;
+        const QString uid = QString::number(::getuid());
+        system.rootFile(QStringLiteral("/proc/self/mounts"), "/dev/sdb1 /media/usb\\040stick vfat rw 0 0\n"
+                                                             "/dev/sdc1 /mnt/shared ext4 rw 0 0\n"
+                                                             "/dev/sdd1 /mnt/plain ext4 rw 0 0\n"
+                                                             "/dev/sde1 /mnt/linked ext4 rw 0 0\n"
+                                                             "server:/x /mnt/nfs nfs4 rw 0 0\n"
+                                                             "proc /proc proc rw 0 0\n");
+        const QString usb =
+            system.rootDir(QStringLiteral("/media/usb stick/.Trash-") + uid + QStringLiteral("/files"));
+        system.rootDir(QStringLiteral("/mnt/shared/.Trash/") + uid + QStringLiteral("/files"));
+        QVERIFY(::chmod(QFile::encodeName(system.root() + QStringLiteral("/mnt/shared/.Trash")).constData(),
+                        01777) == 0);
+        system.rootDir(QStringLiteral("/mnt/plain/.Trash/") + uid + QStringLiteral("/files")); // not sticky
+        system.rootDir(QStringLiteral("/elsewhere/files"));
+        system.rootDir(QStringLiteral("/mnt/linked"));
+        QVERIFY(QFile::link(system.root() + QStringLiteral("/elsewhere"),
+                            system.root() + QStringLiteral("/mnt/linked/.Trash-") + uid));
+        system.rootDir(QStringLiteral("/mnt/nfs/.Trash-") + uid + QStringLiteral("/files"));
+        system.homeDir(QStringLiteral(".local/share/Trash/files"));
+
+        QCOMPARE(trashbin::trashFolders(system.host(), ::getuid()),
+                 (QStringList{system.home() + QStringLiteral("/.local/share/Trash"), QFileInfo(usb).path(),
+                              system.root() + QStringLiteral("/mnt/shared/.Trash/") + uid}));
+    }
+
+    // What the session starts is in use: never offered, however large or old, nor the folder
+    // that holds it. Each row writes one file ("~" is the home; "-> target" makes a link) and
+    // names what it starts; the other large old downloads are offered as ever.
+    void whatTheSessionStartsIsNotOffered_data() {
+        QTest::addColumn<QStringList>("files"); // "path|content", the last is the link or file
+        QTest::addColumn<QString>("inUse");
+        QTest::newRow("autostart entry")
+            << QStringList{QStringLiteral(
+                   ".config/autostart/agent.desktop|[Desktop Entry]\nType=Application\n"
+                   "Exec=~/Downloads/agent.bin --quiet\n")}
+            << QStringLiteral("Downloads/agent.bin");
+        QTest::newRow("desktop entry's TryExec, inside an old folder")
+            << QStringList{QStringLiteral(
+                   ".local/share/applications/app.desktop|[Desktop Entry]\nType=Application\n"
+                   "Exec=run %U\nTryExec=~/Downloads/app/run\n")}
+            << QStringLiteral("Downloads/app");
+        QTest::newRow("desktop entry's Exec")
+            << QStringList{QStringLiteral(
+                   ".local/share/applications/ed.desktop|[Desktop Entry]\nType=Application\n"
+                   "Exec=env LANG=C \"~/Downloads/Editor.AppImage\" %F\n")}
+            << QStringLiteral("Downloads/Editor.AppImage");
+        QTest::newRow("user systemd unit")
+            << QStringList{QStringLiteral(
+                               ".config/systemd/user/sync.service|[Service]\nExecStart=-~/Downloads/sync.bin "
+                               "--daemon\n"),
+                           QStringLiteral(".config/systemd/user/default.target.wants/sync.service|-> "
+                                          "~/.config/systemd/user/sync.service")}
+            << QStringLiteral("Downloads/sync.bin");
+        QTest::newRow("link in ~/.local/bin")
+            << QStringList{QStringLiteral(".local/bin/editor|-> ~/Downloads/Editor.AppImage")}
+            << QStringLiteral("Downloads/Editor.AppImage");
+        QTest::newRow("link in ~/bin") << QStringList{QStringLiteral("bin/sync|-> ~/Downloads/sync.bin")}
+                                       << QStringLiteral("Downloads/sync.bin");
+    }
+    void whatTheSessionStartsIsNotOffered() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, inUse);
+        FakeSystem system;
+        copiedTool(system, QStringLiteral("/usr/bin/find"));
+        fakeDiskUsage(system);
+        QVERIFY(buildHome(system, {"big ~/Downloads/agent.bin", "old ~/Downloads/agent.bin",
+                                   "big ~/Downloads/app/run", "old ~/Downloads/app",
+                                   "big ~/Downloads/Editor.AppImage", "old ~/Downloads/Editor.AppImage",
+                                   "big ~/Downloads/sync.bin", "old ~/Downloads/sync.bin",
+                                   "big ~/Downloads/free.iso", "old ~/Downloads/free.iso"}));
+        const QString home = system.home();
+        for (const QString& file : files) {
+            const QString path = home + QLatin1Char('/') + file.section(QLatin1Char('|'), 0, 0);
+            QString content = file.section(QLatin1Char('|'), 1);
+            content.replace(QLatin1Char('~'), home);
+            QDir().mkpath(QFileInfo(path).path());
+            if (content.startsWith(QStringLiteral("-> ")))
+                QVERIFY(QFile::link(content.mid(3), path));
+            else
+                QVERIFY(writeFile(path, content.toUtf8()));
+        }
+        Host host = system.host();
+        host.setProfile(Profile::Linux);
+        SafeList safeList(home + QStringLiteral("/list"));
+        CleanupScanner scanner(host, &safeList);
+        scanToEnd(scanner);
+
+        QSet<QString> offered;
+        for (const CleanupItem& found : scanner.items())
+            offered.insert(found.path.mid(home.size() + 1));
+        const QString inUseFile =
+            inUse == QLatin1String("Downloads/app") ? inUse + QStringLiteral("/run") : inUse;
+        QVERIFY2(!offered.contains(inUse) && !offered.contains(inUseFile),
+                 qPrintable(QStringList(offered.values()).join(' ')));
+        for (const QString& other :
+             {QStringLiteral("Downloads/agent.bin"), QStringLiteral("Downloads/app"),
+              QStringLiteral("Downloads/app/run"), QStringLiteral("Downloads/Editor.AppImage"),
+              QStringLiteral("Downloads/sync.bin"), QStringLiteral("Downloads/free.iso")})
+            if (other != inUse && other != inUseFile)
+                QVERIFY2(offered.contains(other), qPrintable(other));
     }
 
     // While a move runs the scanner is busy: a scan, a second move and "Mark Safe" change nothing,

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
@@ -298,6 +299,64 @@ private Q_SLOTS:
         content.setSelectedTab(AppTab::cleanup);
         QVERIFY(qobject_cast<CleanupTabView*>(content.currentTabView()));
         QVERIFY(dynamic_cast<ui::ScannableView*>(content.currentTabView()));
+    }
+
+    // The Trash's row has no tick box; "Empty Trash…" asks first, and Cancel changes nothing;
+    // confirmed, it deletes in the background with its progress in the header.
+    void emptyTrashAsksFirst() {
+        FakeSystem system;
+        const QString trash = system.homeDir(QStringLiteral(".local/share/Trash"));
+        for (const QString& name : {QStringLiteral("a.txt"), QStringLiteral("b.txt")}) {
+            testing::writeFile(trash + QStringLiteral("/files/") + name, QByteArray(3000, 'x'));
+            testing::writeFile(trash + QStringLiteral("/info/") + name + QStringLiteral(".trashinfo"),
+                               "[Trash Info]\nPath=/tmp/" + name.toUtf8() +
+                                   "\nDeletionDate=2026-01-02T03:04:05\n");
+        }
+        Host host = system.host();
+        host.setProfile(Profile::Linux);
+        CleanupTabView view(new CleanupScanner(host, m_safeList.get(),
+                                               {CleanupScanner::standardSteps(Profile::Linux).last()}));
+        view.resize(1000, 650);
+        view.show();
+        QPushButton* empty = view.emptyTrashButton();
+        QVERIFY(empty);
+        QCOMPARE(empty->text(), QString::fromUtf8("Empty Trash\u2026"));
+        QVERIFY(!empty->isEnabled());
+        view.startScan();
+        waitUntilIdle(*view.scanner());
+        CleanupScanner* scanner = view.cleanupScanner();
+        QCOMPARE(scanner->items().size(), 1);
+        const QModelIndex row =
+            part<ui::ResultListView>(&view, QStringLiteral("items"))->model()->index(0, 0);
+        QVERIFY(!row.data(Qt::CheckStateRole).isValid());
+        QVERIFY(!(row.flags() & Qt::ItemIsUserCheckable));
+        QVERIFY(empty->isEnabled());
+        QVERIFY(!frame(&view).trash->isEnabled());
+
+        empty->click();
+        QPointer<QMessageBox> box = view.findChild<QMessageBox*>(QStringLiteral("confirmEmptyTrash"));
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral("Permanently delete 2 items (") +
+                                  scanner->items().first().formattedSize() +
+                                  QStringLiteral(")? This cannot be undone."));
+        boxButton(box, QStringLiteral("Cancel"))->click();
+        QTRY_VERIFY(!box);
+        QVERIFY(!scanner->isScanning());
+        QCOMPARE(treeOf(trash + QStringLiteral("/files")),
+                 (QStringList{QStringLiteral("a.txt"), QStringLiteral("b.txt")}));
+        QCOMPARE(scanner->items().size(), 1);
+
+        empty->click();
+        box = view.findChild<QMessageBox*>(QStringLiteral("confirmEmptyTrash"));
+        QVERIFY(box);
+        boxButton(box, QStringLiteral("Empty Trash"))->click();
+        QVERIFY(scanner->isScanning());
+        QVERIFY(!empty->isEnabled());
+        waitUntilIdle(*scanner);
+        QCOMPARE(frame(&view).status->text(), QStringLiteral("Deleted 2 items from the Trash"));
+        QCOMPARE(treeOf(trash + QStringLiteral("/files")), QStringList{});
+        QVERIFY(scanner->items().isEmpty());
+        QVERIFY(!empty->isEnabled());
     }
 };
 

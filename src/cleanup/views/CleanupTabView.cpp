@@ -4,9 +4,13 @@
 #include "cleanup/views/CleanupRowDelegate.h"
 #include "core/ByteCount.h"
 #include "ui/CategoryFilterModel.h"
+#include "ui/ConfirmTrash.h"
 #include "ui/PillGroup.h"
 #include "ui/RecordListModel.h"
 #include "ui/ResultListView.h"
+
+#include <QPointer>
+#include <QPushButton>
 
 namespace lintbrook {
 
@@ -51,6 +55,39 @@ CleanupTabView::CleanupTabView(CleanupScanner* scanner, QWidget* parent)
 
     connect(m_scanner, &Scanner::itemsChanged, this, &CleanupTabView::rebuildPills);
     rebuildPills();
+
+    // The Trash is emptied by its own button, never by ticking its row: what goes is deleted for
+    // good, so it is asked for on its own.
+    if (m_scanner->host().isLinux()) {
+        m_emptyTrash = addSelectionAction(QStringLiteral("Empty Trash\u2026"));
+        m_emptyTrash->setObjectName(QStringLiteral("emptyTrash"));
+        connect(m_emptyTrash, &QPushButton::clicked, this, &CleanupTabView::confirmEmptyTrash);
+        // After the frame's own refresh, which enables every action while there are rows.
+        for (const auto signal : {&Scanner::stateChanged, &Scanner::itemsChanged})
+            connect(m_scanner, signal, this, &CleanupTabView::refreshEmptyTrash);
+        connect(m_scanner, &Scanner::selectionChanged, this, &CleanupTabView::refreshEmptyTrash);
+        refreshEmptyTrash();
+    }
+}
+
+void CleanupTabView::refreshEmptyTrash() {
+    if (m_emptyTrash)
+        m_emptyTrash->setEnabled(!m_scanner->isScanning() && m_scanner->trashRow());
+}
+
+QMessageBox* CleanupTabView::confirmEmptyTrash() {
+    const CleanupItem* row = m_scanner->trashRow();
+    if (!row || m_scanner->isScanning())
+        return nullptr;
+    const QString count = row->detail.section(QLatin1Char(' '), 0, 0);
+    const QString title = QStringLiteral("Permanently delete ") + count + QStringLiteral(" items (") +
+                          row->formattedSize() + QStringLiteral(")? This cannot be undone.");
+    return ui::confirmDestructive(this, title, QString(), QStringLiteral("Empty Trash"),
+                                  QStringLiteral("confirmEmptyTrash"),
+                                  [scanner = QPointer<CleanupScanner>(m_scanner)] {
+                                      if (scanner)
+                                          scanner->emptyTrash();
+                                  });
 }
 
 CleanupTabView::~CleanupTabView() = default;

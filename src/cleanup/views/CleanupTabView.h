@@ -45,15 +45,25 @@ public:
     [[nodiscard]] ui::FilterPill* pill(const std::optional<QString>& category) const;
     [[nodiscard]] ui::CategoryFilterModel<CleanupItem>* filterModel() const { return m_filter; }
     [[nodiscard]] CleanupRowDelegate* rowDelegate() const { return m_delegate; }
+    // "Empty Trash…" (object name "emptyTrash"): shown on Linux, enabled while the list holds the
+    // Trash's row and nothing runs.
+    [[nodiscard]] QPushButton* emptyTrashButton() const { return m_emptyTrash; }
+
+    // Asks "Permanently delete <n> items (<size>)? This cannot be undone."; its "Empty Trash"
+    // button empties the Trash, "Cancel" changes nothing. Returns the alert (window-modal; it
+    // deletes itself when dismissed), or nullptr when there is no Trash row.
+    QMessageBox* confirmEmptyTrash();
 
 private:
     void rebuildPills();
+    void refreshEmptyTrash();
 
     CleanupScanner* m_scanner;
     ui::RecordListModel<CleanupItem>* m_model;
     ui::CategoryFilterModel<CleanupItem>* m_filter;
     CleanupRowDelegate* m_delegate;
     ui::ResultListView* m_list = nullptr;
+    QPushButton* m_emptyTrash = nullptr;
 };
 
 } // namespace lintbrook
