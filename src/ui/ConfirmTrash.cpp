@@ -6,7 +6,7 @@
 namespace lintbrook::ui {
 
 QMessageBox* confirmTrash(QWidget* parent, const QString& title, const QString& message,
-                          std::function<void()> onConfirm) {
+                          std::function<void()> onConfirm, const QString& confirm) {
     auto* box = new QMessageBox(parent);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setObjectName(QStringLiteral("confirmTrash"));
@@ -15,7 +15,7 @@ QMessageBox* confirmTrash(QWidget* parent, const QString& title, const QString& 
     box->setText(title);
     box->setInformativeText(message);
     QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* move = box->addButton(QStringLiteral("Move to Trash"), QMessageBox::DestructiveRole);
+    QPushButton* move = box->addButton(confirm, QMessageBox::DestructiveRole);
     box->setDefaultButton(cancel);
     box->setEscapeButton(cancel);
     QObject::connect(box, &QMessageBox::buttonClicked, box,
