@@ -78,6 +78,7 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
     // What keeping one copy of each group would free, beside the status once there are groups.
     m_freeable = ui::secondaryCaption(QString());
     m_freeable->setObjectName(QStringLiteral("freeableSize"));
+    m_freeable->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred); // never cut short
     scanHeader()->addAfterStatus(m_freeable);
     connect(m_scanner, &Scanner::itemsChanged, this, &DuplicatesTabView::refreshFreeable);
     connect(m_scanner, &Scanner::stateChanged, this, &DuplicatesTabView::refreshFreeable);
@@ -94,6 +95,10 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
 
     m_scope = faintCaption(m_scanner->scopeText(), ui::smallCaptionFont());
     m_scope->setObjectName(QStringLiteral("scopeNote"));
+    // Many chosen folders make a long note: in a narrow window it gives way first (the figure
+    // beside the status does not), and says all of it on hover.
+    m_scope->setMinimumWidth(80);
+    m_scope->setToolTip(m_scope->text());
     scanHeader()->addTrailing(m_scope);
 
     // The hint under the empty state's line.
@@ -188,6 +193,7 @@ DuplicateFoldersDialog* DuplicatesTabView::chooseFolders() {
         }
         m_scanner->setFolders(folders);
         m_scope->setText(m_scanner->scopeText());
+        m_scope->setToolTip(m_scope->text());
         m_list->viewport()->update(); // the locks follow the reference folders
     });
     dialog->open();
