@@ -186,6 +186,20 @@ def duplicates_round_trip(app):
     """Choose a third folder and keep Documents, scan for copies, "Select Copies" → "Keep Oldest",
     then tick a whole group and read the warning."""
     home = os.environ["HOME"]
+    # Dated copies: the report twice (the older in Documents), the photo four times (the oldest
+    # in ~/Pictures, a folder added below). Made here, as other scripts share the harness's home.
+    for relative, content, year in (("Downloads/report.pdf", "the annual report", 2020),
+                                    ("Documents/report.pdf", "the annual report", 2018),
+                                    ("Downloads/photo.jpg", "a photo of the sea", 2019),
+                                    ("Downloads/photo (1).jpg", "a photo of the sea", 2021),
+                                    ("Documents/Photos/photo.jpg", "a photo of the sea", 2022),
+                                    ("Pictures/photo.jpg", "a photo of the sea", 2016)):
+        path = f"{home}/{relative}"
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as file:
+            file.write(content)
+        when = time.mktime((year, 5, 1, 12, 0, 0, 0, 0, -1))
+        os.utime(path, (when, when))
     press(find(app, "push button", "Duplicates"))
     press(find(app, "push button", "Choose Folders\u2026"))
     field = find(app, "text", "Folder to add")

@@ -18,16 +18,6 @@ head -c 4096 /dev/zero > "$lib/Caches/com.gone.one/blob"
 head -c 2048 /dev/zero > "$lib/Caches/com.gone.two/blob"
 head -c 700 /dev/zero > "$lib/Preferences/com.gone.alpha.plist"
 head -c 300 /dev/zero > "$lib/Preferences/com.gone.beta.plist"
-# Copies for the Duplicates tab, dated: the report twice (the older in Documents), the photo four
-# times (the oldest in ~/Pictures, a folder the test adds to the scan).
-mkdir -p "$home/Downloads" "$home/Documents/Photos" "$home/Pictures"
-copy() { printf '%s' "$1" > "$home/$2"; touch -d "$3" "$home/$2"; }
-copy "the annual report" Downloads/report.pdf 2020-05-01
-copy "the annual report" Documents/report.pdf 2018-05-01
-copy "a photo of the sea" Downloads/photo.jpg 2019-05-01
-copy "a photo of the sea" "Downloads/photo (1).jpg" 2021-05-01
-copy "a photo of the sea" Documents/Photos/photo.jpg 2022-05-01
-copy "a photo of the sea" Pictures/photo.jpg 2016-05-01
 
 start_xserver "$home"
 
