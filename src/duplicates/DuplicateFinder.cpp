@@ -83,8 +83,11 @@ struct Listed {
 // component, for the walked folder itself. Hidden entries, links and what cannot take part are
 // left out; names that are not valid UTF-8 are left out and counted in `undecodable`. False
 // when it cannot be listed.
+// `markers` are names of entries that make the folder one not to walk (a Python virtual
+// environment holds "pyvenv.cfg"): when one is met, false, as for a folder that cannot be listed.
 bool listFolder(const std::string& path, const FileIdentity& expected, bool mayBeLink,
-                std::vector<Listed>& out, qsizetype& undecodable, const std::stop_token& stop) {
+                std::vector<Listed>& out, qsizetype& undecodable, const std::vector<std::string>& markers,
+                const std::stop_token& stop) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | (mayBeLink ? 0 : O_NOFOLLOW));
     if (fd < 0)
         return false;
@@ -98,10 +101,16 @@ bool listFolder(const std::string& path, const FileIdentity& expected, bool mayB
         ::close(fd);
         return false;
     }
+    qsizetype unnamed = 0;
     while (const dirent* entry = ::readdir(dir)) {
         if (stop.stop_requested())
             break;
         const char* name = entry->d_name;
+        if (std::find(markers.begin(), markers.end(), name) != markers.end()) {
+            ::closedir(dir);
+            out.clear();
+            return false; // and what it holds is not counted either
+        }
         if (name[0] == '.') // hidden, and the "." and ".." entries
             continue;
         struct stat own {};
@@ -114,12 +123,13 @@ bool listFolder(const std::string& path, const FileIdentity& expected, bool mayB
         if (!isFolder && !(S_ISREG(own.st_mode) && own.st_size > 0))
             continue;
         if (!decodedFileName(QByteArrayView(name))) {
-            ++undecodable;
+            ++unnamed;
             continue;
         }
         out.push_back(Listed{name, identityFromStat(own), static_cast<qint64>(own.st_size), isFolder});
     }
     ::closedir(dir);
+    undecodable += unnamed;
     return true;
 }
 
@@ -182,6 +192,7 @@ enum class Stage { prefix, tail, whole };
 
 struct DuplicateFinder::State {
     std::vector<std::string> skippedNames;
+    std::vector<std::string> skippedMarkers; // names of entries that make a folder skipped
     std::stop_token stop;
     int threads = 0;
 
@@ -240,7 +251,11 @@ void DuplicateFinder::State::walk(const std::string& root, std::uint32_t rootInd
     std::vector<Frame> stack;
     auto enter = [&](std::string path, const FileIdentity& id, bool isRoot) {
         Frame frame{static_cast<std::uint32_t>(folders.size()), {}, 0};
-        if (!listFolder(path, id, isRoot, frame.entries, undecodable, stop))
+        // The folder walked is the one the caller chose, whatever it holds; below it, a folder
+        // holding a marker is someone's tool's (a virtual environment), not the user's files.
+        static const std::vector<std::string> noMarkers;
+        if (!listFolder(path, id, isRoot, frame.entries, undecodable, isRoot ? noMarkers : skippedMarkers,
+                        stop))
             return;
         folders.push_back(std::move(path));
         folderRoots.push_back(rootIndex);
@@ -515,6 +530,12 @@ DuplicateFinder::DuplicateFinder(QStringList skippedFolderNames, std::stop_token
     for (const QString& name : skippedFolderNames)
         m_state->skippedNames.push_back(QFile::encodeName(name).toStdString());
     m_state->stop = std::move(stop);
+}
+
+void DuplicateFinder::setSkippedFolderMarkers(const QStringList& names) {
+    m_state->skippedMarkers.clear();
+    for (const QString& name : names)
+        m_state->skippedMarkers.push_back(QFile::encodeName(name).toStdString());
 }
 
 DuplicateFinder::~DuplicateFinder() = default;

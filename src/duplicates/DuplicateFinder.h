@@ -21,14 +21,15 @@ struct DuplicateSet {
 
 // Finds files with exactly the same content below a few folders.
 //
-// index() walks a folder: hidden entries and folders with one of the skipped names are not
-// entered, and links are never followed, neither to folders nor to files: every path found lies
-// below the folder without a link on its way, so it cannot lead out of it. A link is not a copy
-// either; what it leads to is found where it lies, if it lies below. A folder reached twice (a
-// bind mount) is entered once. Every regular file that is not empty goes into a size index. Two
-// paths that reach one file (a hard link) are one file: the path found first stands for it. A
-// name that is not valid UTF-8 is left out (a folder with all it holds) and counted: its path
-// could not be written down so that it names that file and no other.
+// index() walks a folder: hidden entries, folders with one of the skipped names and folders
+// holding a marker entry (setSkippedFolderMarkers) are not entered, and links are never
+// followed, neither to folders nor to files: every path found lies below the folder without a
+// link on its way, so it cannot lead out of it. A link is not a copy either; what it leads to is
+// found where it lies, if it lies below. A folder reached twice (a bind mount) is entered once.
+// Every regular file that is not empty goes into a size index. Two paths that reach one file (a
+// hard link) are one file: the path found first stands for it. A name that is not valid UTF-8 is
+// left out (a folder with all it holds) and counted: its path could not be written down so that
+// it names that file and no other.
 //
 // findDuplicates() then reads only what it must: nothing of a file whose size no other file
 // has, the first 16 KiB of the rest, a 16 KiB sample from the end of large files whose starts
@@ -62,6 +63,11 @@ public:
     ~DuplicateFinder();
     DuplicateFinder(const DuplicateFinder&) = delete;
     DuplicateFinder& operator=(const DuplicateFinder&) = delete;
+
+    // Names of entries that mark a folder as not the user's own files: a folder below a walked
+    // folder that holds an entry of one of these names (of any kind, hidden or not) is not
+    // entered, as a folder of a skipped name is not.
+    void setSkippedFolderMarkers(const QStringList& names);
 
     // Threads that read and hash; 0 (the default) means one per core.
     void setThreadCount(int count);

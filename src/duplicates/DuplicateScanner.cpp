@@ -1,15 +1,18 @@
 #include "duplicates/DuplicateScanner.h"
 
 #include "core/ByteCount.h"
+#include "core/FileAccess.h"
 #include "core/SafeList.h"
 #include "core/ScanSteps.h"
 #include "core/SkipNotes.h"
 #include "core/UserDirs.h"
 #include "duplicates/DuplicateFinder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QSet>
 #include <algorithm>
 #include <sys/stat.h>
@@ -26,6 +29,24 @@ qint64 sizeAttribute(const QString& path) {
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<qint64>(st.st_size) : 0;
 }
 
+// The modification time of `path` itself (a link is not followed); invalid when it cannot be read.
+QDateTime modificationTime(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    // Whole seconds are the same field on every platform, and finer than any date shown.
+    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.st_mtime));
+}
+
+// Whether `path` is `folder` or lies below it.
+bool liesIn(const QString& path, const QString& folder) {
+    if (folder.isEmpty())
+        return false;
+    if (folder == QStringLiteral("/"))
+        return path.startsWith(folder);
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
 CleanupItem makeItem(const QString& path, const QString& key, const QString& home) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return CleanupItem{
@@ -39,20 +60,35 @@ CleanupItem makeItem(const QString& path, const QString& key, const QString& hom
     };
 }
 
-// The folders a scan walks, in order, with the status shown while each is indexed. Where each
-// lies is the profile's (UserDirs): on Linux the user's own names for them.
+// A folder a scan walks, with the status shown while it is indexed and its name in notes.
 struct ScannedFolder {
-    UserFolder folder;
+    QString path;
     QString status;
     double progress;
+    QString shown; // "~/Downloads"
 };
 
-const QList<ScannedFolder>& scannedFolders() {
-    static const QList<ScannedFolder> folders{
-        {UserFolder::downloads, QStringLiteral("Indexing Downloads..."), 0.2},
-        {UserFolder::documents, QStringLiteral("Indexing Documents..."), 0.5},
-    };
-    return folders;
+// The folders a scan walks, in order: those the user chose, else the profile's Downloads and
+// Documents (UserDirs: on Linux the user's own names for them), each once. The bar moves from
+// 0.2 to 0.5 while they are indexed.
+QList<ScannedFolder> scannedFolders(const Host& host, const std::optional<QList<ChosenFolder>>& chosen) {
+    const UserDirs userDirs = UserDirs::of(host);
+    const QList<ChosenFolder> folders = chosen ? *chosen : DuplicateFolders::defaults(host);
+    QList<ScannedFolder> scanned;
+    for (const ChosenFolder& folder : folders) {
+        if (std::any_of(scanned.cbegin(), scanned.cend(),
+                        [&](const ScannedFolder& known) { return known.path == folder.path; }))
+            continue;
+        QString status = QStringLiteral("Indexing ") + fileNameOf(folder.path) + QStringLiteral("...");
+        if (folder.path == userDirs.path(UserFolder::downloads))
+            status = QStringLiteral("Indexing Downloads...");
+        else if (folder.path == userDirs.path(UserFolder::documents))
+            status = QStringLiteral("Indexing Documents...");
+        scanned.append({folder.path, status, 0, DuplicateScanner::displayFolder(folder.path, host.home())});
+    }
+    for (qsizetype i = 0; i < scanned.size(); ++i)
+        scanned[i].progress = 0.2 + 0.3 * static_cast<double>(i) / std::max<qsizetype>(1, scanned.size() - 1);
+    return scanned;
 }
 
 qsizetype groupCount(const QList<CleanupItem>& items) {
@@ -82,12 +118,15 @@ const QStringList& DuplicateScanner::skippedFolderNames() {
     return names;
 }
 
+const QStringList& DuplicateScanner::skippedFolderMarkers() {
+    static const QStringList names{QStringLiteral("pyvenv.cfg")};
+    return names;
+}
+
 QString DuplicateScanner::scopeText() const {
-    const UserDirs userDirs = UserDirs::of(host());
     QStringList shown;
-    for (const ScannedFolder& folder : scannedFolders())
-        if (const QString name = userDirs.shown(folder.folder); !name.isEmpty() && !shown.contains(name))
-            shown.append(name);
+    for (const ScannedFolder& folder : scannedFolders(host(), m_chosen))
+        shown.append(folder.shown);
     if (shown.isEmpty())
         return QStringLiteral("Scans: no personal folder");
     return QStringLiteral("Scans: ") + shown.join(QStringLiteral(" & "));
@@ -102,27 +141,34 @@ QString DuplicateScanner::displayFolder(const QString& path, const QString& home
 void DuplicateScanner::scan() {
     if (!beginScan(QStringLiteral("Scanning for duplicates...")))
         return;
+    m_modified.clear();
+    m_downloads.clear();
 
     SafeList* list = &safeList();
-    startJob(this, [host = host(), list](const ScanLink<DuplicateScanner>& link) {
+    startJob(this, [host = host(), list,
+                    folders = scannedFolders(host(), m_chosen)](const ScanLink<DuplicateScanner>& link) {
         // Every entry walked and every file read checks the scan's stop signal.
         DuplicateFinder finder(skippedFolderNames(), link.limits().stop);
+        finder.setSkippedFolderMarkers(skippedFolderMarkers());
         SkipNotes notes;
+        QString downloads;
         const UserDirs userDirs = UserDirs::of(host);
         QStringList indexed; // two names for one folder are indexed once
         QList<ScanStep<void>> steps;
-        for (const ScannedFolder& folder : scannedFolders())
+        for (const ScannedFolder& folder : folders)
             steps.append({folder.status, folder.progress, [&, folder] {
-                              const std::optional<QString>& path = userDirs.path(folder.folder);
-                              if (!path || indexed.contains(*path))
+                              if (indexed.contains(folder.path))
                                   return;
-                              indexed.append(*path);
+                              indexed.append(folder.path);
                               // A folder that is a link is walked where it leads only inside the
                               // home; nothing below it is reached through a link (the finder never
                               // follows one).
-                              if (const std::optional<ScanFolder> walked = scanFolderNoting(
-                                      host.home(), *path, &notes, userDirs.shown(folder.folder)))
+                              if (const std::optional<ScanFolder> walked =
+                                      scanFolderNoting(host.home(), folder.path, &notes, folder.shown)) {
                                   finder.index(walked->path);
+                                  if (folder.path == userDirs.path(UserFolder::downloads))
+                                      downloads = walked->path;
+                              }
                           }});
         if (!runSteps(link, steps))
             return;
@@ -135,6 +181,7 @@ void DuplicateScanner::scan() {
             return;
 
         QList<CleanupItem> items;
+        QHash<QString, QDateTime> modified;
         qint64 total = 0;
         for (const DuplicateSet& set : sets) {
             for (const QString& path : set.paths) {
@@ -142,8 +189,14 @@ void DuplicateScanner::scan() {
                     continue;
                 items.append(makeItem(path, set.digest, host.home()));
                 total += items.constLast().size;
+                modified.insert(path, modificationTime(path));
             }
         }
+        // Posted before the list, so that the rows have their dates when they first show.
+        link.post([modified = std::move(modified), downloads](DuplicateScanner& self) mutable {
+            self.m_modified = std::move(modified);
+            self.m_downloads = downloads;
+        });
         QString summary = QString::number(groupCount(items)) + QStringLiteral(" duplicate groups, ") +
                           QString::number(items.size()) + QStringLiteral(" files (") +
                           formatByteCount(total) + QLatin1Char(')');
@@ -174,6 +227,121 @@ QList<DuplicateScanner::Group> DuplicateScanner::groups() const {
         return a.items.constFirst().size > b.items.constFirst().size;
     });
     return groups;
+}
+
+const QList<DuplicateScanner::KeepRule>& DuplicateScanner::keepRules() {
+    static const QList<KeepRule> rules{KeepRule::oldest, KeepRule::newest, KeepRule::shortestPath,
+                                       KeepRule::outsideDownloads};
+    return rules;
+}
+
+QString DuplicateScanner::keepRuleText(KeepRule rule) {
+    switch (rule) {
+    case KeepRule::oldest:
+        return QStringLiteral("Keep Oldest");
+    case KeepRule::newest:
+        return QStringLiteral("Keep Newest");
+    case KeepRule::shortestPath:
+        return QStringLiteral("Keep Shortest Path");
+    case KeepRule::outsideDownloads:
+        return QStringLiteral("Keep Copy Outside Downloads");
+    }
+    return {};
+}
+
+void DuplicateScanner::selectCopies(KeepRule rule) {
+    if (isScanning())
+        return;
+    // Whether copy `a` is a better one to keep than `b`, listed after it (ties keep `b`).
+    const auto better = [&](const CleanupItem& a, const CleanupItem& b) {
+        switch (rule) {
+        case KeepRule::oldest:
+        case KeepRule::newest: {
+            const QDateTime ta = modified(a.path);
+            const QDateTime tb = modified(b.path);
+            if (!ta.isValid())
+                return false; // an unknown date never wins over a known one
+            if (!tb.isValid())
+                return true;
+            return rule == KeepRule::oldest ? ta < tb : ta > tb;
+        }
+        case KeepRule::shortestPath:
+            return a.path.size() < b.path.size();
+        case KeepRule::outsideDownloads:
+            return liesIn(b.path, m_downloads) && !liesIn(a.path, m_downloads);
+        }
+        return false;
+    };
+    QSet<QUuid> ticks;
+    for (const Group& group : groups()) {
+        const CleanupItem* kept = &group.items.constFirst();
+        for (const CleanupItem& item : group.items)
+            if (better(item, *kept))
+                kept = &item;
+        for (const CleanupItem& item : group.items)
+            if (item.id != kept->id && !isInReferenceFolder(item.path))
+                ticks.insert(item.id);
+    }
+    // Only copies of a group are touched; the two passes announce at most two changes.
+    selectWhere([&](const CleanupItem& item) { return item.groupID && !ticks.contains(item.id); }, false);
+    selectWhere([&](const CleanupItem& item) { return ticks.contains(item.id); }, true);
+}
+
+void DuplicateScanner::setFolders(const QList<ChosenFolder>& folders) {
+    m_chosen = folders;
+    QStringList references;
+    for (const ChosenFolder& folder : folders)
+        if (folder.reference)
+            references.append(folder.path);
+    setReferenceFolders(references);
+}
+
+QList<ChosenFolder> DuplicateScanner::folders() const {
+    return m_chosen ? *m_chosen : DuplicateFolders::defaults(host());
+}
+
+void DuplicateScanner::setReferenceFolders(const QStringList& folders) {
+    m_referenceFolders.clear();
+    for (const QString& folder : folders)
+        if (!folder.isEmpty())
+            m_referenceFolders.append(QDir::cleanPath(folder));
+    Q_EMIT selectionChanged(-1); // the rows' locks change
+}
+
+bool DuplicateScanner::isInReferenceFolder(const QString& path) const {
+    return std::any_of(m_referenceFolders.cbegin(), m_referenceFolders.cend(),
+                       [&](const QString& folder) { return liesIn(path, folder); });
+}
+
+QDateTime DuplicateScanner::modified(const QString& path) const {
+    return m_modified.value(path);
+}
+
+qint64 DuplicateScanner::freeableSize() const {
+    qint64 bytes = 0;
+    for (const Group& group : groups())
+        bytes += group.items.constFirst().size * (group.items.size() - 1);
+    return bytes;
+}
+
+qsizetype DuplicateScanner::groupsLosingEveryCopy() const {
+    const QList<Group> all = groups();
+    return std::count_if(all.cbegin(), all.cend(), [](const Group& group) {
+        return std::all_of(group.items.cbegin(), group.items.cend(),
+                           [](const CleanupItem& item) { return item.selected; });
+    });
+}
+
+QString DuplicateScanner::rowText(const CleanupItem& item, const QString& groupName) {
+    if (item.name == groupName)
+        return item.detail;
+    return item.name + QStringLiteral(" \u2014 ") + item.detail;
+}
+
+QString DuplicateScanner::dateText(const QDateTime& modified) {
+    if (!modified.isValid())
+        return {};
+    return QLocale().toString(modified.toLocalTime().date(), QStringLiteral("d MMM yyyy"));
 }
 
 void DuplicateScanner::trashSelected() {

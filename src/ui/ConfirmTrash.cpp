@@ -6,9 +6,9 @@
 namespace lintbrook::ui {
 
 QMessageBox* confirmTrash(QWidget* parent, const QString& title, const QString& message,
-                          std::function<void()> onConfirm) {
-    return confirmDestructive(parent, title, message, QStringLiteral("Move to Trash"),
-                              QStringLiteral("confirmTrash"), std::move(onConfirm));
+                          std::function<void()> onConfirm, const QString& confirm) {
+    return confirmDestructive(parent, title, message, confirm, QStringLiteral("confirmTrash"),
+                              std::move(onConfirm));
 }
 
 QMessageBox* confirmDestructive(QWidget* parent, const QString& title, const QString& message,

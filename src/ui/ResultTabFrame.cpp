@@ -175,6 +175,10 @@ void ResultTabFrame::setConfirmationTexts(std::function<QString()> title, std::f
     m_confirmMessage = std::move(message);
 }
 
+void ResultTabFrame::setConfirmButtonText(std::function<QString()> text) {
+    m_confirmButton = std::move(text);
+}
+
 QPushButton* ResultTabFrame::addSelectionAction(const QString& text) {
     auto* button = borderedButton(text, captionFont(), m_markSafe->parentWidget());
     button->setAccessibleName(text);
@@ -197,11 +201,16 @@ void ResultTabFrame::addFilterTrailing(QWidget* widget) {
 QMessageBox* ResultTabFrame::confirmTrash() {
     const QString title = m_confirmTitle ? m_confirmTitle() : QString();
     const QString message = m_confirmMessage ? m_confirmMessage() : QString();
-    m_confirmation =
-        ui::confirmTrash(this, title, message, [scanner = QPointer<SelectionScanner>(m_scanner)] {
+    QString button = m_confirmButton ? m_confirmButton() : QString();
+    if (button.isEmpty())
+        button = QStringLiteral("Move to Trash");
+    m_confirmation = ui::confirmTrash(
+        this, title, message,
+        [scanner = QPointer<SelectionScanner>(m_scanner)] {
             if (scanner)
                 scanner->trashSelected();
-        });
+        },
+        button);
     return m_confirmation;
 }
 

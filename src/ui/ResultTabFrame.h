@@ -63,6 +63,9 @@ public:
     // The confirmation's title and message, made when "Move to Trash" is pressed; by default
     // "Move <n> items to Trash?" and "<size> will be moved to Trash.".
     void setConfirmationTexts(std::function<QString()> title, std::function<QString()> message);
+    // The text of the confirmation's destructive button, made with the texts; by default and
+    // whenever `text` gives nothing, "Move to Trash".
+    void setConfirmButtonText(std::function<QString()> text);
     // A bordered action before "Mark Safe", enabled when there are items ("Select Threats").
     QPushButton* addSelectionAction(const QString& text);
     // A widget at the leading end of the selection bar, before the selection text.
@@ -102,6 +105,7 @@ private:
     std::function<QString(int)> m_selectionText;
     std::function<QString()> m_confirmTitle;
     std::function<QString()> m_confirmMessage;
+    std::function<QString()> m_confirmButton;
 
     ScanHeader* m_header;
     QWidget* m_filterBar;

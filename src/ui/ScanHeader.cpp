@@ -45,6 +45,15 @@ void ScanHeader::addTrailing(QWidget* widget) {
     m_layout->addWidget(widget);
 }
 
+void ScanHeader::addAfterStatus(QWidget* widget) {
+    widget->setParent(this);
+    // Before the flexible space, which is the first stretch after the status line.
+    int at = m_layout->indexOf(m_status) + 1;
+    while (at < m_layout->count() && m_layout->itemAt(at)->widget())
+        ++at;
+    m_layout->insertWidget(at, widget);
+}
+
 QPushButton* ScanHeader::addButton(const QString& text, const QString& symbol) {
     auto* button = new QPushButton(symbolIcon(symbol), text, this);
     button->setFont(bodyFont());

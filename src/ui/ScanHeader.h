@@ -28,6 +28,8 @@ public:
 
     // Places `widget` after the flexible space, at the trailing end.
     void addTrailing(QWidget* widget);
+    // Places `widget` right after the status line (and anything placed there before).
+    void addAfterStatus(QWidget* widget);
     // A button in the default style, body font, placed after the scan button (and any added
     // before it); disabled while the scanner runs, like the scan button. The tab connects it.
     [[nodiscard]] QPushButton* addButton(const QString& text, const QString& symbol);

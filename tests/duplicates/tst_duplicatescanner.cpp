@@ -2,6 +2,7 @@
 #include "core/HomeBoundary.h"
 #include "core/Host.h"
 #include "core/SafeList.h"
+#include "duplicates/DuplicateFolders.h"
 #include "duplicates/DuplicateScanner.h"
 #include "support/Fixture.h"
 #include "support/ScanToEnd.h"
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QTest>
 #include <QThreadPool>
+#include <QTimeZone>
 #include <cstdlib>
 #include <fcntl.h>
 #include <ftw.h>
@@ -152,6 +154,24 @@ struct TreeRemover {
             FTW_DEPTH | FTW_PHYS);
     }
 };
+
+// Sets the modification time of `path` to the given day, noon UTC.
+void setModified(const QString& path, const QDate& day) {
+    const timespec when{
+        static_cast<time_t>(QDateTime(day, QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch()), 0};
+    const timespec times[2]{when, when};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0);
+}
+
+// The home-relative paths of the ticked copies, sorted.
+QStringList tickedPaths(const DuplicateScanner& scanner, const QString& home) {
+    QStringList paths;
+    for (const CleanupItem& item : scanner.items())
+        if (item.selected)
+            paths.append(item.path.mid(home.size() + 1));
+    paths.sort();
+    return paths;
+}
 
 int rowOf(const DuplicateScanner& scanner, const Home& home, const QString& relative) {
     for (int row = 0; row < scanner.items().size(); ++row)
@@ -510,6 +530,252 @@ private Q_SLOTS:
                  QString::number(expected.size()) + QStringLiteral(" duplicate groups, ") +
                      QString::number(scanner.items().size()) + QStringLiteral(" files (") +
                      formatByteCount(total) + QLatin1Char(')') + notes);
+    }
+
+    // A Python virtual environment is a tool's copy of libraries, not the user's files: a folder
+    // below a scanned one that holds "pyvenv.cfg" is not walked, whatever else it holds.
+    void virtualEnvironmentsSkipped_data() {
+        QTest::addColumn<QByteArrayList>("entries");
+        QTest::addColumn<QList<QStringList>>("expected");
+        QTest::newRow("an environment below Downloads, its neighbours walked")
+            << QByteArrayList{"~/Downloads/proj/env/pyvenv.cfg=home = /usr/bin",
+                              "~/Downloads/proj/env/lib/site.py=library code",
+                              "~/Downloads/proj/env/top.py=library code",
+                              "~/Downloads/proj/main.py=library code", "~/Documents/site.py=library code"}
+            << QList<QStringList>{{"Documents/site.py", "Downloads/proj/main.py"}};
+        QTest::newRow("an empty marker marks as well")
+            << QByteArrayList{"~/Documents/env/pyvenv.cfg=", "~/Documents/env/a.py=library code",
+                              "~/Documents/env/b.py=library code"}
+            << QList<QStringList>{};
+        QTest::newRow("a folder scanned is walked even when it is an environment")
+            << QByteArrayList{"~/Documents/pyvenv.cfg=home = /usr/bin", "~/Documents/a.py=library code",
+                              "~/Documents/deeper/b.py=library code"}
+            << QList<QStringList>{{"Documents/a.py", "Documents/deeper/b.py"}};
+        QTest::newRow("other names and cases do not mark")
+            << QByteArrayList{"~/Downloads/env/PYVENV.CFG=x", "~/Downloads/env/pyvenv.cfg.bak=yz",
+                              "~/Downloads/env/a.py=library code", "~/Documents/a.py=library code"}
+            << QList<QStringList>{{"Documents/a.py", "Downloads/env/a.py"}};
+    }
+    void virtualEnvironmentsSkipped() {
+        QFETCH(QByteArrayList, entries);
+        QFETCH(QList<QStringList>, expected);
+        FakeSystem system;
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        layOut(system, entries);
+        DuplicateScanner scanner(system.host(), &safeList);
+        scanToEnd(scanner);
+        QCOMPARE(groupPaths(scanner, system.home()), expected);
+    }
+
+    // "Select Copies": each rule keeps one copy of every group and ticks the others, never one
+    // inside a reference folder, whatever was ticked before. Three groups:
+    //   a  Downloads/a.txt (2020), Downloads/a (1).txt (2024), Documents/long/path/a.txt (2010)
+    //   b  Downloads/b.bin (2015), Downloads/sub/b.bin (2016): no copy outside Downloads
+    //   c  Documents/c.txt (2012), Documents/old/c.txt (2011)
+    // The list is put in path order, so that "listed first" means the same on every file system.
+    void selectCopies_data() {
+        QTest::addColumn<DuplicateScanner::KeepRule>("rule");
+        QTest::addColumn<QStringList>("reference"); // home-relative
+        QTest::addColumn<QStringList>("ticked");
+        using Rule = DuplicateScanner::KeepRule;
+        QTest::newRow("keep oldest") << Rule::oldest << QStringList()
+                                     << QStringList{"Documents/c.txt", "Downloads/a (1).txt",
+                                                    "Downloads/a.txt", "Downloads/sub/b.bin"};
+        QTest::newRow("keep newest") << Rule::newest << QStringList()
+                                     << QStringList{"Documents/long/path/a.txt", "Documents/old/c.txt",
+                                                    "Downloads/a.txt", "Downloads/b.bin"};
+        QTest::newRow("keep shortest path") << Rule::shortestPath << QStringList()
+                                            << QStringList{"Documents/long/path/a.txt", "Documents/old/c.txt",
+                                                           "Downloads/a (1).txt", "Downloads/sub/b.bin"};
+        // b has no copy outside Downloads: its first is kept. c has two: the first is kept.
+        QTest::newRow("keep the copy outside Downloads")
+            << Rule::outsideDownloads << QStringList()
+            << QStringList{"Documents/old/c.txt", "Downloads/a (1).txt", "Downloads/a.txt",
+                           "Downloads/sub/b.bin"};
+        QTest::newRow("keep oldest, Documents kept")
+            << Rule::oldest << QStringList{"Documents"}
+            << QStringList{"Downloads/a (1).txt", "Downloads/a.txt", "Downloads/sub/b.bin"};
+        QTest::newRow("keep newest, Documents kept")
+            << Rule::newest << QStringList{"Documents"} << QStringList{"Downloads/a.txt", "Downloads/b.bin"};
+        QTest::newRow("keep newest, a folder inside Downloads kept")
+            << Rule::newest << QStringList{"Downloads/sub"}
+            << QStringList{"Documents/long/path/a.txt", "Documents/old/c.txt", "Downloads/a.txt",
+                           "Downloads/b.bin"};
+        // A folder whose name only begins like a reference folder's is no reference folder.
+        QTest::newRow("keep oldest, Documents/lo kept")
+            << Rule::oldest << QStringList{"Documents/lo"}
+            << QStringList{"Documents/c.txt", "Downloads/a (1).txt", "Downloads/a.txt",
+                           "Downloads/sub/b.bin"};
+    }
+    void selectCopies() {
+        QFETCH(DuplicateScanner::KeepRule, rule);
+        QFETCH(QStringList, reference);
+        QFETCH(QStringList, ticked);
+        FakeSystem system;
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        const QList<std::tuple<const char*, const char*, QDate>> files{
+            {"Downloads/a.txt", "alpha", QDate(2020, 5, 1)},
+            {"Downloads/a (1).txt", "alpha", QDate(2024, 5, 1)},
+            {"Documents/long/path/a.txt", "alpha", QDate(2010, 5, 1)},
+            {"Downloads/b.bin", "beta beta", QDate(2015, 5, 1)},
+            {"Downloads/sub/b.bin", "beta beta", QDate(2016, 5, 1)},
+            {"Documents/c.txt", "gamma gamma gamma", QDate(2012, 5, 1)},
+            {"Documents/old/c.txt", "gamma gamma gamma", QDate(2011, 5, 1)},
+            {"Documents/unique.txt", "no copy of this one", QDate(2000, 1, 1)},
+        };
+        for (const auto& [where, content, day] : files)
+            setModified(system.homeFile(QLatin1String(where), content), day);
+        TestScanner scanner(system.host(), &safeList);
+        scanToEnd(scanner);
+        QList<CleanupItem> items = scanner.items();
+        QCOMPARE(items.size(), 7);
+        std::sort(items.begin(), items.end(),
+                  [](const CleanupItem& a, const CleanupItem& b) { return a.path < b.path; });
+        for (CleanupItem& item : items)
+            item.selected = true; // what was ticked before does not count
+        scanner.replaceItems(items);
+        QStringList folders;
+        for (const QString& folder : reference)
+            folders.append(system.home() + QLatin1Char('/') + folder);
+        scanner.setReferenceFolders(folders);
+
+        scanner.selectCopies(rule);
+        QCOMPARE(tickedPaths(scanner, system.home()), ticked);
+        QCOMPARE(scanner.selectedCount(), ticked.size());
+        // The freed figure counts every copy but one, whatever is ticked.
+        QCOMPARE(scanner.freeableSize(), 2 * 5 + 1 * 9 + 1 * 17);
+        QCOMPARE(scanner.groupsLosingEveryCopy(), 0);
+        // Ticking the kept copies too leaves each group with none: every group is then counted.
+        for (int row = 0; row < scanner.items().size(); ++row)
+            scanner.setSelected(row, true);
+        QCOMPARE(scanner.groupsLosingEveryCopy(), 3);
+    }
+
+    // The chosen folders are kept in the config folder; a file that cannot be used gives the
+    // defaults and is kept aside, never overwritten, by the next save. Folders are written
+    // "<home-relative>" or "<home-relative>+keep"; "<home>" in the file stands for the home.
+    void folderListLoadsAndSaves_data() {
+        QTest::addColumn<bool>("onLinux");
+        QTest::addColumn<QByteArray>("file"); // empty: no file
+        QTest::addColumn<QStringList>("loaded");
+        QTest::addColumn<bool>("usable");
+        const QStringList defaults{"Downloads", "Documents"};
+        QTest::newRow("no file") << true << QByteArray() << defaults << false;
+        QTest::newRow("a list") << true
+                                << QByteArray(R"({"folders": [{"path": "<home>/Pictures", "keep": false},
+                                           {"path": "<home>/Documents", "keep": true}]})")
+                                << QStringList{"Pictures", "Documents+keep"} << true;
+        QTest::newRow("a list, macOS") << false << QByteArray(R"({"folders": [{"path": "<home>/Pictures"}]})")
+                                       << QStringList{"Pictures"} << true;
+        QTest::newRow("no folder at all")
+            << true << QByteArray(R"({"folders": []})") << QStringList{} << true;
+        QTest::newRow("not JSON") << true << QByteArray("{\"folders\": [{\"path\": ") << defaults << false;
+        QTest::newRow("an array, not an object")
+            << true << QByteArray(R"([{"path": "<home>/Pictures"}])") << defaults << false;
+        QTest::newRow("no list of folders")
+            << true << QByteArray(R"({"folders": "Pictures"})") << defaults << false;
+        QTest::newRow("odd entries: dropped, cleaned, once each")
+            << true << QByteArray(R"({"folders": [{"path": "Pictures"}, {"path": "<home>/Music/../Pictures/"},
+                                           {"path": "<home>/Pictures", "keep": true}, {}, 7,
+                                           {"path": "<home>/Music", "keep": "yes"}]})")
+            << QStringList{"Pictures", "Music"} << true;
+    }
+    void folderListLoadsAndSaves() {
+        QFETCH(bool, onLinux);
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, loaded);
+        QFETCH(bool, usable);
+        FakeSystem system;
+        Host host = system.host();
+        host.setProfile(onLinux ? Host::Profile::Linux : Host::Profile::macOS);
+        const QString path = DuplicateFolders::fileFor(host);
+        QCOMPARE(path, system.home() + (onLinux ? QStringLiteral("/.config/lintbrook/duplicate-folders.json")
+                                                : QStringLiteral("/Library/Application Support/Lintbrook/"
+                                                                 "duplicate-folders.json")));
+        const QByteArray bytes = QByteArray(file).replace("<home>", QFile::encodeName(system.home()));
+        if (!file.isEmpty())
+            system.homeFile(path.mid(system.home().size() + 1), bytes);
+        const auto shown = [&](const QList<ChosenFolder>& folders) {
+            QStringList names;
+            for (const ChosenFolder& folder : folders)
+                names.append(folder.path.mid(system.home().size() + 1) +
+                             (folder.reference ? QStringLiteral("+keep") : QString()));
+            return names;
+        };
+        bool wasUsable = !usable;
+        QCOMPARE(shown(DuplicateFolders::load(path, host, &wasUsable)), loaded);
+        QCOMPARE(wasUsable, usable);
+
+        const QList<ChosenFolder> chosen{{system.home() + QStringLiteral("/Photos"), true},
+                                         {system.home() + QStringLiteral("/Downloads"), false}};
+        QString error;
+        QVERIFY2(DuplicateFolders::save(path, host, chosen, &error), qPrintable(error));
+        QCOMPARE(DuplicateFolders::load(path, host, &wasUsable), chosen);
+        QVERIFY(wasUsable);
+        // What could not be read is still there, as it was; nothing else is kept aside.
+        const bool keptAside = !file.isEmpty() && !usable;
+        QCOMPARE(QFile::exists(path + QStringLiteral(".corrupt")), keptAside);
+        if (keptAside)
+            QCOMPARE(readFile(path + QStringLiteral(".corrupt")), bytes);
+        QVERIFY(DuplicateFolders::save(path, host, {}, &error));
+        QCOMPARE(DuplicateFolders::load(path, host), QList<ChosenFolder>());
+        QVERIFY(!QFile::exists(path + QStringLiteral(".corrupt.1")));
+
+        // The scanner walks exactly the chosen folders and names them in its hint.
+        SafeList safeList(SafeList::directoryFor(system.home()));
+        DuplicateScanner scanner(host, &safeList);
+        scanner.setFolders(chosen);
+        QCOMPARE(scanner.scopeText(), QStringLiteral("Scans: ~/Photos & ~/Downloads"));
+        QCOMPARE(scanner.referenceFolders(), QStringList{system.home() + QStringLiteral("/Photos")});
+    }
+
+    // Folders named on the command line are scanned instead of the saved ones; without any, the
+    // saved ones; without those, Downloads and Documents.
+    void scanToolTakesFolders_data() {
+        QTest::addColumn<QStringList>("folders"); // home-relative
+        QTest::addColumn<QByteArray>("saved");    // the saved list; empty: none
+        QTest::addColumn<QStringList>("found");   // home-relative, sorted
+        const QByteArray savedMusic =
+            R"({"folders": [{"path": "<home>/Music"}, {"path": "<home>/Downloads"}]})";
+        QTest::newRow("nothing named, nothing saved")
+            << QStringList{} << QByteArray() << QStringList{"Documents/song.ogg", "Downloads/song.ogg"};
+        QTest::newRow("nothing named, a saved list")
+            << QStringList{} << savedMusic << QStringList{"Downloads/song.ogg", "Music/song.ogg"};
+        QTest::newRow("two folders named") << QStringList{"Music", "Pictures/Old"} << savedMusic
+                                           << QStringList{"Music/song.ogg", "Pictures/Old/song.ogg"};
+        QTest::newRow("one folder named")
+            << QStringList{"Music"} << QByteArray() << QStringList{"Music/Sub/song.ogg", "Music/song.ogg"};
+    }
+    void scanToolTakesFolders() {
+        QFETCH(QStringList, folders);
+        QFETCH(QByteArray, saved);
+        QFETCH(QStringList, found);
+        FakeSystem system;
+        for (const char* where :
+             {"Downloads/song.ogg", "Documents/song.ogg", "Music/song.ogg", "Pictures/Old/song.ogg"})
+            system.homeFile(QLatin1String(where), "la la la");
+        system.homeFile(QStringLiteral("Music/Sub/song.ogg"), folders.size() == 1 ? "la la la" : "other");
+        if (!saved.isEmpty())
+            system.homeFile(QStringLiteral(".config/lintbrook/duplicate-folders.json"),
+                            QByteArray(saved).replace("<home>", QFile::encodeName(system.home())));
+        QStringList arguments{QStringLiteral("duplicates"), QStringLiteral("--home"), system.home(),
+                              QStringLiteral("--profile"), QStringLiteral("linux")};
+        for (const QString& folder : folders)
+            arguments.append(system.home() + QLatin1Char('/') + folder);
+        QProcess tool;
+        tool.start(QStringLiteral(SCAN_TOOL), arguments);
+        QVERIFY(tool.waitForFinished(60000));
+        QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
+        QStringList paths;
+        const QList<QByteArray> lines = tool.readAllStandardOutput().trimmed().split('\n');
+        for (const QByteArray& line : lines.mid(0, lines.size() - 1))
+            paths.append(QJsonDocument::fromJson(line)
+                             .object()
+                             .value(QStringLiteral("path"))
+                             .toString()
+                             .mid(system.home().size() + 1));
+        paths.sort();
+        QCOMPARE(paths, found);
     }
 
     void scanToolPrintsTheGroups() {

@@ -3,8 +3,11 @@
 finds the tab buttons by their visible names; scans the fake home a11y_smoke.sh made, ticks a row,
 presses a group's "All", reads the selection text back, moves the selection to the Trash through
 the confirmation; marks the last orphan safe, takes the mark off again in the safe list's dialog
-and expects the next scan to offer it again; then presses "Security" and expects that tab's own
-controls to appear. Run by
+and expects the next scan to offer it again; in Duplicates, adds ~/Pictures to the folders scanned and marks
+Documents "Keep", lets "Select Copies" keep the oldest of each group and reads which copies it
+ticked (none in Documents), then ticks both copies of one group and expects
+the confirmation to warn that the group would lose every copy; then presses "Security" and
+expects that tab's own controls to appear. Run by
 a11y_smoke.sh inside a private X server and session bus."""
 import os
 import subprocess
@@ -12,6 +15,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def find_app(name, timeout=20):
@@ -178,6 +182,107 @@ def safe_list_round_trip(app):
     assert find(app, "check box", "com.gone.beta.plist") is not None, "the rescan does not offer the unmarked path"
 
 
+def duplicates_round_trip(app):
+    """Choose a third folder and keep Documents, scan for copies, "Select Copies" → "Keep Oldest",
+    then tick a whole group and read the warning."""
+    home = os.environ["HOME"]
+    # Dated copies: the report twice (the older in Documents), the photo four times (the oldest
+    # in ~/Pictures, a folder added below). Made here, as other scripts share the harness's home.
+    for relative, content, year in (("Downloads/report.pdf", "the annual report", 2020),
+                                    ("Documents/report.pdf", "the annual report", 2018),
+                                    ("Downloads/photo.jpg", "a photo of the sea", 2019),
+                                    ("Downloads/photo (1).jpg", "a photo of the sea", 2021),
+                                    ("Documents/Photos/photo.jpg", "a photo of the sea", 2022),
+                                    ("Pictures/photo.jpg", "a photo of the sea", 2016)):
+        path = f"{home}/{relative}"
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as file:
+            file.write(content)
+        when = time.mktime((year, 5, 1, 12, 0, 0, 0, 0, -1))
+        os.utime(path, (when, when))
+    press(find(app, "push button", "Duplicates"))
+    press(find(app, "push button", "Choose Folders\u2026"))
+    field = find(app, "text", "Folder to add")
+    assert field is not None, "the folder dialog has no 'Folder to add' field"
+    dialog = field
+    while dialog is not None and dialog.getRoleName() != "dialog":
+        dialog = dialog.parent
+    assert dialog is not None, "the folder field is not in a dialog"
+    field.queryEditableText().setTextContents("~/Pictures")
+    press(find(dialog, "push button", "Add"))
+    # The rows are made anew when a folder is added: look them up once ~/Pictures is listed.
+    assert find(dialog, "check box", "Keep ~/Pictures") is not None, "~/Pictures was not added"
+    keep = find(dialog, "check box", "Keep ~/Documents")
+    assert keep is not None, "the dialog offers no 'Keep ~/Documents'"
+    do(keep, "Toggle", "Press", "press", "click")
+    wait_for(lambda: has_state(keep, pyatspi.STATE_CHECKED), "Keep ~/Documents did not tick")
+    press(find(dialog, "push button", "Save"))
+    scope = find(app, "label", "Scans: ~/Downloads & ~/Documents & ~/Pictures")
+    assert scope is not None, "the scope hint does not name the three folders"
+    saved = open(f"{home}/.config/lintbrook/duplicate-folders.json").read()
+    assert f"{home}/Pictures" in saved, "the chosen folders were not saved"
+
+    press(find(app, "push button", "Find Duplicates"))
+    status = find_where(app, lambda n: n.getRoleName() == "label" and n.name.startswith("2 duplicate groups"), 60)
+    assert status is not None, "the scan never reported its two groups"
+    freed = find_where(app, lambda n: n.getRoleName() == "label"
+                       and n.name.endswith(" can be freed by keeping one copy of each"))
+    assert freed is not None, "the header does not say what can be freed"
+
+    def row(relative):
+        node = find_where(app, lambda n: n.getRoleName() == "check box" and n.description == f"{home}/{relative}")
+        assert node is not None, f"no row for {relative}"
+        return node
+
+    copies = ["Downloads/report.pdf", "Documents/report.pdf", "Downloads/photo.jpg",
+              "Downloads/photo (1).jpg", "Documents/Photos/photo.jpg", "Pictures/photo.jpg"]
+    rows = {relative: row(relative) for relative in copies}
+    select = find(app, "push button", "Select Copies")
+    assert select is not None, "no Select Copies button"
+    # A popup menu is no child of the application on the bus (Qt leaves popups out of the tree):
+    # as with a screen reader, it is chosen by keyboard and its items are heard as they take focus.
+    focused = []
+
+    def on_focus(event):
+        if event.detail1 and event.source is not None and event.source.getRoleName() == "menu item":
+            focused.append(event.source.name)
+
+    pyatspi.Registry.registerEventListener(on_focus, "object:state-changed:focused")
+    press(select)
+    time.sleep(1)
+    pyatspi.Registry.generateKeyboardEvent(0xFF54, None, pyatspi.KEY_SYM)  # Down: "Keep Oldest"
+    deadline = time.time() + 10
+    while "Keep Oldest" not in focused and time.time() < deadline:
+        GLib.MainContext.default().iteration(False)
+        time.sleep(0.05)
+    pyatspi.Registry.deregisterEventListener(on_focus, "object:state-changed:focused")
+    assert "Keep Oldest" in focused, f"the menu's first item is not the menu item 'Keep Oldest' (heard {focused})"
+    pyatspi.Registry.generateKeyboardEvent(0xFF0D, None, pyatspi.KEY_SYM)  # Return
+    expected = {"Downloads/report.pdf", "Downloads/photo.jpg", "Downloads/photo (1).jpg"}
+    wait_for(lambda: {r for r, node in rows.items() if has_state(node, pyatspi.STATE_CHECKED)} == expected,
+             "Keep Oldest did not tick exactly " + ", ".join(sorted(expected)))
+
+    press(find(app, "push button", "Deselect All"))
+    wait_for(lambda: not any(has_state(node, pyatspi.STATE_CHECKED) for node in rows.values()),
+             "Deselect All left a copy ticked")
+    for relative in ("Downloads/report.pdf", "Documents/report.pdf"):
+        do(rows[relative], "Toggle")
+    wait_for(lambda: has_state(rows["Documents/report.pdf"], pyatspi.STATE_CHECKED), "Toggle did not tick")
+    press(find(app, "push button", "Delete Selected"))
+    warning = find_where(app, lambda n: n.name.startswith("1 groups would lose every copy"))
+    assert warning is not None, "the confirmation does not say that one group would lose every copy"
+    alert = warning
+    while alert is not None and alert.getRoleName() not in ("alert", "dialog"):
+        alert = alert.parent
+    assert alert is not None, "the warning is not in an alert"
+    assert find(alert, "push button", "Move All Copies to Trash") is not None, \
+        "the confirmation's button does not say every copy goes"
+    press(find(alert, "push button", "Cancel"))
+    wait_for(lambda: find(app, "push button", "Move All Copies to Trash", timeout=0.5) is None,
+             "Cancel did not close the confirmation")
+    assert os.path.exists(f"{home}/Documents/report.pdf"), "Cancel moved a copy"
+
+
 def main():
     app_process, app = launch_app(sys.argv[1])
     try:
@@ -187,6 +292,7 @@ def main():
         assert find(app, "label", "Ready to scan") is not None, "the status line does not read 'Ready to scan'"
         orphans_round_trip(app)
         safe_list_round_trip(app)
+        duplicates_round_trip(app)
 
         press(find(app, "push button", "Security"))
         assert find(app, "push button", "Security Scan") is not None, "pressing Security did not show its tab"

@@ -4,8 +4,17 @@
 
 namespace lintbrook::scantool {
 
-int runDuplicates(const Request&) {
+int runDuplicates(const Request& request) {
     DuplicateScanner scanner;
+    // The folders named on the command line, else those the window would scan.
+    if (!request.folders.isEmpty()) {
+        QList<ChosenFolder> folders;
+        for (const QString& folder : request.folders)
+            folders.append(ChosenFolder{folder, false});
+        scanner.setFolders(folders);
+    } else {
+        scanner.setFolders(DuplicateFolders::load(DuplicateFolders::fileFor(scanner.host()), scanner.host()));
+    }
     return runAndPrint(
         scanner, [&] { scanner.scan(); },
         [](const CleanupItem& item) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace lintbrook {
 struct CleanupItem;
@@ -12,7 +13,8 @@ class JsonLine;
 
 // What the command line asked for; the Host default has already been set from --home/--root.
 struct Request {
-    QString path; // PATH argument (diskusage), empty when not given
+    QString path;        // PATH argument (diskusage), empty when not given
+    QStringList folders; // FOLDER arguments (duplicates), absolute; empty when none was given
 };
 
 // One function per tab: runs that tab's scanner to the end, prints its list and the summary

@@ -29,12 +29,14 @@ constexpr TabEntry kTabs[] = {
 
 constexpr const char* kUsage =
     "usage: lintbrook-scan TAB [--home DIR] [--root DIR] [--profile macos|linux] [PATH]\n"
+    "       lintbrook-scan duplicates [--home DIR] [--profile macos|linux] [FOLDER...]\n"
     "       lintbrook-scan --help | --version\n"
     "  TAB   orphans | cleanup | duplicates | diskusage | security\n"
     "  --home DIR   use DIR as the home folder\n"
     "  --root DIR   look up every system path and tool under DIR\n"
     "  --profile P  follow the rules of macos or linux (default: this platform's)\n"
     "  PATH  the folder to measure (diskusage; default: the home folder)\n"
+    "  FOLDER  a folder to look for copies in (duplicates; default: the folders the window scans)\n"
     "Prints one JSON object per result, then a summary line; see lintbrook-scan(1).\n";
 
 // A command line that was not understood: the usage text on stderr, exit status 2.
@@ -79,6 +81,7 @@ int main(int argc, char** argv) {
     lintbrook::Profile profile = defaults.profile();
     bool elsewhere = false; // a home or root given on the command line
     Request request;
+    QStringList positional;
     for (qsizetype i = 1; i < args.size(); ++i) {
         const QString& arg = args[i];
         if ((arg == QLatin1String("--home") || arg == QLatin1String("--root")) && i + 1 < args.size()) {
@@ -92,14 +95,18 @@ int main(int argc, char** argv) {
                 profile = lintbrook::Profile::Linux;
             else
                 return usage();
-        } else if (arg.startsWith(QLatin1String("--")) || !request.path.isEmpty()) {
+        } else if (arg.startsWith(QLatin1String("--"))) {
             return usage();
         } else {
-            request.path = absolute(arg);
+            positional.append(absolute(arg));
         }
     }
-    if (!request.path.isEmpty() && args.first() != QLatin1String("diskusage"))
+    if (args.first() == QLatin1String("duplicates"))
+        request.folders = positional;
+    else if (positional.size() > 1 || (!positional.isEmpty() && args.first() != QLatin1String("diskusage")))
         return usage();
+    else
+        request.path = positional.value(0);
 
     if (!tab->run) {
         std::fprintf(stderr, "lintbrook-scan: the %s scanner is not available in this build\n", tab->name);

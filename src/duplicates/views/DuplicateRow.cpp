@@ -42,6 +42,23 @@ DuplicateRow::DuplicateRow(const DuplicateScanner* scanner, QObject* parent)
     : ui::CheckRowDelegate(rowMetrics(), parent)
     , m_scanner(scanner) {}
 
+QString DuplicateRow::shownText(const QModelIndex& index) const {
+    const CleanupItem& item = m_scanner->items().at(index.data(ui::SourceRowRole).toInt());
+    // The group's name is its first copy's, as its header shows it.
+    QString groupName = item.name;
+    if (const auto* model = qobject_cast<const ui::GroupedListModel*>(index.model()))
+        if (const ui::GroupedListModel::Group* group =
+                model->groupFor(index.data(ui::GroupKeyRole).toString());
+            group && !group->sourceRows.isEmpty())
+            groupName = m_scanner->items().at(group->sourceRows.constFirst()).name;
+    return DuplicateScanner::rowText(item, groupName);
+}
+
+QString DuplicateRow::shownDate(const QModelIndex& index) const {
+    const CleanupItem& item = m_scanner->items().at(index.data(ui::SourceRowRole).toInt());
+    return DuplicateScanner::dateText(m_scanner->modified(item.path));
+}
+
 void DuplicateRow::paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QRect& content,
                                 const QModelIndex& index) const {
     const CleanupItem& item = m_scanner->items().at(index.data(ui::SourceRowRole).toInt());
@@ -66,13 +83,30 @@ void DuplicateRow::paintContent(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawText(labelRect, Qt::AlignLeft | Qt::AlignVCenter,
                       item.selected ? QStringLiteral("Delete") : QStringLiteral("Keep"));
 
-    const int detailLeft = labelRect.right() + 1 + kGap;
-    const int detailWidth = std::max(0, content.right() - kGap - detailLeft);
+    // The date at the trailing end, the name and folder in what is left (shortened in the middle).
     painter->setFont(caption);
     painter->setPen(ui::secondaryText());
-    painter->drawText(
-        QRect(detailLeft, content.top(), detailWidth, content.height()), Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetrics(caption).elidedText(ui::oneLine(item.detail), Qt::ElideMiddle, detailWidth));
+    const QFontMetrics metrics(caption);
+    const QString date = shownDate(index);
+    int detailRight = content.right() - kGap;
+    if (!date.isEmpty()) {
+        const int dateWidth = metrics.horizontalAdvance(date);
+        painter->drawText(QRect(detailRight - dateWidth, content.top(), dateWidth + 1, content.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, date);
+        detailRight -= dateWidth + 2 * kGap;
+    }
+    int detailLeft = labelRect.right() + 1 + kGap;
+    if (m_scanner->isInReferenceFolder(item.path)) {
+        // A copy in a folder the user keeps: a lock before its folder.
+        painter->drawPixmap(QRect(detailLeft, icon.center().y() - pixels / 2, pixels, pixels),
+                            ui::symbolPixmap(QStringLiteral("lock.fill"), pixels, ui::secondaryText(),
+                                             painter->device()->devicePixelRatioF()));
+        detailLeft += pixels + kGap / 2;
+    }
+    const int detailWidth = std::max(0, detailRight - detailLeft);
+    painter->drawText(QRect(detailLeft, content.top(), detailWidth, content.height()),
+                      Qt::AlignLeft | Qt::AlignVCenter,
+                      metrics.elidedText(ui::oneLine(shownText(index)), Qt::ElideMiddle, detailWidth));
 
     if (endsGroup(index)) {
         painter->setPen(QColor(0, 0, 0, 30));

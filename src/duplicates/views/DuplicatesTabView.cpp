@@ -2,6 +2,7 @@
 
 #include "core/ByteCount.h"
 #include "duplicates/DuplicateScanner.h"
+#include "duplicates/views/DuplicateFoldersDialog.h"
 #include "duplicates/views/DuplicateGroupHeader.h"
 #include "duplicates/views/DuplicateRow.h"
 #include "ui/Colors.h"
@@ -13,6 +14,9 @@
 
 #include <QHash>
 #include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
 
@@ -71,8 +75,30 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
     , m_scanner(scanner) {
     setObjectName(QStringLiteral("duplicatesTabView"));
 
+    // What keeping one copy of each group would free, beside the status once there are groups.
+    m_freeable = ui::secondaryCaption(QString());
+    m_freeable->setObjectName(QStringLiteral("freeableSize"));
+    m_freeable->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred); // never cut short
+    scanHeader()->addAfterStatus(m_freeable);
+    connect(m_scanner, &Scanner::itemsChanged, this, &DuplicatesTabView::refreshFreeable);
+    connect(m_scanner, &Scanner::stateChanged, this, &DuplicatesTabView::refreshFreeable);
+    refreshFreeable();
+
+    // The folders the user chose, as saved last; the profile's Downloads and Documents until then.
+    m_scanner->setFolders(
+        DuplicateFolders::load(DuplicateFolders::fileFor(m_scanner->host()), m_scanner->host()));
+    QPushButton* choose =
+        scanHeader()->addButton(QStringLiteral("Choose Folders\u2026"), QStringLiteral("folder"));
+    choose->setObjectName(QStringLiteral("chooseFolders"));
+    choose->setAccessibleName(choose->text());
+    connect(choose, &QPushButton::clicked, this, &DuplicatesTabView::chooseFolders);
+
     m_scope = faintCaption(m_scanner->scopeText(), ui::smallCaptionFont());
     m_scope->setObjectName(QStringLiteral("scopeNote"));
+    // Many chosen folders make a long note: in a narrow window it gives way first (the figure
+    // beside the status does not), and says all of it on hover.
+    m_scope->setMinimumWidth(80);
+    m_scope->setToolTip(m_scope->text());
     scanHeader()->addTrailing(m_scope);
 
     // The hint under the empty state's line.
@@ -113,15 +139,74 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
         return QString::number(count) + QStringLiteral(" marked for deletion (") +
                formatByteCount(m_scanner->selectedSize()) + QLatin1Char(')');
     });
+    // One click ticks every copy but one in each group, by the rule the user picks.
+    m_selectCopies = addSelectionAction(QStringLiteral("Select Copies"));
+    m_selectCopies->setObjectName(QStringLiteral("selectCopies"));
+    auto* rules = new QMenu(m_selectCopies);
+    rules->setObjectName(QStringLiteral("selectCopiesMenu"));
+    rules->setAccessibleName(QStringLiteral("Select Copies"));
+    for (const DuplicateScanner::KeepRule rule : DuplicateScanner::keepRules()) {
+        QAction* action = rules->addAction(DuplicateScanner::keepRuleText(rule));
+        connect(action, &QAction::triggered, this, [this, rule] { m_scanner->selectCopies(rule); });
+    }
+    // Opened without a nested event loop (QPushButton::setMenu runs one): a screen reader's
+    // "Press" returns at once and can then choose among the menu's items.
+    connect(m_selectCopies, &QPushButton::clicked, rules, [this, rules] {
+        rules->popup(m_selectCopies->mapToGlobal(QPoint(0, m_selectCopies->height())));
+    });
+
+    // Ticking every copy of a group stays allowed, but the confirmation says so first and its
+    // button says what it does.
     setConfirmationTexts(
         [this] {
             return QStringLiteral("Delete ") + QString::number(m_scanner->selectedCount()) +
                    QStringLiteral(" duplicate files?");
         },
         [this] {
-            return formatByteCount(m_scanner->selectedSize()) + QStringLiteral(" will be moved to Trash.");
+            QString message =
+                formatByteCount(m_scanner->selectedSize()) + QStringLiteral(" will be moved to Trash.");
+            if (const qsizetype lost = m_scanner->groupsLosingEveryCopy(); lost > 0)
+                message.prepend(QString::number(lost) + QStringLiteral(" groups would lose every copy\n"));
+            return message;
         });
+    setConfirmButtonText([this] {
+        return m_scanner->groupsLosingEveryCopy() > 0 ? QStringLiteral("Move All Copies to Trash")
+                                                      : QString();
+    });
     m_model->regroup();
+}
+
+DuplicateFoldersDialog* DuplicatesTabView::chooseFolders() {
+    auto* dialog = new DuplicateFoldersDialog(m_scanner->folders(), m_scanner->host(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] {
+        const QList<ChosenFolder> folders = dialog->folders();
+        QString error;
+        if (!DuplicateFolders::save(DuplicateFolders::fileFor(m_scanner->host()), m_scanner->host(), folders,
+                                    &error)) {
+            // The choice still holds until the program ends; the user hears it was not kept.
+            auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Folders not saved"),
+                                        QStringLiteral("The folders could not be saved: ") + error,
+                                        QMessageBox::Ok, this);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->open();
+        }
+        m_scanner->setFolders(folders);
+        m_scope->setText(m_scanner->scopeText());
+        m_scope->setToolTip(m_scope->text());
+        m_list->viewport()->update(); // the locks follow the reference folders
+    });
+    dialog->open();
+    return dialog;
+}
+
+void DuplicatesTabView::refreshFreeable() {
+    const qint64 bytes = m_scanner->isScanning() ? 0 : m_scanner->freeableSize();
+    m_freeable->setText(bytes > 0 ? formatByteCount(bytes) +
+                                        QStringLiteral(" can be freed by keeping one copy of each")
+                                  : QString());
+    m_freeable->setAccessibleName(m_freeable->text());
+    m_freeable->setVisible(bytes > 0);
 }
 
 DuplicateGroupHeader* DuplicatesTabView::groupHeader(const QString& key) const {

@@ -3,9 +3,11 @@
 #include "ui/ResultTabFrame.h"
 
 class QLabel;
+class QPushButton;
 
 namespace lintbrook {
 
+class DuplicateFoldersDialog;
 class DuplicateGroupHeader;
 class DuplicateRow;
 class DuplicateScanner;
@@ -15,10 +17,13 @@ class GroupedListModel;
 class GroupedListView;
 } // namespace ui
 
-// The Duplicates tab: "Find Duplicates" with progress and status and the note of what it scans;
+// The Duplicates tab: "Find Duplicates" and "Choose Folders…" with progress and status and the
+// note of what it scans;
 // the groups of copies, largest files first, each under a pinned header, one row per copy marked
-// "Keep" or, once ticked, "Delete"; and the bottom bar acting on the ticked copies ("Mark Safe",
-// "Deselect All", "Delete Selected" after a confirmation). Nothing is ticked by the view itself.
+// "Keep" or, once ticked, "Delete"; the bytes keeping one copy of each would free beside the
+// status; and the bottom bar acting on the ticked copies ("Select Copies" by a rule, "Mark
+// Safe", "Deselect All", "Delete Selected" after a confirmation that warns first when a group
+// would lose every copy). Nothing is ticked until the user asks.
 // Owns its scanner; every change to the data goes through the scanner's operations.
 class DuplicatesTabView : public ui::ResultTabFrame {
     Q_OBJECT
@@ -34,13 +39,21 @@ public:
     // The ticked copies: how many and their total size.
 
     // The parts, for tests and tools; the widgets are found by object name: "duplicateList",
-    // "scopeNote", "emptyHint".
+    // "scopeNote", "emptyHint", "freeableSize", "selectCopies" (its menu "selectCopiesMenu").
     [[nodiscard]] ui::GroupedListModel* model() const { return m_model; }
     [[nodiscard]] DuplicateRow* rowDelegate() const { return m_rows; }
     [[nodiscard]] DuplicateGroupHeader* groupHeader(const QString& key) const;
 
+    // "Choose Folders…": opens the dialog (window-modal, deleting itself when closed); "Save" in
+    // it keeps the list in the program's config folder and the next scan walks it.
+    DuplicateFoldersDialog* chooseFolders();
+
 private:
+    void refreshFreeable();
+
     DuplicateScanner* m_scanner;
+    QLabel* m_freeable = nullptr;
+    QPushButton* m_selectCopies = nullptr;
     ui::GroupedListModel* m_model = nullptr;
     DuplicateRow* m_rows = nullptr;
     ui::GroupedListView* m_list = nullptr;
