@@ -113,8 +113,10 @@ struct StuckScan {
 // The tab `tab`'s scanner over `system`, whose home holds what makes that scanner run its tools.
 StuckScan stuckScan(const QString& tab, const testing::FakeSystem& system, SafeList& safeList) {
     if (tab == QLatin1String("orphans")) {
-        system.homeFile(QStringLiteral("Library/Caches/com.gone.Tool/cache.db"), "cache");
-        auto scanner = std::make_unique<OrphanScanner>(system.host(), &safeList);
+        system.homeFile(QStringLiteral(".cache/com.gone.Tool/cache.db"), "cache");
+        Host host = system.host();
+        host.setProfile(Profile::Linux); // the profile that scans ~/.cache
+        auto scanner = std::make_unique<OrphanScanner>(host, &safeList);
         auto* raw = scanner.get();
         return {std::move(scanner), [raw] { raw->scan(); }};
     }

@@ -59,12 +59,20 @@ struct Home {
     }
 };
 
+// The home's Library is scanned with the macOS profile only; its groups are the view's fullest
+// case, so these scans run that profile on every platform.
+Host macHost(const FakeSystem& system) {
+    Host host = system.host();
+    host.setProfile(Profile::macOS);
+    return host;
+}
+
 // The view over a scan of `home`, shown at the window's size.
 struct Tab {
     OrphanTabView view;
 
     explicit Tab(Home& home)
-        : view(new OrphanScanner(home.system.host(), &home.safeList)) {
+        : view(new OrphanScanner(macHost(home.system), &home.safeList)) {
         view.resize(1000, 700);
         view.show();
     }
