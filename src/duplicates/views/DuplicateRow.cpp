@@ -75,7 +75,7 @@ void DuplicateRow::paintContent(QPainter* painter, const QStyleOptionViewItem& o
         QFontMetrics(caption).elidedText(ui::oneLine(item.detail), Qt::ElideMiddle, detailWidth));
 
     if (endsGroup(index)) {
-        painter->setPen(QColor(0, 0, 0, 30));
+        painter->setPen(ui::hairline(30));
         painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(),
                           option.rect.bottom());
     }
