@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lintbrook {
 
@@ -74,8 +75,9 @@ CategoryHeader::CategoryHeader(const Category& category, std::function<qint64(co
     m_count = ui::secondaryCaption(QString(), this);
     row->addWidget(m_count);
     m_size = ui::secondaryCaption(QString(), this);
-    // Room for the widest size text ("999.9 MB") at the user's font size.
-    m_size->setFixedWidth(QFontMetrics(m_size->font()).horizontalAdvance(QStringLiteral("999.9 MB")) + 8);
+    // Room for the widest size text ("999.9 MB") at the user's font size, 70 at the least.
+    m_size->setFixedWidth(
+        std::max(70, QFontMetrics(m_size->font()).horizontalAdvance(QStringLiteral("999.9 MB")) + 8));
     m_size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_size);
     m_all = ui::borderedButton(QStringLiteral("All"), ui::smallCaptionFont(), this);
