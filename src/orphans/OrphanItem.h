@@ -97,9 +97,9 @@ struct Category {
 
     // The eight categories of the Library, in display order.
     [[nodiscard]] static const QList<Category>& all();
-    // What the Orphans tab groups by on this platform: the eight, then on Linux the six Linux
-    // folders (a Linux scan fills only those; empty groups are not shown).
-    [[nodiscard]] static const QList<Category>& shown();
+    // What the Orphans tab groups by for a scan with `profile`: the eight of the Library on
+    // macOS, the six Linux folders on Linux (the folders that profile scans).
+    [[nodiscard]] static const QList<Category>& shown(Profile profile);
 };
 
 // One orphan candidate: a file or folder in the user's Library that no installed application
