@@ -72,9 +72,11 @@ ContentView::ContentView(QWidget* parent)
 
     auto* bar = new QWidget(this);
     bar->setAutoFillBackground(true);
-    QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, ui::windowBackground());
-    bar->setPalette(barPalette);
+    ui::followPalette(bar, [bar] {
+        QPalette barPalette = bar->palette();
+        barPalette.setColor(QPalette::Window, ui::windowBackground());
+        bar->setPalette(barPalette);
+    });
     auto* barLayout = new QHBoxLayout(bar);
     barLayout->setContentsMargins(12, 6, 12, 6);
     barLayout->setSpacing(0);

@@ -2,6 +2,7 @@
 
 #include "app/ContentView.h"
 #include "app/SingleInstance.h"
+#include "core/Host.h"
 #include "core/Trash.h"
 
 #include <QApplication>
@@ -47,6 +48,10 @@ QIcon LintbrookApp::icon() {
 }
 
 void LintbrookApp::applyLook() {
+    // On Linux the desktop's own style, palette (light or dark) and font apply: the platform theme
+    // gives them, and every colour of the window is taken from that palette.
+    if (kPlatformProfile == Profile::Linux)
+        return;
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QPalette palette = QApplication::style()->standardPalette();
     palette.setColor(QPalette::Window, QColor(0xEC, 0xEC, 0xEC));

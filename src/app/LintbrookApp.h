@@ -29,7 +29,8 @@ public:
     static const QString& appId();
     // The application icon, drawn by the project and bundled into the binary.
     static QIcon icon();
-    // Style and palette shared by the app, the screenshot tool and the view tests.
+    // Style, palette and font shared by the app, the screenshot tool and the view tests: on macOS
+    // a fixed light look; on Linux nothing is forced (the desktop's own look applies).
     static void applyLook();
     static int run(int argc, char** argv);
 };

@@ -160,15 +160,14 @@ const QList<Category>& Category::all() {
     return categories;
 }
 
-const QList<Category>& Category::shown() {
-    static const QList<Category> categories = [] {
-        QList<Category> list = all();
-        if (kPlatformProfile == Profile::Linux)
-            for (LibraryLocation location : kLinuxLocations)
-                list.append(categoryOf(location));
+const QList<Category>& Category::shown(Profile profile) {
+    static const QList<Category> linux = [] {
+        QList<Category> list;
+        for (LibraryLocation location : kLinuxLocations)
+            list.append(categoryOf(location));
         return list;
     }();
-    return categories;
+    return profile == Profile::Linux ? linux : all();
 }
 
 QString OrphanItem::formattedSize() const {

@@ -29,8 +29,9 @@ inline constexpr std::array<SafetyRating, 3> kAllSafetyRatings{SafetyRating::saf
 [[nodiscard]] QString explanation(SafetyRating rating);
 [[nodiscard]] int sortOrder(SafetyRating rating);
 
-// The folders the Orphans scan lists, in display order: the eight of the user's Library, then the
-// six where Linux programs keep their data (listed on Linux only). Each has its label (raw value,
+// The folders the Orphans scan lists, in display order: the eight of the user's Library (scanned
+// with the macOS profile), then the six where Linux programs keep their data (scanned with the
+// Linux profile). Each has its label (raw value,
 // what the scan writes into an item's `location`), its folder below the home, its display name,
 // symbol, description and the rating of what is found there.
 enum class LibraryLocation {
@@ -96,9 +97,9 @@ struct Category {
 
     // The eight categories of the Library, in display order.
     [[nodiscard]] static const QList<Category>& all();
-    // What the Orphans tab groups by on this platform: the eight, then on Linux the six Linux
-    // folders.
-    [[nodiscard]] static const QList<Category>& shown();
+    // What the Orphans tab groups by for a scan with `profile`: the eight of the Library on
+    // macOS, the six Linux folders on Linux (the folders that profile scans).
+    [[nodiscard]] static const QList<Category>& shown(Profile profile);
 };
 
 // One orphan candidate: a file or folder in the user's Library that no installed application

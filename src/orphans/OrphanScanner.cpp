@@ -51,22 +51,19 @@ OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
     : ListScanner<OrphanItem>(std::move(host), safeList, parent) {}
 
 const QList<OrphanScanner::Location>& OrphanScanner::locations(Profile profile) {
-    // The scan's own order, which differs from the display order of the table: one table per
-    // profile, the Linux folders after the Library's.
+    // The scan's own order, which differs from the display order of the table: the Library's
+    // eight on macOS, the six Linux folders on Linux (a Linux home has no Library).
     using enum LibraryLocation;
-    const auto make = [](bool withLinuxFolders) {
-        QList<LibraryLocation> order{applicationSupport, preferences,  caches,        containers,
-                                     groupContainers,    launchAgents, savedAppState, httpStorages};
-        if (withLinuxFolders)
-            for (LibraryLocation location : kLinuxLocations)
-                order.append(location);
+    const auto make = [](auto order) {
         QList<Location> scanned;
         for (LibraryLocation location : order)
             scanned.append({pathSuffix(location), rawValue(location), location});
         return scanned;
     };
-    static const QList<Location> macOrder = make(false);
-    static const QList<Location> linuxOrder = make(true);
+    static const QList<Location> macOrder =
+        make(std::array{applicationSupport, preferences, caches, containers, groupContainers, launchAgents,
+                        savedAppState, httpStorages});
+    static const QList<Location> linuxOrder = make(kLinuxLocations);
     return profile == Profile::Linux ? linuxOrder : macOrder;
 }
 

@@ -15,10 +15,10 @@ namespace lintbrook {
 class SafeList;
 struct SkipNotes;
 
-// The model behind the Orphans tab. scan() lists eight folders of the user's Library on a
-// background thread and keeps every entry that no installed application, system component or
-// safe-list entry claims, sized and rated; the list is published once, largest first. The
-// actions (select, mark safe, move to Trash) run on the main thread.
+// The model behind the Orphans tab. scan() lists the leftover folders of the profile (eight of
+// the user's Library on macOS, six Linux data folders on Linux) on a background thread and keeps every entry
+// that no installed application, system component or safe-list entry claims, sized and rated; the list is
+// published once, largest first. The actions (select, mark safe, move to Trash) run on the main thread.
 class OrphanScanner : public ListScanner<OrphanItem> {
 public:
     // One scanned Library folder: the path below the home folder and the label its items carry.
@@ -53,7 +53,8 @@ public:
     // What the scans so far found installed. Read only while no scan runs.
     [[nodiscard]] const AppInventory& inventory() const { return *m_inventory; }
 
-    // The eight Library folders, in scan order, then with the Linux profile the six Linux folders.
+    // The folders a scan lists, in scan order: the eight Library folders with the macOS profile,
+    // the six Linux folders with the Linux profile.
     [[nodiscard]] static const QList<Location>& locations(Profile profile);
     // Entries whose lower-cased name starts with one of these (lower-cased) are system data.
     [[nodiscard]] static const QStringList& systemPrefixes();

@@ -43,7 +43,7 @@ void CheckRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                              const QModelIndex& index) const {
     painter->save();
     if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(option.rect, QColor(0, 0, 0, 10));
+        painter->fillRect(option.rect, hairline(10));
     if (option.state & QStyle::State_HasFocus) {
         // The keyboard's current row (Space ticks it, Enter reveals it).
         painter->setPen(QPen(withOpacity(color(NamedColor::accent), 0.8), 1));

@@ -138,7 +138,13 @@ private:
 class SafeListRowDelegate : public CheckRowDelegate {
 public:
     explicit SafeListRowDelegate(QObject* parent)
-        : CheckRowDelegate(Metrics{12, 30, 36, 34}, parent) {}
+        : CheckRowDelegate(Metrics{12, 30, 36, rowHeight()}, parent) {}
+
+    // The path's line with 9 above and below, and at least the tick box's 34.
+    static int rowHeight() {
+        return std::max({34, QFontMetrics(bodyFont()).height() + 18,
+                         rowTagSize(QStringLiteral("Orphans")).height() + 12});
+    }
 
 protected:
     void paintContent(QPainter* painter, const QStyleOptionViewItem& option, const QRect& content,

@@ -55,7 +55,8 @@ void ScanHeader::addAfterStatus(QWidget* widget) {
 }
 
 QPushButton* ScanHeader::addButton(const QString& text, const QString& symbol) {
-    auto* button = new QPushButton(symbolIcon(symbol), text, this);
+    auto* button = new QPushButton(text, this);
+    setSymbol(button, symbol);
     button->setFont(bodyFont());
     button->setEnabled(!m_scanner->isScanning());
     m_layout->insertWidget(m_layout->indexOf(m_progress), button);

@@ -1,10 +1,13 @@
 #include "ui/Style.h"
 
 #include "core/FileAccess.h"
+#include "core/Host.h"
 #include "ui/ChosenButton.h"
 #include "ui/Colors.h"
 #include "ui/Symbols.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFontInfo>
 #include <QFrame>
@@ -12,14 +15,26 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
 
 namespace lintbrook::ui {
 
 namespace {
 
+// A text style `pixels` high on the macOS scale (body 13). On macOS the size is fixed; on Linux
+// it follows the desktop's own font, scaled by the same ratio to its size, so a user who set a
+// larger font gets every style larger.
 QFont sizedFont(int pixels, int weight = QFont::Normal) {
-    QFont font;
-    font.setPixelSize(pixels);
+    QFont font = kPlatformProfile == Profile::Linux ? QApplication::font() : QFont();
+    if (kPlatformProfile == Profile::Linux) {
+        const qreal ratio = pixels / 13.0;
+        if (font.pointSizeF() > 0)
+            font.setPointSizeF(std::max<qreal>(6, font.pointSizeF() * ratio));
+        else
+            font.setPixelSize(std::max(8, qRound(font.pixelSize() * ratio)));
+    } else {
+        font.setPixelSize(pixels);
+    }
     font.setWeight(static_cast<QFont::Weight>(weight));
     return font;
 }
@@ -60,59 +75,123 @@ QFont weighted(QFont font, QFont::Weight weight) {
     return font;
 }
 
+namespace {
+
+// Calls `apply` again whenever the application's palette changes (the desktop switched between
+// light and dark), for as long as `owner` lives.
+class PaletteFollower : public QObject {
+public:
+    PaletteFollower(QObject* owner, std::function<void()> apply)
+        : QObject(owner)
+        , m_apply(std::move(apply)) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
+            m_apply();
+        return false;
+    }
+
+private:
+    std::function<void()> m_apply;
+};
+
+} // namespace
+
+void followPalette(QObject* owner, std::function<void()> apply) {
+    apply();
+    new PaletteFollower(owner, std::move(apply));
+}
+
+void setTextColor(QWidget* widget, std::function<QColor()> ink) {
+    followPalette(widget, [widget, ink = std::move(ink)] {
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::WindowText, ink());
+        widget->setPalette(palette);
+    });
+}
+
+void setSymbol(QAbstractButton* button, const QString& symbol) {
+    static const char* const kSymbol = "lintbrook.symbol";
+    const bool followed = button->property(kSymbol).isValid();
+    button->setProperty(kSymbol, symbol);
+    const auto apply = [button] { button->setIcon(symbolIcon(button->property(kSymbol).toString())); };
+    if (followed)
+        apply();
+    else
+        followPalette(button, apply);
+}
+
 QLabel* secondaryCaption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setFont(captionFont());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, secondaryText());
-    label->setPalette(palette);
+    setTextColor(label, [] { return secondaryText(); });
     return label;
 }
 
 QPushButton* prominentButton(const QString& text, const QString& symbol, NamedColor tint, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFont(bodyFont());
-    if (!symbol.isEmpty()) {
-        button->setIcon(symbolIcon(symbol, Qt::white));
+    if (!symbol.isEmpty())
         button->setIconSize(QSize(14, 14));
-    }
-    const QColor fill = color(tint);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                       " border-radius: 6px; padding: 4px 12px; }"
-                       "QPushButton:pressed { background: %2; }"
-                       "QPushButton:disabled { background: %3; color: rgba(255,255,255,0.8); }")
-            .arg(cssColor(fill), cssColor(fill.darker(120)), cssColor(withOpacity(fill, 0.4))));
+    followPalette(button, [button, symbol, tint] {
+        // On Linux the accent fill takes the palette's own text-on-highlight colour, and a meaning
+        // colour's fill (lighter on a dark palette) white or black, whichever reads better on it.
+        const QColor fill = color(tint);
+        QColor ink = Qt::white;
+        if (kPlatformProfile == Profile::Linux) {
+            if (tint == NamedColor::accent)
+                ink = QApplication::palette().color(QPalette::HighlightedText);
+            else if (contrastRatio(Qt::black, fill) > contrastRatio(Qt::white, fill))
+                ink = Qt::black;
+        }
+        if (!symbol.isEmpty())
+            button->setIcon(symbolIcon(symbol, ink));
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %4; border: none;"
+                                             " border-radius: 6px; padding: 4px 12px; }"
+                                             "QPushButton:pressed { background: %2; }"
+                                             "QPushButton:disabled { background: %3; color: %5; }")
+                                  .arg(cssColor(fill), cssColor(fill.darker(120)),
+                                       cssColor(withOpacity(fill, 0.4)), cssColor(ink),
+                                       cssColor(withOpacity(ink, 0.8))));
+    });
     return button;
 }
 
 // The bordered look, for a push button (`kind` "QPushButton", padded 2 × 8) or an icon-only tool
-// button ("QToolButton", padded 2 × 4).
+// button ("QToolButton", padded 2 × 4): faint washes and a border of the palette's text colour.
 QString borderedSheet(const QString& kind, int padH) {
-    return QStringLiteral("%1 { background: rgba(0,0,0,0.05); border: 1px solid rgba(0,0,0,0.18);"
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    return QStringLiteral("%1 { background: %3; border: 1px solid %4;"
                           " border-radius: 5px; padding: 2px %2px; }"
-                          "%1:pressed { background: rgba(0,0,0,0.14); }"
-                          "%1:disabled { color: rgba(0,0,0,0.3); }")
+                          "%1:pressed { background: %5; }"
+                          "%1:disabled { color: %6; }")
         .arg(kind)
-        .arg(padH);
+        .arg(padH)
+        .arg(cssColor(withOpacity(ink, 0.05)), cssColor(withOpacity(ink, 0.18)),
+             cssColor(withOpacity(ink, 0.14)), cssColor(withOpacity(ink, 0.3)));
 }
 
 QPushButton* borderedButton(const QString& text, const QFont& font, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setFont(font);
-    button->setStyleSheet(borderedSheet(QStringLiteral("QPushButton"), 8));
+    followPalette(button,
+                  [button] { button->setStyleSheet(borderedSheet(QStringLiteral("QPushButton"), 8)); });
     return button;
 }
 
 QToolButton* borderedIconButton(const QString& symbol, const QString& accessibleName, int iconSize,
                                 QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(symbolIcon(symbol));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setAccessibleName(accessibleName);
     button->setToolTip(accessibleName);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(borderedSheet(QStringLiteral("QToolButton"), 4));
+    setSymbol(button, symbol);
+    followPalette(button,
+                  [button] { button->setStyleSheet(borderedSheet(QStringLiteral("QToolButton"), 4)); });
     return button;
 }
 
@@ -124,7 +203,7 @@ QPushButton* plainButton(const QString& text, QWidget* parent) {
 
 QToolButton* iconButton(const QString& symbol, const QString& accessibleName, int iconSize, QWidget* parent) {
     auto* button = new QToolButton(parent);
-    button->setIcon(symbolIcon(symbol));
+    setSymbol(button, symbol);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setAutoRaise(true);
     button->setAccessibleName(accessibleName);
@@ -209,14 +288,14 @@ EmptyState::EmptyState(const QString& symbol, const QString& text, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->addStretch(1);
     auto* icon = new QLabel(this);
-    icon->setPixmap(symbolPixmap(symbol, 40, secondaryText(), devicePixelRatioF()));
     icon->setAlignment(Qt::AlignCenter);
+    followPalette(icon, [this, icon, symbol] {
+        icon->setPixmap(symbolPixmap(symbol, 40, secondaryText(), devicePixelRatioF()));
+    });
     layout->addWidget(icon);
     m_text = new QLabel(text, this);
     m_text->setAlignment(Qt::AlignCenter);
-    QPalette palette = m_text->palette();
-    palette.setColor(QPalette::WindowText, secondaryText());
-    m_text->setPalette(palette);
+    setTextColor(m_text, [] { return secondaryText(); });
     layout->addWidget(m_text);
     layout->addStretch(1);
 }
@@ -289,9 +368,7 @@ QWidget* divider(QWidget* parent) {
     line->setFrameShape(QFrame::HLine);
     line->setFrameShadow(QFrame::Plain);
     line->setFixedHeight(1);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::WindowText, QColor(0, 0, 0, 40));
-    line->setPalette(palette);
+    setTextColor(line, [] { return hairline(); });
     return line;
 }
 

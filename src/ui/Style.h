@@ -9,12 +9,14 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QWidget>
+#include <functional>
 
 namespace lintbrook::ui {
 
 // Text styles (pixel sizes of a desktop UI: title2 17 bold, title3 15, body 13, caption 11,
-// smaller caption 10). The bundled fonts draw every digit at one width, so sizes in a column
-// line up without a font feature (which Qt 6.4 cannot select).
+// smaller caption 10). On Linux body is the desktop's own font and the others keep their ratio to
+// it, so they follow the size the user chose. The bundled fonts draw every digit at one width, so sizes in a
+// column line up without a font feature (which Qt 6.4 cannot select).
 [[nodiscard]] QFont title2Font();
 [[nodiscard]] QFont title3Font();
 [[nodiscard]] QFont bodyFont();
@@ -26,6 +28,16 @@ namespace lintbrook::ui {
 [[nodiscard]] QString oneLine(const QString& text);
 // `font` at `weight` (medium, semibold).
 [[nodiscard]] QFont weighted(QFont font, QFont::Weight weight);
+
+// Calls `apply` now and again whenever the application's palette changes (the desktop went dark
+// or light), for as long as `owner` lives: for colours a widget was given once (a style sheet, a
+// text colour) rather than asked for at each paint.
+void followPalette(QObject* owner, std::function<void()> apply);
+// Gives `widget` the text colour `ink` returns, now and after each palette change.
+void setTextColor(QWidget* widget, std::function<QColor()> ink);
+
+// Shows `symbol` as `button`'s icon, drawn again in the new colours after a palette change.
+void setSymbol(QAbstractButton* button, const QString& symbol);
 
 // A label in caption font and the secondary colour (status lines, counts, sizes).
 [[nodiscard]] QLabel* secondaryCaption(const QString& text, QWidget* parent = nullptr);

@@ -233,13 +233,19 @@ private Q_SLOTS:
         QCOMPARE(m_items.first().name, QStringLiteral("removedtool")); // 64 KB inside: the largest
     }
 
-    // The six folders are scanned after the eight, and the removed packages are told, not offered.
+    // Only the six Linux folders are scanned — no step names a folder of the macOS Library — and
+    // the removed packages are told, not offered.
     void statusLine() {
-        QCOMPARE(m_statuses.mid(9, 6),
-                 (QStringList{
-                     QStringLiteral("Scanning Cache..."), QStringLiteral("Scanning Config..."),
-                     QStringLiteral("Scanning Local State..."), QStringLiteral("Scanning Local Data..."),
-                     QStringLiteral("Scanning Flatpak Data..."), QStringLiteral("Scanning Snap Data...")}));
+        QCOMPARE(
+            m_statuses.mid(0, 7),
+            (QStringList{QStringLiteral("Gathering installed apps..."), QStringLiteral("Scanning Cache..."),
+                         QStringLiteral("Scanning Config..."), QStringLiteral("Scanning Local State..."),
+                         QStringLiteral("Scanning Local Data..."), QStringLiteral("Scanning Flatpak Data..."),
+                         QStringLiteral("Scanning Snap Data...")}));
+        QCOMPARE(m_statuses.size(), 8);
+        for (LibraryLocation location : kAllLibraryLocations)
+            for (const QString& status : std::as_const(m_statuses))
+                QVERIFY2(!status.contains(rawValue(location)), qPrintable(status));
         QVERIFY2(m_statuses.last().startsWith(QStringLiteral("Found 9 orphans (")),
                  qPrintable(m_statuses.last()));
         QVERIFY2(m_statuses.last().endsWith(

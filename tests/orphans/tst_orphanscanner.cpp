@@ -39,6 +39,14 @@ QStringList keys(const QList<OrphanItem>& items) {
     return list;
 }
 
+// The Library's folders are scanned with the macOS profile only: the scans of this file run it on
+// every platform.
+Host macHost(const FakeSystem& system) {
+    Host host = system.host();
+    host.setProfile(Profile::macOS);
+    return host;
+}
+
 const OrphanItem* find(const QList<OrphanItem>& items, const QString& location, const QString& name) {
     for (const OrphanItem& item : items)
         if (item.location == location && item.name == name)
@@ -106,15 +114,31 @@ private:
     QString m_trashHome;
 
 private Q_SLOTS:
-    // Both profiles find the same leftovers in the Library folders; the Linux one then looks
-    // through its own folders too.
+    // The macOS profile finds the leftovers in the Library's eight folders; the Linux one never
+    // looks there (a Linux home has no Library) and goes through its six folders instead, which
+    // are empty in this home.
     void scanFindsOnlyOrphans_data() {
         QTest::addColumn<Profile>("profile");
-        QTest::newRow("macos") << Profile::macOS;
-        QTest::newRow("linux") << Profile::Linux;
+        QTest::addColumn<QStringList>("orphans");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("macos") << Profile::macOS << kFixtureOrphans
+                               << QStringList{QStringLiteral("Application Support"),
+                                              QStringLiteral("Preferences"),
+                                              QStringLiteral("Caches"),
+                                              QStringLiteral("Containers"),
+                                              QStringLiteral("Group Containers"),
+                                              QStringLiteral("LaunchAgents"),
+                                              QStringLiteral("Saved App State"),
+                                              QStringLiteral("HTTPStorages")};
+        QTest::newRow("linux") << Profile::Linux << QStringList()
+                               << QStringList{QStringLiteral("Cache"),        QStringLiteral("Config"),
+                                              QStringLiteral("Local State"),  QStringLiteral("Local Data"),
+                                              QStringLiteral("Flatpak Data"), QStringLiteral("Snap Data")};
     }
     void scanFindsOnlyOrphans() {
         QFETCH(Profile, profile);
+        QFETCH(QStringList, orphans);
+        QFETCH(QStringList, steps);
         Fixture fixture;
         Host host = fixture.system.host();
         host.setProfile(profile);
@@ -122,30 +146,20 @@ private Q_SLOTS:
         QList<double> progress;
         const QStringList statuses = scanToEnd(scanner, &progress);
 
-        QCOMPARE(keys(scanner.items()), kFixtureOrphans);
-        QStringList expectedStatuses{
-            QStringLiteral("Gathering installed apps..."), QStringLiteral("Scanning Application Support..."),
-            QStringLiteral("Scanning Preferences..."),     QStringLiteral("Scanning Caches..."),
-            QStringLiteral("Scanning Containers..."),      QStringLiteral("Scanning Group Containers..."),
-            QStringLiteral("Scanning LaunchAgents..."),    QStringLiteral("Scanning Saved App State..."),
-            QStringLiteral("Scanning HTTPStorages..."),    QStringLiteral("Found 9 orphans (482 KB)")};
-        QList<double> expectedProgress{0, 1 / 8.0, 2 / 8.0, 3 / 8.0, 4 / 8.0, 5 / 8.0, 6 / 8.0, 7 / 8.0, 1.0};
-        if (profile == Profile::Linux) {
-            // The six Linux folders follow the eight (nothing in them in this home).
-            expectedStatuses =
-                expectedStatuses.mid(0, 9) +
-                QStringList{
-                    QStringLiteral("Scanning Cache..."),        QStringLiteral("Scanning Config..."),
-                    QStringLiteral("Scanning Local State..."),  QStringLiteral("Scanning Local Data..."),
-                    QStringLiteral("Scanning Flatpak Data..."), QStringLiteral("Scanning Snap Data...")} +
-                expectedStatuses.mid(9);
-            expectedProgress.clear();
-            for (int i = 0; i < 14; ++i)
-                expectedProgress.append(i / 14.0);
-            expectedProgress.append(1.0);
+        QCOMPARE(keys(scanner.items()), orphans);
+        QStringList expectedStatuses{QStringLiteral("Gathering installed apps...")};
+        QList<double> expectedProgress;
+        for (qsizetype i = 0; i < steps.size(); ++i) {
+            expectedStatuses.append(QStringLiteral("Scanning ") + steps[i] + QStringLiteral("..."));
+            expectedProgress.append(static_cast<double>(i) / static_cast<double>(steps.size()));
         }
+        expectedStatuses.append(profile == Profile::Linux ? QStringLiteral("Found 0 orphans (Zero KB)")
+                                                          : QStringLiteral("Found 9 orphans (482 KB)"));
+        expectedProgress.append(1.0);
         QCOMPARE(statuses, expectedStatuses);
         QCOMPARE(progress, expectedProgress);
+        if (profile == Profile::Linux)
+            return; // nothing found: the checks below are the Library's
 
         // Largest first; folders measured by du, files by their own size.
         QCOMPARE(scanner.items().first().name, QStringLiteral("DeepTool"));
@@ -175,7 +189,7 @@ private Q_SLOTS:
         const QString own = SafeList::directoryFor(fixture.system.home());
         QVERIFY(QFile::exists(own + QStringLiteral("/safelist.json")));
         QCOMPARE(QFileInfo(own).fileName(), QStringLiteral("Lintbrook"));
-        OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
         scanToEnd(scanner);
         QVERIFY(!find(scanner.items(), QStringLiteral("Application Support"), QStringLiteral("Lintbrook")));
 
@@ -206,7 +220,7 @@ private Q_SLOTS:
             else
                 QVERIFY(QFile::link(fixture.system.home() + QStringLiteral("/nowhere"), preferences));
         }
-        OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
         const QStringList statuses = scanToEnd(scanner);
         QFile::setPermissions(preferences,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -222,7 +236,7 @@ private Q_SLOTS:
     // claims its data until the tab is left.
     void inventoryKeepsGrowingAcrossScans() {
         Fixture fixture;
-        OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
         scanToEnd(scanner);
         QVERIFY(scanner.inventory().installedApps().contains(QStringLiteral("foobar")));
         QVERIFY(
@@ -234,7 +248,7 @@ private Q_SLOTS:
             !find(scanner.items(), QStringLiteral("Preferences"), QStringLiteral("com.acme.FooBar.plist")));
         QVERIFY(!find(scanner.items(), QStringLiteral("Application Support"), QStringLiteral("OldApp")));
 
-        OrphanScanner fresh(fixture.system.host(), &fixture.safeList);
+        OrphanScanner fresh(macHost(fixture.system), &fixture.safeList);
         scanToEnd(fresh);
         QVERIFY(find(fresh.items(), QStringLiteral("Preferences"), QStringLiteral("com.acme.FooBar.plist")));
     }
@@ -244,7 +258,7 @@ private Q_SLOTS:
     void stuckToolEndsAtItsBound() {
         Fixture fixture;
         const QString du = fixture.system.hangingTool(QStringLiteral("/usr/bin/du"));
-        OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
         scanner.setToolBoundCap(300ms);
         const QStringList statuses = scanToEnd(scanner);
         QCOMPARE(keys(scanner.items()), kFixtureOrphans);
@@ -281,7 +295,7 @@ private Q_SLOTS:
         const QStringList before = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
         SafeList safeList(SafeList::directoryFor(system.home()), system.home());
-        OrphanScanner scanner(system.host(), &safeList);
+        OrphanScanner scanner(macHost(system), &safeList);
         scanToEnd(scanner);
         QCOMPARE(keys(scanner.items()), QStringList{QStringLiteral("HTTPStorages|com.gone.Cookies")});
         for (const OrphanItem& item : scanner.items())
@@ -304,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(::mkdir((caches + "/caf\xe9 cache").constData(), 0700) == 0);
         QVERIFY(::mkdir((caches + "/\xff\xfe").constData(), 0700) == 0);
         SafeList safeList(system.home() + QStringLiteral("/list"));
-        OrphanScanner scanner(system.host(), &safeList);
+        OrphanScanner scanner(macHost(system), &safeList);
         const QStringList statuses = scanToEnd(scanner);
         QCOMPARE(keys(scanner.items()), QStringList{QStringLiteral("Caches|com.gone.Widget")});
         QCOMPARE(statuses.last(), QString::fromUtf8("Found 1 orphans (4 KB) \xE2\x80\x94 2 items with names "
@@ -342,7 +356,7 @@ private Q_SLOTS:
         FakeSystem system;
         fakeDiskUsage(system);
         SafeList safeList(system.home() + QStringLiteral("/elsewhere"));
-        OrphanScanner scanner(system.host(), &safeList);
+        OrphanScanner scanner(macHost(system), &safeList);
         const QStringList statuses = scanToEnd(scanner);
         QVERIFY(scanner.items().isEmpty());
         QCOMPARE(statuses.last(), QStringLiteral("Found 0 orphans (Zero KB)"));
@@ -352,7 +366,7 @@ private Q_SLOTS:
     void selectionByLocation() {
         Fixture fixture;
         fixture.system.homeFile(QStringLiteral("Library/Preferences/net.gone.Other.plist"), "x");
-        OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
         scanToEnd(scanner);
         QSignalSpy selection(&scanner, &Scanner::selectionChanged);
 
@@ -382,7 +396,7 @@ private Q_SLOTS:
 
     void markSelectedSafe() {
         Fixture fixture;
-        OrphanScanner scanner(fixture.system.host(), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
         scanToEnd(scanner);
         const QStringList picked{QStringLiteral("Application Support|OldApp"),
                                  QStringLiteral("Caches|com.gone.Widget"),
@@ -446,7 +460,8 @@ private Q_SLOTS:
         QCOMPARE(scanner.items().size(), 1);
     }
 
-    // The command-line tool end to end, with the real du: one line per orphan, then the summary.
+    // The command-line tool end to end, with the real du: one line per orphan, then the summary
+    // (the macOS profile, which lists the Library this home holds).
     void scanToolPrintsOneLinePerOrphan() {
         Fixture fixture;
         QFile::remove(fixture.system.root() + QStringLiteral("/usr/bin/du"));
@@ -454,7 +469,8 @@ private Q_SLOTS:
         QProcess tool;
         tool.start(QStringLiteral(SCAN_TOOL),
                    {QStringLiteral("orphans"), QStringLiteral("--home"), fixture.system.home(),
-                    QStringLiteral("--root"), fixture.system.root()});
+                    QStringLiteral("--root"), fixture.system.root(), QStringLiteral("--profile"),
+                    QStringLiteral("macos")});
         QVERIFY(tool.waitForFinished(60000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');

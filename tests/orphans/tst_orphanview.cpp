@@ -59,12 +59,21 @@ struct Home {
     }
 };
 
+// The home's Library is scanned with the macOS profile only, and the view groups by the folders
+// its scanner's profile scans; the Library's eight are its fullest case, so these scans run the
+// macOS profile on every platform.
+Host macHost(const FakeSystem& system) {
+    Host host = system.host();
+    host.setProfile(Profile::macOS);
+    return host;
+}
+
 // The view over a scan of `home`, shown at the window's size.
 struct Tab {
     OrphanTabView view;
 
     explicit Tab(Home& home)
-        : view(new OrphanScanner(home.system.host(), &home.safeList)) {
+        : view(new OrphanScanner(macHost(home.system), &home.safeList)) {
         view.resize(1000, 700);
         view.show();
     }
@@ -139,8 +148,33 @@ private Q_SLOTS:
         Home home;
         Tab tab(home);
         QCOMPARE(tab.filterField()->placeholderText(), QStringLiteral("Filter..."));
-        QCOMPARE(tab.view.expandedCategories().size(), Category::shown().size()); // every group open
+        QCOMPARE(tab.view.expandedCategories().size(),
+                 Category::shown(Profile::macOS).size()); // every group open
         QVERIFY(!tab.view.safetyFilter());
+    }
+
+    // With the Linux profile the groups are the six Linux folders: a Library in the home is
+    // neither scanned nor given a group.
+    void linuxProfileGroupsByTheLinuxFolders() {
+        Home home(2);
+        sizedFolder(home.system, QStringLiteral(".cache/gone-tool"), 3);
+        Host host = home.system.host();
+        host.setProfile(Profile::Linux);
+        OrphanTabView view(new OrphanScanner(host, &home.safeList));
+        view.startScan();
+        QTRY_VERIFY_WITH_TIMEOUT(!view.orphanScanner()->isScanning(), 60000);
+        QStringList ids;
+        for (const Category& category : view.model()->categories())
+            ids.append(category.id);
+        QCOMPARE(ids, (QStringList{QStringLiteral("Cache"), QStringLiteral("Config"),
+                                   QStringLiteral("Local State"), QStringLiteral("Local Data"),
+                                   QStringLiteral("Flatpak Data"), QStringLiteral("Snap Data")}));
+        QStringList groups;
+        for (const ui::GroupedListModel::Group& group : view.model()->groups())
+            groups.append(group.key);
+        QCOMPARE(groups, QStringList{QStringLiteral("Cache")});
+        QCOMPARE(view.orphanScanner()->items().size(), 1);
+        QCOMPARE(view.orphanScanner()->items().first().name, QStringLiteral("gone-tool"));
     }
 
     // The program's own tab, as the window creates it: nothing is written to the home folder

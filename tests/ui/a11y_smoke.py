@@ -124,8 +124,8 @@ def orphans_round_trip(app):
     do(row, "Toggle")
     wait_for(lambda: has_state(row, pyatspi.STATE_CHECKED), "Toggle did not tick the row")
 
-    caches = find(app, "heading", "Caches")
-    assert caches is not None, "no header for the Caches group"
+    caches = find(app, "heading", "Cache")
+    assert caches is not None, "no header for the Cache group"
     do(caches, "All")
     selection = find_where(app, lambda n: n.getRoleName() == "label" and n.name.startswith("3 selected ("))
     assert selection is not None, "the selection text does not read '3 selected (...)'"
@@ -143,14 +143,14 @@ def orphans_round_trip(app):
     moved = find(app, "label", "Moved 3 items to Trash", 30)
     assert moved is not None, "the status never read 'Moved 3 items to Trash'"
     home = os.environ["HOME"]
-    assert not os.path.exists(f"{home}/Library/Caches/com.gone.one"), "a ticked cache is still in place"
-    assert os.path.exists(f"{home}/Library/Preferences/com.gone.beta.plist"), "an unticked row went too"
+    assert not os.path.exists(f"{home}/.cache/com.gone.one"), "a ticked cache is still in place"
+    assert os.path.exists(f"{home}/.local/state/com.gone.beta.plist"), "an unticked row went too"
 
 
 def safe_list_round_trip(app):
     """Mark the one orphan left safe, take the mark off in "Safe List…", rescan: it is back."""
     home = os.environ["HOME"]
-    path = f"{home}/Library/Preferences/com.gone.beta.plist"
+    path = f"{home}/.local/state/com.gone.beta.plist"
     row = find(app, "check box", "com.gone.beta.plist")
     assert row is not None, "the orphan left after the move is not listed"
     do(row, "Toggle")

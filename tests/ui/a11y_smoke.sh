@@ -11,13 +11,12 @@ source "$here/xserver.sh"
 trap 'stop_xserver; rm -rf "$home"' EXIT
 export HOME="$home" XDG_RUNTIME_DIR="$home/run" QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-# Orphans for the Orphans tab to find: two caches and two preferences of apps that are gone.
-lib="$home/Library"
-mkdir -p "$lib/Caches/com.gone.one" "$lib/Caches/com.gone.two" "$lib/Preferences"
-head -c 4096 /dev/zero > "$lib/Caches/com.gone.one/blob"
-head -c 2048 /dev/zero > "$lib/Caches/com.gone.two/blob"
-head -c 700 /dev/zero > "$lib/Preferences/com.gone.alpha.plist"
-head -c 300 /dev/zero > "$lib/Preferences/com.gone.beta.plist"
+# Orphans for the Orphans tab to find: two caches and two state files of programs that are gone.
+mkdir -p "$home/.cache/com.gone.one" "$home/.cache/com.gone.two" "$home/.local/state"
+head -c 4096 /dev/zero > "$home/.cache/com.gone.one/blob"
+head -c 2048 /dev/zero > "$home/.cache/com.gone.two/blob"
+head -c 700 /dev/zero > "$home/.local/state/com.gone.alpha.plist"
+head -c 300 /dev/zero > "$home/.local/state/com.gone.beta.plist"
 
 start_xserver "$home"
 

@@ -182,7 +182,7 @@ private Q_SLOTS:
     void nextScanOffersWhatWasRemoved() {
         FakeSystem system;
         system.rootDir(QStringLiteral("/Applications"));
-        const QString gone = system.homeDir(QStringLiteral("Library/Caches/com.gone.app"));
+        const QString gone = system.homeDir(QStringLiteral(".cache/com.gone.app"));
         QVERIFY(writeFile(gone + QStringLiteral("/blob"), QByteArray(2048, 'x')));
         SafeList list(SafeList::directoryFor(system.home()), system.home());
         OrphanScanner scanner(system.host(), &list);

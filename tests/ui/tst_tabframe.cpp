@@ -84,7 +84,8 @@ struct TabCase {
     std::function<std::unique_ptr<BuiltTab>(int fillers)> build;
 };
 
-// Orphans: a fake home whose Library holds leftovers of removed apps; fillers are stale caches.
+// Orphans: a fake home whose Linux data folders hold leftovers of removed programs; fillers are
+// stale caches.
 struct OrphanTab : BuiltTab {
     FakeSystem system;
     SafeList safeList{SafeList::directoryFor(system.home())};
@@ -93,16 +94,16 @@ struct OrphanTab : BuiltTab {
     explicit OrphanTab(int fillers) {
         fakeDiskUsage(system);
         for (int i = 0; i < fillers; ++i)
-            system.homeFile(QStringLiteral("Library/Caches/Stale Cache %1").arg(i, 3, 10, QLatin1Char('0')),
+            system.homeFile(QStringLiteral(".cache/Stale Cache %1").arg(i, 3, 10, QLatin1Char('0')),
                             QByteArray(1000 + i * 10, 'c'));
-        system.homeFile(QStringLiteral("Library/Preferences/com.gone.alpha.plist"), QByteArray(700, 'p'));
-        sizedFolder(system, QStringLiteral("Library/Containers/com.gone.sandbox"), 20);
-        sizedFolder(system, QStringLiteral("Library/Application Support/Gone Editor"), 40);
+        system.homeFile(QStringLiteral(".config/com.gone.alpha.conf"), QByteArray(700, 'p'));
+        sizedFolder(system, QStringLiteral(".var/app/com.gone.sandbox"), 20);
+        sizedFolder(system, QStringLiteral(".local/share/Gone Editor"), 40);
         tab = std::make_unique<OrphanTabView>(new OrphanScanner(system.host(), &safeList));
         view = tab.get();
         rows = tab->rowDelegate();
         itemName = QStringLiteral("com.gone.sandbox");
-        itemPath = system.home() + QStringLiteral("/Library/Containers/com.gone.sandbox");
+        itemPath = system.home() + QStringLiteral("/.var/app/com.gone.sandbox");
         itemRow = [this] {
             for (int row = 0; row < tab->model()->rowCount(); ++row)
                 if (const OrphanItem* item = tab->model()->item(row); item && item->name == itemName)

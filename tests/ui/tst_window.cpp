@@ -223,7 +223,7 @@ private Q_SLOTS:
     // everything a quitting program does after its window closes is part of the test.
     void quitMidScanEndsAtOnce() {
         testing::FakeSystem system;
-        system.homeFile(QStringLiteral("Library/Caches/com.gone.app/blob"), "x"); // sized by du
+        system.homeFile(QStringLiteral(".cache/com.gone.app/blob"), "x"); // sized by du
         const QString du = system.hangingTool(QStringLiteral("/usr/bin/du"));
         QProcess app;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -85,7 +85,7 @@ void CleanupRowDelegate::paintContent(QPainter* painter, const QStyleOptionViewI
     painter->drawText(QRect(left, y, width, caption.height()), Qt::AlignLeft | Qt::AlignVCenter,
                       caption.elidedText(ui::oneLine(item.path), Qt::ElideRight, width));
 
-    painter->setPen(QColor(0, 0, 0, 40));
+    painter->setPen(ui::hairline(40));
     painter->drawLine(option.rect.left() + kDividerIndent, option.rect.bottom(), option.rect.right(),
                       option.rect.bottom());
 }

@@ -32,9 +32,7 @@ DiskRow::DiskRow(const DiskNode& node, const QColor& disc, QWidget* parent)
     layout->addStretch(1);
     auto* size = new QLabel(node.formattedSize(), this);
     size->setFont(ui::bodyFont());
-    QPalette palette = size->palette();
-    palette.setColor(QPalette::WindowText, ui::secondaryText());
-    size->setPalette(palette);
+    ui::setTextColor(size, [] { return ui::secondaryText(); });
     layout->addWidget(size);
     auto* reveal = ui::borderedIconButton(QStringLiteral("folder"),
                                           platformWord(PlatformWord::revealInFileManager), 13, this);

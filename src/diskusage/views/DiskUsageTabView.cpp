@@ -150,7 +150,7 @@ QWidget* DiskUsageTabView::buildCrumbBar() {
     m_revealHovered =
         ui::borderedButton(platformWord(PlatformWord::revealInFileManager), ui::captionFont(), m_crumbBar);
     m_revealHovered->setObjectName(QStringLiteral("revealHovered"));
-    m_revealHovered->setIcon(ui::symbolIcon(QStringLiteral("folder")));
+    ui::setSymbol(m_revealHovered, QStringLiteral("folder"));
     m_revealHovered->setIconSize(QSize(11, 11));
     connect(m_revealHovered, &QPushButton::clicked, this, [this] {
         if (m_hoveredNode)
@@ -161,7 +161,8 @@ QWidget* DiskUsageTabView::buildCrumbBar() {
 }
 
 QWidget* DiskUsageTabView::buildPanel() {
-    auto* panel = filled(new QWidget(this), ui::windowBackground());
+    auto* panel = new QWidget(this);
+    ui::followPalette(panel, [panel] { filled(panel, ui::windowBackground()); });
     panel->setObjectName(QStringLiteral("listPanel"));
     panel->setFixedWidth(380);
     auto* layout = new QVBoxLayout(panel);
@@ -203,14 +204,14 @@ QWidget* DiskUsageTabView::buildPanel() {
     buttons->setSpacing(10);
     auto* reveal = ui::borderedButton(QStringLiteral("Reveal"), ui::bodyFont(), m_details);
     reveal->setObjectName(QStringLiteral("detailsReveal"));
-    reveal->setIcon(ui::symbolIcon(QStringLiteral("folder")));
+    ui::setSymbol(reveal, QStringLiteral("folder"));
     connect(reveal, &QPushButton::clicked, this, [this] {
         if (m_hoveredNode)
             ui::revealInFileManager(m_hoveredNode->path);
     });
     m_detailsOpen = ui::borderedButton(QStringLiteral("Open"), ui::bodyFont(), m_details);
     m_detailsOpen->setObjectName(QStringLiteral("detailsOpen"));
-    m_detailsOpen->setIcon(ui::symbolIcon(QStringLiteral("arrow.right.circle.fill")));
+    ui::setSymbol(m_detailsOpen, QStringLiteral("arrow.right.circle.fill"));
     connect(m_detailsOpen, &QPushButton::clicked, this, [this] {
         if (m_hoveredNode)
             m_scanner->drillInto(DiskNode(*m_hoveredNode));

@@ -29,21 +29,15 @@ QColor overWindow(const QColor& tint, qreal opacity) {
 DuplicateGroupHeader::DuplicateGroupHeader(const DuplicateScanner* scanner, QWidget* parent)
     : ui::GroupHeader(parent)
     , m_scanner(scanner) {
-    const QColor purple = ui::color(NamedColor::purple);
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
     setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, overWindow(purple, 0.04));
-    setPalette(background);
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(8);
 
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(
-        ui::symbolPixmap(QStringLiteral("doc.on.doc.fill"), kIconSize, purple, devicePixelRatioF()));
     symbol->setFixedWidth(18);
     symbol->setAlignment(Qt::AlignCenter);
     row->addWidget(symbol);
@@ -57,18 +51,28 @@ DuplicateGroupHeader::DuplicateGroupHeader(const DuplicateScanner* scanner, QWid
 
     m_count = new QLabel(this);
     m_count->setFont(ui::captionFont());
-    const QColor secondary = ui::secondaryText();
-    m_count->setStyleSheet(QStringLiteral("QLabel { background: rgba(%1, %2, %3, 0.12); border-radius: 6px;"
-                                          " padding: 2px 6px; color: rgba(%4, %5, %6, %7); }")
-                               .arg(purple.red())
-                               .arg(purple.green())
-                               .arg(purple.blue())
-                               .arg(secondary.red())
-                               .arg(secondary.green())
-                               .arg(secondary.blue())
-                               .arg(secondary.alphaF()));
     row->addWidget(m_count);
     row->addStretch(1);
+
+    ui::followPalette(this, [this, symbol] {
+        const QColor purple = ui::color(NamedColor::purple);
+        QPalette background = palette();
+        background.setColor(QPalette::Window, overWindow(purple, 0.04));
+        setPalette(background);
+        symbol->setPixmap(
+            ui::symbolPixmap(QStringLiteral("doc.on.doc.fill"), kIconSize, purple, devicePixelRatioF()));
+        const QColor secondary = ui::secondaryText();
+        m_count->setStyleSheet(
+            QStringLiteral("QLabel { background: rgba(%1, %2, %3, 0.12); border-radius: 6px;"
+                           " padding: 2px 6px; color: rgba(%4, %5, %6, %7); }")
+                .arg(purple.red())
+                .arg(purple.green())
+                .arg(purple.blue())
+                .arg(secondary.red())
+                .arg(secondary.green())
+                .arg(secondary.blue())
+                .arg(secondary.alphaF()));
+    });
 
     // The caption font's digits are all of one width already, so sizes line up.
     m_size = ui::secondaryCaption(QString(), this);

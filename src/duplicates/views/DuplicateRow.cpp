@@ -109,7 +109,7 @@ void DuplicateRow::paintContent(QPainter* painter, const QStyleOptionViewItem& o
                       metrics.elidedText(ui::oneLine(shownText(index)), Qt::ElideMiddle, detailWidth));
 
     if (endsGroup(index)) {
-        painter->setPen(QColor(0, 0, 0, 30));
+        painter->setPen(ui::hairline(30));
         painter->drawLine(option.rect.left(), option.rect.bottom(), option.rect.right(),
                           option.rect.bottom());
     }

@@ -38,9 +38,7 @@ const ui::ResultTabFrame::Setup kSetup{
 QLabel* faintCaption(const QString& text, const QFont& font) {
     auto* label = new QLabel(text);
     label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, ui::withOpacity(ui::secondaryText(), 0.6));
-    label->setPalette(palette);
+    ui::setTextColor(label, [] { return ui::withOpacity(ui::secondaryText(), 0.6); });
     return label;
 }
 

@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lintbrook {
 
@@ -28,9 +29,11 @@ CategoryHeader::CategoryHeader(const Category& category, std::function<qint64(co
     setBackgroundRole(QPalette::Window);
     setForegroundRole(QPalette::WindowText);
     setAutoFillBackground(true);
-    QPalette background = palette();
-    background.setColor(QPalette::Window, ui::windowBackground());
-    setPalette(background);
+    ui::followPalette(this, [this] {
+        QPalette background = palette();
+        background.setColor(QPalette::Window, ui::windowBackground());
+        setPalette(background);
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -46,7 +49,9 @@ CategoryHeader::CategoryHeader(const Category& category, std::function<qint64(co
     row->addWidget(m_toggle);
 
     auto* symbol = new QLabel(this);
-    symbol->setPixmap(ui::symbolPixmap(category.icon, kIconSize, ui::secondaryText(), devicePixelRatioF()));
+    ui::followPalette(symbol, [this, symbol, icon = category.icon] {
+        symbol->setPixmap(ui::symbolPixmap(icon, kIconSize, ui::secondaryText(), devicePixelRatioF()));
+    });
     symbol->setFixedWidth(20);
     symbol->setAlignment(Qt::AlignCenter);
     row->addWidget(symbol);
@@ -70,7 +75,9 @@ CategoryHeader::CategoryHeader(const Category& category, std::function<qint64(co
     m_count = ui::secondaryCaption(QString(), this);
     row->addWidget(m_count);
     m_size = ui::secondaryCaption(QString(), this);
-    m_size->setFixedWidth(70);
+    // Room for the widest size text ("999.9 MB") at the user's font size, 70 at the least.
+    m_size->setFixedWidth(
+        std::max(70, QFontMetrics(m_size->font()).horizontalAdvance(QStringLiteral("999.9 MB")) + 8));
     m_size->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(m_size);
     m_all = ui::borderedButton(QStringLiteral("All"), ui::smallCaptionFont(), this);
@@ -98,8 +105,7 @@ void CategoryHeader::setExpanded(bool expanded) {
     if (expanded == m_expanded)
         return;
     m_expanded = expanded;
-    m_toggle->setIcon(
-        ui::symbolIcon(expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right")));
+    ui::setSymbol(m_toggle, expanded ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"));
     const QString action = expanded ? QStringLiteral("Collapse") : QStringLiteral("Expand");
     m_toggle->setAccessibleName(action);
     m_toggle->setToolTip(action);

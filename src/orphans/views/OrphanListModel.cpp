@@ -11,13 +11,25 @@ OrphanListModel::OrphanListModel(OrphanScanner* scanner, QObject* parent)
           new ui::RecordListModel<OrphanItem>(scanner), [this] { return grouping(); }, parent)
     , m_scanner(scanner) {
     sourceModel()->setParent(this);
-    setGroupTitle([](const QString& id) {
-        for (const Category& category : Category::shown())
+    setGroupTitle([this](const QString& id) {
+        for (const Category& category : categories())
             if (category.id == id)
                 return category.name;
         return id;
     });
     sourceReset();
+}
+
+const QList<Category>& OrphanListModel::categories() const {
+    return Category::shown(m_scanner->host().profile());
+}
+
+const Category& OrphanListModel::category(const QString& id) const {
+    const QList<Category>& shown = categories();
+    for (const Category& category : shown)
+        if (category.id == id)
+            return category;
+    return shown.constLast();
 }
 
 void OrphanListModel::sourceReset() {
@@ -48,7 +60,7 @@ void OrphanListModel::setSafetyFilter(std::optional<SafetyRating> rating) {
 
 QSet<QString> OrphanListModel::expandedCategories() const {
     QSet<QString> ids;
-    for (const Category& category : Category::shown())
+    for (const Category& category : categories())
         if (isExpanded(category.id))
             ids.insert(category.id);
     return ids;
@@ -65,16 +77,16 @@ bool OrphanListModel::passesFilters(int sourceRow) const {
 
 QList<ui::GroupedListModel::Group> OrphanListModel::grouping() const {
     const QList<OrphanItem>& items = m_scanner->items();
-    const QList<Category>& categories = Category::shown();
-    QList<Group> groups(categories.size());
-    for (qsizetype c = 0; c < categories.size(); ++c)
-        groups[c].key = categories[c].id;
+    const QList<Category>& shown = categories();
+    QList<Group> groups(shown.size());
+    for (qsizetype c = 0; c < shown.size(); ++c)
+        groups[c].key = shown[c].id;
 
     for (int row = 0; row < items.size(); ++row) {
         if (!passesFilters(row))
             continue;
-        for (qsizetype c = 0; c < categories.size(); ++c) {
-            if (categories[c].id == items[row].location) {
+        for (qsizetype c = 0; c < shown.size(); ++c) {
+            if (shown[c].id == items[row].location) {
                 groups[c].sourceRows.append(row);
                 break;
             }

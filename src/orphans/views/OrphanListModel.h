@@ -29,6 +29,11 @@ public:
     void setSafetyFilter(std::optional<SafetyRating> rating);
     [[nodiscard]] std::optional<SafetyRating> safetyFilter() const { return m_safetyFilter; }
 
+    // The groups, in display order: the folders the scanner's profile scans.
+    [[nodiscard]] const QList<Category>& categories() const;
+    // The group `id`; the last one for an id no group has.
+    [[nodiscard]] const Category& category(const QString& id) const;
+
     // The ids of the open categories.
     [[nodiscard]] QSet<QString> expandedCategories() const;
 

@@ -71,7 +71,7 @@ void OrphanRow::paintContent(QPainter* painter, const QStyleOptionViewItem& opti
                       Qt::AlignLeft | Qt::AlignVCenter,
                       pathMetrics.elidedText(ui::oneLine(item.path), Qt::ElideMiddle, textWidth));
 
-    painter->setPen(QColor(0, 0, 0, 30));
+    painter->setPen(ui::hairline(30));
     const int y = option.rect.bottom();
     painter->drawLine(option.rect.left() + kDividerIndent, y, option.rect.right(), y);
 }

@@ -24,13 +24,6 @@ const ui::ResultTabFrame::Setup kSetup{
     .emptyText = QStringLiteral("Click Scan to find orphaned files"),
 };
 
-const Category& categoryFor(const QString& id) {
-    for (const Category& category : Category::shown())
-        if (category.id == id)
-            return category;
-    return Category::shown().constLast();
-}
-
 } // namespace
 
 OrphanTabView::OrphanTabView(QWidget* parent)
@@ -75,8 +68,8 @@ OrphanTabView::OrphanTabView(OrphanScanner* scanner, QWidget* parent)
             total += m_scanner->items().at(row).size;
         return total;
     };
-    m_list = new ui::GroupedListView(m_model, m_rows, [totalSize](const QString& id, QWidget* parent) {
-        return new CategoryHeader(categoryFor(id), totalSize, parent);
+    m_list = new ui::GroupedListView(m_model, m_rows, [this, totalSize](const QString& id, QWidget* parent) {
+        return new CategoryHeader(m_model->category(id), totalSize, parent);
     });
     m_list->setObjectName(QStringLiteral("orphanList"));
     m_list->setAccessibleName(QStringLiteral("Orphans"));

@@ -130,7 +130,7 @@ void SecurityRowDelegate::paintContent(QPainter* painter, const QStyleOptionView
     painter->drawText(QRect(left, y, width, heights.path),
                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip, path);
 
-    painter->setPen(QColor(0, 0, 0, 40));
+    painter->setPen(ui::hairline(40));
     painter->drawLine(option.rect.left() + kDividerIndent, option.rect.bottom(), option.rect.right(),
                       option.rect.bottom());
 }

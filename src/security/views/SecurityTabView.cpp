@@ -140,18 +140,20 @@ void SecurityTabView::buildSummary() {
     summary->setSpacing(12);
     for (ThreatLevel level :
          {ThreatLevel::danger, ThreatLevel::warning, ThreatLevel::suspicious, ThreatLevel::clean}) {
-        const QColor tint = ui::color(color(level));
         auto* box = new QWidget(m_summary);
         auto* boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(0, 0, 0, 0);
         boxLayout->setSpacing(3);
         auto* icon = new QLabel(box);
-        icon->setPixmap(ui::symbolPixmap(lintbrook::icon(level), 12, tint, devicePixelRatioF()));
         auto* number = new QLabel(box);
         number->setFont(ui::captionFont());
-        QPalette palette = number->palette();
-        palette.setColor(QPalette::WindowText, tint);
-        number->setPalette(palette);
+        ui::followPalette(box, [this, icon, number, level] {
+            const QColor tint = ui::color(color(level));
+            icon->setPixmap(ui::symbolPixmap(lintbrook::icon(level), 12, tint, devicePixelRatioF()));
+            QPalette palette = number->palette();
+            palette.setColor(QPalette::WindowText, tint);
+            number->setPalette(palette);
+        });
         number->setAccessibleDescription(rawValue(level));
         boxLayout->addWidget(icon);
         boxLayout->addWidget(number);
