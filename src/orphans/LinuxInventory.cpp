@@ -33,7 +33,7 @@ constexpr auto kKeptReasons = std::to_array<KeptRow>({
 });
 
 struct NeverOffered {
-    LibraryLocation location;
+    OrphanLocation location;
     const char* name;
     Kept kind;
 };
@@ -41,49 +41,49 @@ struct NeverOffered {
 // Entries of the Linux folders that are never offered, whatever is installed. Names compare
 // ignoring letter case.
 constexpr auto kNeverOffered = std::to_array<NeverOffered>({
-    {LibraryLocation::xdgConfig, "autostart", Kept::desktop},
-    {LibraryLocation::xdgConfig, "systemd", Kept::desktop},
-    {LibraryLocation::xdgConfig, "environment.d", Kept::desktop},
-    {LibraryLocation::xdgConfig, "dconf", Kept::desktop},
-    {LibraryLocation::xdgConfig, "gtk-2.0", Kept::desktop},
-    {LibraryLocation::xdgConfig, "gtk-3.0", Kept::desktop},
-    {LibraryLocation::xdgConfig, "gtk-4.0", Kept::desktop},
-    {LibraryLocation::xdgConfig, "fontconfig", Kept::desktop},
-    {LibraryLocation::xdgConfig, "pulse", Kept::desktop},
-    {LibraryLocation::xdgConfig, "pipewire", Kept::desktop},
-    {LibraryLocation::xdgConfig, "wireplumber", Kept::desktop},
-    {LibraryLocation::xdgConfig, "ibus", Kept::desktop},
-    {LibraryLocation::xdgConfig, "menus", Kept::desktop},
+    {OrphanLocation::xdgConfig, "autostart", Kept::desktop},
+    {OrphanLocation::xdgConfig, "systemd", Kept::desktop},
+    {OrphanLocation::xdgConfig, "environment.d", Kept::desktop},
+    {OrphanLocation::xdgConfig, "dconf", Kept::desktop},
+    {OrphanLocation::xdgConfig, "gtk-2.0", Kept::desktop},
+    {OrphanLocation::xdgConfig, "gtk-3.0", Kept::desktop},
+    {OrphanLocation::xdgConfig, "gtk-4.0", Kept::desktop},
+    {OrphanLocation::xdgConfig, "fontconfig", Kept::desktop},
+    {OrphanLocation::xdgConfig, "pulse", Kept::desktop},
+    {OrphanLocation::xdgConfig, "pipewire", Kept::desktop},
+    {OrphanLocation::xdgConfig, "wireplumber", Kept::desktop},
+    {OrphanLocation::xdgConfig, "ibus", Kept::desktop},
+    {OrphanLocation::xdgConfig, "menus", Kept::desktop},
     // Every Qt and KDE program writes these, whichever is installed.
-    {LibraryLocation::xdgConfig, "QtProject.conf", Kept::desktop},
-    {LibraryLocation::xdgConfig, "Trolltech.conf", Kept::desktop},
-    {LibraryLocation::xdgConfig, "kdeglobals", Kept::desktop},
-    {LibraryLocation::xdgConfig, "mimeapps.list", Kept::personal},
-    {LibraryLocation::xdgConfig, "user-dirs.dirs", Kept::personal},
-    {LibraryLocation::xdgConfig, "user-dirs.locale", Kept::personal},
-    {LibraryLocation::xdgConfig, "monitors.xml", Kept::personal},
-    {LibraryLocation::xdgConfig, "git", Kept::personal},
-    {LibraryLocation::xdgConfig, "lintbrook", Kept::ownData},
-    {LibraryLocation::xdgData, "applications", Kept::desktop},
-    {LibraryLocation::xdgData, "icons", Kept::desktop},
-    {LibraryLocation::xdgData, "fonts", Kept::desktop},
-    {LibraryLocation::xdgData, "mime", Kept::desktop},
-    {LibraryLocation::xdgData, "systemd", Kept::desktop},
-    {LibraryLocation::xdgData, "dbus-1", Kept::desktop},
-    {LibraryLocation::xdgData, "gvfs-metadata", Kept::desktop},
-    {LibraryLocation::xdgData, "recently-used.xbel", Kept::personal},
-    {LibraryLocation::xdgData, "keyrings", Kept::secrets},
-    {LibraryLocation::xdgData, "flatpak", Kept::installedApps},
-    {LibraryLocation::xdgData, "Trash", Kept::trash},
-    {LibraryLocation::xdgData, "lintbrook", Kept::ownData},
-    {LibraryLocation::xdgCache, "doc", Kept::mountPoint},
-    {LibraryLocation::xdgCache, "thumbnails", Kept::desktop},
-    {LibraryLocation::xdgCache, "fontconfig", Kept::desktop},
-    {LibraryLocation::xdgCache, "mesa_shader_cache", Kept::desktop},
-    {LibraryLocation::xdgCache, "ibus", Kept::desktop},
-    {LibraryLocation::xdgCache, "dconf", Kept::desktop},
-    {LibraryLocation::xdgCache, "lintbrook", Kept::ownData},
-    {LibraryLocation::xdgState, "lintbrook", Kept::ownData},
+    {OrphanLocation::xdgConfig, "QtProject.conf", Kept::desktop},
+    {OrphanLocation::xdgConfig, "Trolltech.conf", Kept::desktop},
+    {OrphanLocation::xdgConfig, "kdeglobals", Kept::desktop},
+    {OrphanLocation::xdgConfig, "mimeapps.list", Kept::personal},
+    {OrphanLocation::xdgConfig, "user-dirs.dirs", Kept::personal},
+    {OrphanLocation::xdgConfig, "user-dirs.locale", Kept::personal},
+    {OrphanLocation::xdgConfig, "monitors.xml", Kept::personal},
+    {OrphanLocation::xdgConfig, "git", Kept::personal},
+    {OrphanLocation::xdgConfig, "lintbrook", Kept::ownData},
+    {OrphanLocation::xdgData, "applications", Kept::desktop},
+    {OrphanLocation::xdgData, "icons", Kept::desktop},
+    {OrphanLocation::xdgData, "fonts", Kept::desktop},
+    {OrphanLocation::xdgData, "mime", Kept::desktop},
+    {OrphanLocation::xdgData, "systemd", Kept::desktop},
+    {OrphanLocation::xdgData, "dbus-1", Kept::desktop},
+    {OrphanLocation::xdgData, "gvfs-metadata", Kept::desktop},
+    {OrphanLocation::xdgData, "recently-used.xbel", Kept::personal},
+    {OrphanLocation::xdgData, "keyrings", Kept::secrets},
+    {OrphanLocation::xdgData, "flatpak", Kept::installedApps},
+    {OrphanLocation::xdgData, "Trash", Kept::trash},
+    {OrphanLocation::xdgData, "lintbrook", Kept::ownData},
+    {OrphanLocation::xdgCache, "doc", Kept::mountPoint},
+    {OrphanLocation::xdgCache, "thumbnails", Kept::desktop},
+    {OrphanLocation::xdgCache, "fontconfig", Kept::desktop},
+    {OrphanLocation::xdgCache, "mesa_shader_cache", Kept::desktop},
+    {OrphanLocation::xdgCache, "ibus", Kept::desktop},
+    {OrphanLocation::xdgCache, "dconf", Kept::desktop},
+    {OrphanLocation::xdgCache, "lintbrook", Kept::ownData},
+    {OrphanLocation::xdgState, "lintbrook", Kept::ownData},
 });
 
 // Well-known names that differ from the package, app or program that writes them.
@@ -192,7 +192,7 @@ QString LinuxInventory::key(const QString& name) {
     return s;
 }
 
-std::optional<QString> LinuxInventory::neverOfferedReason(LibraryLocation location, const QString& name) {
+std::optional<QString> LinuxInventory::neverOfferedReason(OrphanLocation location, const QString& name) {
     for (const NeverOffered& entry : kNeverOffered) {
         if (entry.location != location || name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) != 0)
             continue;
@@ -230,10 +230,10 @@ void LinuxInventory::addSnap(const QString& name) {
     addName(name);
 }
 
-bool LinuxInventory::claims(LibraryLocation location, const QString& name) const {
-    if (location == LibraryLocation::flatpakData)
+bool LinuxInventory::claims(OrphanLocation location, const QString& name) const {
+    if (location == OrphanLocation::flatpakData)
         return m_flatpaks.contains(name.toLower());
-    if (location == LibraryLocation::snapData)
+    if (location == OrphanLocation::snapData)
         return m_snaps.contains(name.toLower());
 
     QStringList candidates{key(name)};

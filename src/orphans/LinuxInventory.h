@@ -35,7 +35,7 @@ public:
     // an installed Flatpak app claims its folder, in ~/snap only an installed snap; elsewhere any
     // installed name does, compared as key() compares, reverse-DNS names also by their last
     // component, and well-known names through their aliases.
-    [[nodiscard]] bool claims(LibraryLocation location, const QString& name) const;
+    [[nodiscard]] bool claims(OrphanLocation location, const QString& name) const;
 
     // Packages removed but not purged: their settings are left in /etc.
     [[nodiscard]] int removedWithSettings() const { return m_removedWithSettings; }
@@ -50,7 +50,7 @@ public:
     // Why an entry of a Linux location is never offered, whatever is installed: desktop
     // infrastructure, secrets, mount points, the user's own settings, this program's own data.
     // nullopt for any other entry.
-    [[nodiscard]] static std::optional<QString> neverOfferedReason(LibraryLocation location,
+    [[nodiscard]] static std::optional<QString> neverOfferedReason(OrphanLocation location,
                                                                    const QString& name);
 
 private:

@@ -25,8 +25,8 @@ constexpr std::array<SafetyRatingRow, 3> kSafetyRatingRows{{
 }};
 static_assert(inDeclarationOrder(kSafetyRatingRows));
 
-struct LibraryLocationRow {
-    LibraryLocation value;
+struct OrphanLocationRow {
+    OrphanLocation value;
     const char* rawValue;
     const char* suffix;
     const char* name;
@@ -36,38 +36,38 @@ struct LibraryLocationRow {
     const char* xdgVariable = "";
 };
 
-constexpr std::array<LibraryLocationRow, 14> kLibraryLocationRows{{
-    {LibraryLocation::caches, "Caches", "/Library/Caches", "Caches", "arrow.triangle.2.circlepath",
+constexpr std::array<OrphanLocationRow, 14> kOrphanLocationRows{{
+    {OrphanLocation::caches, "Caches", "/Library/Caches", "Caches", "arrow.triangle.2.circlepath",
      "Temporary data \u2014 always safe to remove", SafetyRating::safe},
-    {LibraryLocation::httpStorages, "HTTPStorages", "/Library/HTTPStorages", "HTTP Storage", "network",
+    {OrphanLocation::httpStorages, "HTTPStorages", "/Library/HTTPStorages", "HTTP Storage", "network",
      "Web cookies and storage \u2014 safe to remove", SafetyRating::safe},
-    {LibraryLocation::savedAppState, "Saved App State", "/Library/Saved Application State", "Saved App State",
+    {OrphanLocation::savedAppState, "Saved App State", "/Library/Saved Application State", "Saved App State",
      "square.stack", "Window positions \u2014 safe to remove", SafetyRating::safe},
-    {LibraryLocation::preferences, "Preferences", "/Library/Preferences", "Preferences", "gearshape",
+    {OrphanLocation::preferences, "Preferences", "/Library/Preferences", "Preferences", "gearshape",
      "App settings plists \u2014 usually small, low risk", SafetyRating::probablySafe},
-    {LibraryLocation::launchAgents, "LaunchAgents", "/Library/LaunchAgents", "Launch Agents",
+    {OrphanLocation::launchAgents, "LaunchAgents", "/Library/LaunchAgents", "Launch Agents",
      "clock.arrow.circlepath", "Background tasks from deleted apps", SafetyRating::probablySafe},
-    {LibraryLocation::applicationSupport, "Application Support", "/Library/Application Support",
+    {OrphanLocation::applicationSupport, "Application Support", "/Library/Application Support",
      "Application Support", "folder.fill", "App data \u2014 may contain user files",
      SafetyRating::reviewFirst},
-    {LibraryLocation::containers, "Containers", "/Library/Containers", "Containers", "shippingbox",
+    {OrphanLocation::containers, "Containers", "/Library/Containers", "Containers", "shippingbox",
      "Sandboxed app data \u2014 may contain user files", SafetyRating::reviewFirst},
-    {LibraryLocation::groupContainers, "Group Containers", "/Library/Group Containers", "Group Containers",
+    {OrphanLocation::groupContainers, "Group Containers", "/Library/Group Containers", "Group Containers",
      "shippingbox.fill", "Shared sandboxed data", SafetyRating::reviewFirst},
-    {LibraryLocation::xdgCache, "Cache", "/.cache", "Cache", "arrow.triangle.2.circlepath",
+    {OrphanLocation::xdgCache, "Cache", "/.cache", "Cache", "arrow.triangle.2.circlepath",
      "Temporary data of programs \u2014 safe to remove", SafetyRating::safe, "XDG_CACHE_HOME"},
-    {LibraryLocation::xdgConfig, "Config", "/.config", "Config", "gearshape.2",
+    {OrphanLocation::xdgConfig, "Config", "/.config", "Config", "gearshape.2",
      "Settings of removed programs \u2014 low risk", SafetyRating::probablySafe, "XDG_CONFIG_HOME"},
-    {LibraryLocation::xdgState, "Local State", "/.local/state", "Local State", "clock",
+    {OrphanLocation::xdgState, "Local State", "/.local/state", "Local State", "clock",
      "History and logs of removed programs \u2014 low risk", SafetyRating::probablySafe, "XDG_STATE_HOME"},
-    {LibraryLocation::xdgData, "Local Data", "/.local/share", "Local Data", "cylinder.split.1x2",
+    {OrphanLocation::xdgData, "Local Data", "/.local/share", "Local Data", "cylinder.split.1x2",
      "Program data \u2014 may contain user files", SafetyRating::reviewFirst, "XDG_DATA_HOME"},
-    {LibraryLocation::flatpakData, "Flatpak Data", "/.var/app", "Flatpak Data", "shippingbox.circle",
+    {OrphanLocation::flatpakData, "Flatpak Data", "/.var/app", "Flatpak Data", "shippingbox.circle",
      "Data Flatpak keeps after an uninstall \u2014 may contain user files", SafetyRating::reviewFirst},
-    {LibraryLocation::snapData, "Snap Data", "/snap", "Snap Data", "square.stack.3d.up",
+    {OrphanLocation::snapData, "Snap Data", "/snap", "Snap Data", "square.stack.3d.up",
      "Data of removed snaps \u2014 may contain user files", SafetyRating::reviewFirst},
 }};
-static_assert(inDeclarationOrder(kLibraryLocationRows));
+static_assert(inDeclarationOrder(kOrphanLocationRows));
 
 QString text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -75,42 +75,42 @@ QString text(const char* utf8) {
 
 } // namespace
 
-QString rawValue(LibraryLocation location) {
-    return text(rowOf(kLibraryLocationRows, location).rawValue);
+QString rawValue(OrphanLocation location) {
+    return text(rowOf(kOrphanLocationRows, location).rawValue);
 }
 
-std::optional<LibraryLocation> libraryLocationFromRawValue(const QString& rawValue) {
-    return fromRawValue(kLibraryLocationRows, rawValue);
+std::optional<OrphanLocation> orphanLocationFromRawValue(const QString& rawValue) {
+    return fromRawValue(kOrphanLocationRows, rawValue);
 }
 
-QString pathSuffix(LibraryLocation location) {
-    return text(rowOf(kLibraryLocationRows, location).suffix);
+QString pathSuffix(OrphanLocation location) {
+    return text(rowOf(kOrphanLocationRows, location).suffix);
 }
 
-QString xdgVariable(LibraryLocation location) {
-    return text(rowOf(kLibraryLocationRows, location).xdgVariable);
+QString xdgVariable(OrphanLocation location) {
+    return text(rowOf(kOrphanLocationRows, location).xdgVariable);
 }
 
-QString folder(LibraryLocation location, const Host& host) {
+QString folder(OrphanLocation location, const Host& host) {
     const QString variable = xdgVariable(location);
     return variable.isEmpty() ? host.inHome(pathSuffix(location))
                               : host.xdgFolder(variable, pathSuffix(location));
 }
 
-QString displayName(LibraryLocation location) {
-    return text(rowOf(kLibraryLocationRows, location).name);
+QString displayName(OrphanLocation location) {
+    return text(rowOf(kOrphanLocationRows, location).name);
 }
 
-QString icon(LibraryLocation location) {
-    return text(rowOf(kLibraryLocationRows, location).icon);
+QString icon(OrphanLocation location) {
+    return text(rowOf(kOrphanLocationRows, location).icon);
 }
 
-QString description(LibraryLocation location) {
-    return text(rowOf(kLibraryLocationRows, location).description);
+QString description(OrphanLocation location) {
+    return text(rowOf(kOrphanLocationRows, location).description);
 }
 
-SafetyRating rating(LibraryLocation location) {
-    return rowOf(kLibraryLocationRows, location).rating;
+SafetyRating rating(OrphanLocation location) {
+    return rowOf(kOrphanLocationRows, location).rating;
 }
 
 QString rawValue(SafetyRating rating) {
@@ -138,13 +138,13 @@ int sortOrder(SafetyRating rating) {
 }
 
 SafetyRating safetyRatingForLocation(const QString& location) {
-    const std::optional<LibraryLocation> known = libraryLocationFromRawValue(location);
+    const std::optional<OrphanLocation> known = orphanLocationFromRawValue(location);
     return known ? rating(*known) : SafetyRating::reviewFirst;
 }
 
 namespace {
 
-Category categoryOf(LibraryLocation location) {
+Category categoryOf(OrphanLocation location) {
     return {rawValue(location), displayName(location), icon(location), description(location)};
 }
 
@@ -153,7 +153,7 @@ Category categoryOf(LibraryLocation location) {
 const QList<Category>& Category::all() {
     static const QList<Category> categories = [] {
         QList<Category> list;
-        for (LibraryLocation location : kAllLibraryLocations)
+        for (OrphanLocation location : kLibraryLocations)
             list.append(categoryOf(location));
         return list;
     }();
@@ -163,7 +163,7 @@ const QList<Category>& Category::all() {
 const QList<Category>& Category::shown(Profile profile) {
     static const QList<Category> linux = [] {
         QList<Category> list;
-        for (LibraryLocation location : kLinuxLocations)
+        for (OrphanLocation location : kLinuxLocations)
             list.append(categoryOf(location));
         return list;
     }();

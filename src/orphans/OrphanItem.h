@@ -12,7 +12,7 @@
 
 namespace lintbrook {
 
-// How risky it is to delete an orphan, by the Library location it was found in. Declared in
+// How risky it is to delete an orphan, by the location it was found in. Declared in
 // severity order, so the built-in comparison orders ratings as sortOrder() does.
 enum class SafetyRating { safe, probablySafe, reviewFirst };
 
@@ -29,12 +29,12 @@ inline constexpr std::array<SafetyRating, 3> kAllSafetyRatings{SafetyRating::saf
 [[nodiscard]] QString explanation(SafetyRating rating);
 [[nodiscard]] int sortOrder(SafetyRating rating);
 
-// The folders the Orphans scan lists, in display order: the eight of the user's Library (scanned
-// with the macOS profile), then the six where Linux programs keep their data (scanned with the
-// Linux profile). Each has its label (raw value,
-// what the scan writes into an item's `location`), its folder below the home, its display name,
-// symbol, description and the rating of what is found there.
-enum class LibraryLocation {
+// A place where removed programs leave their data, one group of the Orphans list, in display
+// order: the eight folders of the user's Library (scanned with the macOS profile), then the six
+// where Linux programs keep theirs (scanned with the Linux profile). Each has its label (raw
+// value, what the scan writes into an item's `location`), its folder below the home, its display
+// name, symbol, description and the rating of what is found there.
+enum class OrphanLocation {
     caches,
     httpStorages,
     savedAppState,
@@ -51,43 +51,43 @@ enum class LibraryLocation {
     snapData,
 };
 
-inline constexpr std::array<LibraryLocation, 6> kLinuxLocations{
-    LibraryLocation::xdgCache, LibraryLocation::xdgConfig,   LibraryLocation::xdgState,
-    LibraryLocation::xdgData,  LibraryLocation::flatpakData, LibraryLocation::snapData};
+inline constexpr std::array<OrphanLocation, 6> kLinuxLocations{
+    OrphanLocation::xdgCache, OrphanLocation::xdgConfig,   OrphanLocation::xdgState,
+    OrphanLocation::xdgData,  OrphanLocation::flatpakData, OrphanLocation::snapData};
 
-[[nodiscard]] constexpr bool isLinuxLocation(LibraryLocation location) {
-    return location >= LibraryLocation::xdgCache;
+[[nodiscard]] constexpr bool isLinuxLocation(OrphanLocation location) {
+    return location >= OrphanLocation::xdgCache;
 }
 
 // The eight Library folders.
-inline constexpr std::array<LibraryLocation, 8> kAllLibraryLocations{
-    LibraryLocation::caches,      LibraryLocation::httpStorages,   LibraryLocation::savedAppState,
-    LibraryLocation::preferences, LibraryLocation::launchAgents,   LibraryLocation::applicationSupport,
-    LibraryLocation::containers,  LibraryLocation::groupContainers};
+inline constexpr std::array<OrphanLocation, 8> kLibraryLocations{
+    OrphanLocation::caches,      OrphanLocation::httpStorages,   OrphanLocation::savedAppState,
+    OrphanLocation::preferences, OrphanLocation::launchAgents,   OrphanLocation::applicationSupport,
+    OrphanLocation::containers,  OrphanLocation::groupContainers};
 
 // The label ("Saved App State"), also the raw value.
-[[nodiscard]] QString rawValue(LibraryLocation location);
+[[nodiscard]] QString rawValue(OrphanLocation location);
 // The location labelled exactly `rawValue` (case-sensitive); nullopt for any other text.
-[[nodiscard]] std::optional<LibraryLocation> libraryLocationFromRawValue(const QString& rawValue);
+[[nodiscard]] std::optional<OrphanLocation> orphanLocationFromRawValue(const QString& rawValue);
 // The folder below the home ("/Library/Saved Application State"); for the Linux folders the
 // default one, which an XDG variable may move (xdgVariable).
-[[nodiscard]] QString pathSuffix(LibraryLocation location);
+[[nodiscard]] QString pathSuffix(OrphanLocation location);
 // "XDG_CACHE_HOME" for the folders the XDG base-directory variables move; empty for the others.
-[[nodiscard]] QString xdgVariable(LibraryLocation location);
+[[nodiscard]] QString xdgVariable(OrphanLocation location);
 // Where the location is for `host`: the XDG variable's folder or the home followed by pathSuffix.
-[[nodiscard]] QString folder(LibraryLocation location, const Host& host);
+[[nodiscard]] QString folder(OrphanLocation location, const Host& host);
 // The group's title ("HTTP Storage").
-[[nodiscard]] QString displayName(LibraryLocation location);
-[[nodiscard]] QString icon(LibraryLocation location);
-[[nodiscard]] QString description(LibraryLocation location);
-[[nodiscard]] SafetyRating rating(LibraryLocation location);
+[[nodiscard]] QString displayName(OrphanLocation location);
+[[nodiscard]] QString icon(OrphanLocation location);
+[[nodiscard]] QString description(OrphanLocation location);
+[[nodiscard]] SafetyRating rating(OrphanLocation location);
 
-// The rating of everything found in the Library location labelled `location` (exact,
+// The rating of everything found in the location labelled `location` (exact,
 // case-sensitive): caches and web storage are safe, preferences and launch agents probably safe,
 // anything else — application data, containers — is to be reviewed first.
 [[nodiscard]] SafetyRating safetyRatingForLocation(const QString& location);
 
-// A group of the Orphans list: one per scanned Library location. `id` is the location label the
+// A group of the Orphans list: one per scanned location. `id` is the location label the
 // scan gives its items.
 struct Category {
     QString id;

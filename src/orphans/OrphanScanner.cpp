@@ -50,20 +50,14 @@ OrphanScanner::OrphanScanner(QObject* parent)
 OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
     : ListScanner<OrphanItem>(std::move(host), safeList, parent) {}
 
-const QList<OrphanScanner::Location>& OrphanScanner::locations(Profile profile) {
+const QList<OrphanLocation>& OrphanScanner::locations(Profile profile) {
     // The scan's own order, which differs from the display order of the table: the Library's
     // eight on macOS, the six Linux folders on Linux (a Linux home has no Library).
-    using enum LibraryLocation;
-    const auto make = [](auto order) {
-        QList<Location> scanned;
-        for (LibraryLocation location : order)
-            scanned.append({pathSuffix(location), rawValue(location), location});
-        return scanned;
-    };
-    static const QList<Location> macOrder =
-        make(std::array{applicationSupport, preferences, caches, containers, groupContainers, launchAgents,
-                        savedAppState, httpStorages});
-    static const QList<Location> linuxOrder = make(kLinuxLocations);
+    using enum OrphanLocation;
+    static const QList<OrphanLocation> macOrder{applicationSupport, preferences,     caches,
+                                                containers,         groupContainers, launchAgents,
+                                                savedAppState,      httpStorages};
+    static const QList<OrphanLocation> linuxOrder(kLinuxLocations.begin(), kLinuxLocations.end());
     return profile == Profile::Linux ? linuxOrder : macOrder;
 }
 
@@ -266,7 +260,7 @@ QList<OrphanItem> OrphanScanner::scanDir(const QString& path, const QString& loc
         });
 }
 
-QList<OrphanItem> OrphanScanner::scanLinuxDir(LibraryLocation location, const SafeList& safeList,
+QList<OrphanItem> OrphanScanner::scanLinuxDir(OrphanLocation location, const SafeList& safeList,
                                               const LinuxInventory& inventory, const Host& host,
                                               const ToolLimits& limits, SkipNotes* notes) {
     // An XDG variable may move a folder anywhere, but only inside the home is it one program's
@@ -295,18 +289,18 @@ void OrphanScanner::scan() {
             linuxInventory->gather(host, link.limits().stop);
 
         // One step per location, the bar moving on by one share each.
-        const QList<Location>& all = locations(host.profile());
+        const QList<OrphanLocation>& all = locations(host.profile());
         const ToolLimits sizing = link.limits().forRun(kSizingBound);
         QList<OrphanItem> found;
         SkipNotes notes;
         QList<ScanStep<QList<OrphanItem>>> steps;
         for (qsizetype i = 0; i < all.size(); ++i)
-            steps.append({QStringLiteral("Scanning ") + all[i].label + QStringLiteral("..."),
+            steps.append({QStringLiteral("Scanning ") + rawValue(all[i]) + QStringLiteral("..."),
                           static_cast<double>(i) / static_cast<double>(all.size()), [&, location = all[i]] {
-                              return isLinuxLocation(location.place)
-                                         ? scanLinuxDir(location.place, *list, *linuxInventory, host, sizing,
+                              return isLinuxLocation(location)
+                                         ? scanLinuxDir(location, *list, *linuxInventory, host, sizing,
                                                         &notes)
-                                         : scanDir(host.inHome(location.suffix), location.label, *list,
+                                         : scanDir(folder(location, host), rawValue(location), *list,
                                                    *inventory, host, sizing, &notes);
                           }});
         if (!runSteps(link, steps, found))

@@ -21,13 +21,6 @@ struct SkipNotes;
 // published once, largest first. The actions (select, mark safe, move to Trash) run on the main thread.
 class OrphanScanner : public ListScanner<OrphanItem> {
 public:
-    // One scanned Library folder: the path below the home folder and the label its items carry.
-    struct Location {
-        QString suffix;
-        QString label;
-        LibraryLocation place;
-    };
-
     // The process's home, system root and shared safe list.
     explicit OrphanScanner(QObject* parent = nullptr);
     // For tests and tools: `safeList` (nullptr: the shared one) must outlive every scan this
@@ -55,7 +48,7 @@ public:
 
     // The folders a scan lists, in scan order: the eight Library folders with the macOS profile,
     // the six Linux folders with the Linux profile.
-    [[nodiscard]] static const QList<Location>& locations(Profile profile);
+    [[nodiscard]] static const QList<OrphanLocation>& locations(Profile profile);
     // Entries whose lower-cased name starts with one of these (lower-cased) are system data.
     [[nodiscard]] static const QStringList& systemPrefixes();
     // Entries named like one of these, ignoring letter case, are system data.
@@ -83,7 +76,7 @@ public:
     // claimed by anything `inventory` found installed, sized and rated like scanDir's. An XDG
     // variable that names a folder outside the home, or one that leads there through a link,
     // names no leftover location: nothing is listed there, and `notes` gets the variable.
-    [[nodiscard]] static QList<OrphanItem> scanLinuxDir(LibraryLocation location, const SafeList& safeList,
+    [[nodiscard]] static QList<OrphanItem> scanLinuxDir(OrphanLocation location, const SafeList& safeList,
                                                         const LinuxInventory& inventory, const Host& host,
                                                         const ToolLimits& limits = {},
                                                         SkipNotes* notes = nullptr);

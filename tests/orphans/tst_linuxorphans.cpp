@@ -243,7 +243,7 @@ private Q_SLOTS:
                          QStringLiteral("Scanning Local Data..."), QStringLiteral("Scanning Flatpak Data..."),
                          QStringLiteral("Scanning Snap Data...")}));
         QCOMPARE(m_statuses.size(), 8);
-        for (LibraryLocation location : kAllLibraryLocations)
+        for (OrphanLocation location : kLibraryLocations)
             for (const QString& status : std::as_const(m_statuses))
                 QVERIFY2(!status.contains(rawValue(location)), qPrintable(status));
         QVERIFY2(m_statuses.last().startsWith(QStringLiteral("Found 9 orphans (")),
@@ -267,12 +267,12 @@ private Q_SLOTS:
         inventory.gather(host);
         QStringList config;
         for (const OrphanItem& item :
-             OrphanScanner::scanLinuxDir(LibraryLocation::xdgConfig, fixture.safeList, inventory, host))
+             OrphanScanner::scanLinuxDir(OrphanLocation::xdgConfig, fixture.safeList, inventory, host))
             config.append(item.path);
         QCOMPARE(config, QStringList{elsewhere + QStringLiteral("/config/movedtool")});
         QStringList cache;
         for (const OrphanItem& item :
-             OrphanScanner::scanLinuxDir(LibraryLocation::xdgCache, fixture.safeList, inventory, host))
+             OrphanScanner::scanLinuxDir(OrphanLocation::xdgCache, fixture.safeList, inventory, host))
             cache.append(item.name);
         cache.sort();
         QCOMPARE(cache, (QStringList{QStringLiteral("gimp"), QStringLiteral("removedtool")}));

@@ -23,7 +23,7 @@ class GroupedListView;
 } // namespace ui
 
 // The Orphans tab: Scan with progress and status and the "Filter..." field; the safety pills
-// and "Select All Safe"; the found items grouped by Library location under collapsible,
+// and "Select All Safe"; the found items grouped by location under collapsible,
 // pinned headers; and the bottom bar acting on the selection ("Mark Safe", "Deselect",
 // "Move to Trash" after a confirmation). Owns its scanner; every change to the data goes
 // through the scanner's operations.
