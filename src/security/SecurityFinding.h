@@ -53,6 +53,8 @@ struct SecurityFinding {
     // shell start-up file, or a private key, authorized_keys, known_hosts or the client
     // configuration in an SSH folder. Such a file is reviewed, never moved from this tab.
     [[nodiscard]] bool isVital() const;
+    // What its row shows beside the name, for assistive technology: "<rating>: <detail> — <path>".
+    [[nodiscard]] QString accessibleDescription() const;
 };
 
 } // namespace lintbrook
