@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <utility>
 
@@ -319,6 +320,25 @@ protected:
         if (removed > 0)
             Q_EMIT itemsChanged();
         return removed;
+    }
+
+    // Puts `replacement` in the place of the record `id` (keeping that id and its tick), or removes
+    // that record when there is none; nothing when no record has that id.
+    void replaceItem(const QUuid& id, std::optional<Record> replacement) {
+        const auto found =
+            std::find_if(m_items.begin(), m_items.end(), [&id](const Record& item) { return item.id == id; });
+        if (found == m_items.end())
+            return;
+        if (!replacement) {
+            removeWhere([&id](const Record& item) { return item.id == id; });
+            return;
+        }
+        count(*found, found->selected ? -1 : 0);
+        replacement->id = id;
+        replacement->selected = found->selected;
+        *found = std::move(*replacement);
+        count(*found, found->selected ? 1 : 0);
+        Q_EMIT itemsChanged();
     }
 
     // "Mark Safe" written once: adds the ticked rows' paths to the safe list, drops those rows and

@@ -6,6 +6,7 @@
 #include "core/Host.h"
 #include "security/PersistenceItems.h"
 #include "security/ProgramVerdict.h"
+#include "security/Remedies.h"
 #include "security/SecurityChecks.h"
 
 #include <QSet>
@@ -37,8 +38,11 @@ PersistenceItem autostartItem(const QString& path, const QString& fileName,
                             .detail = {},
                             .threat = ThreatLevel::clean};
     // An entry that never starts is clean whatever its program; its row still names the program.
-    const QString wouldStart = kind + QStringLiteral(" → ") + verdict.program +
-                               (verdict.realPath.isEmpty() ? QStringLiteral(" (MISSING)") : QString());
+    const QString wouldStart =
+        exec.trimmed().isEmpty()
+            ? kind
+            : kind + QStringLiteral(" → ") + verdict.program +
+                  (verdict.realPath.isEmpty() ? QStringLiteral(" (MISSING)") : QString());
     const QString tryExec = entry->value(QStringLiteral("TryExec"));
 
     if (entry->isTrue(QStringLiteral("Hidden")) ||
@@ -63,7 +67,7 @@ PersistenceItem autostartItem(const QString& path, const QString& fileName,
 } // namespace
 
 PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, std::stop_token stop) {
-    const QString userFolder = host.inHome(QStringLiteral("/.config/autostart"));
+    const QString userFolder = userAutostartFolder(host);
     const QString systemFolder = host.system(QStringLiteral("/etc/xdg/autostart"));
     PersistenceItems items;
     QSet<QByteArray> userEntries;
@@ -86,6 +90,8 @@ PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, 
                 autostartItem(folder + QLatin1Char('/') + entry.name, entry.name, desktop, host, packages);
             if (entry.hiddenName)
                 markHiddenName(item.finding, folder, entry.name);
+            else if (folder == systemFolder && item.finding.threat != ThreatLevel::clean)
+                item.finding.remedy = Remedy::disableAutostartForMe;
             items.append(std::move(item));
         }
     }

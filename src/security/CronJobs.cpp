@@ -7,6 +7,7 @@
 #include "core/Host.h"
 #include "security/PersistenceItems.h"
 #include "security/ProgramVerdict.h"
+#include "security/Remedies.h"
 #include "security/SecurityChecks.h"
 
 #include <QFileInfo>
@@ -49,11 +50,17 @@ PersistenceItem cronJob(const QString& name, const QString& path, const QString&
     return {finding, verdict.realPath};
 }
 
+// The jobs of the system cron table `file`, each row with `adminCommand`, which stops it, when
+// it is not clean.
 void appendCronTable(PersistenceItems& items, const QString& name, const QString& file, const QString& path,
-                     const Host& host, const DpkgDatabase& packages) {
-    for (const QString& line : textLines(file))
-        if (const std::optional<CronLine> job = parseCronLine(line, true))
-            items.append(cronJob(name, path, line, *job, host, packages));
+                     const QString& adminCommand, const Host& host, const DpkgDatabase& packages) {
+    for (const QString& line : textLines(file)) {
+        if (const std::optional<CronLine> job = parseCronLine(line, true)) {
+            PersistenceItem item = cronJob(name, path, line, *job, host, packages);
+            withAdminCommand(item.finding, adminCommand);
+            items.append(std::move(item));
+        }
+    }
 }
 } // namespace
 
@@ -113,7 +120,9 @@ Findings scanCronJobs(const Audit& audit) {
 PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages, std::stop_token stop) {
     PersistenceItems items;
     const QString crontab = host.system(QStringLiteral("/etc/crontab"));
-    appendCronTable(items, QStringLiteral("crontab"), crontab, rulePath(crontab), host, packages);
+    // A line of the shared table is edited out; a file of /etc/cron.d or a run-parts folder goes.
+    appendCronTable(items, QStringLiteral("crontab"), crontab, rulePath(crontab),
+                    QStringLiteral("sudoedit /etc/crontab (remove the line)"), host, packages);
 
     const QString cronD = host.system(QStringLiteral("/etc/cron.d"));
     for (const FolderEntry& found : sortedFolderEntries(cronD)) {
@@ -131,7 +140,8 @@ PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages,
                           {}});
             continue;
         }
-        appendCronTable(items, entry, path, path, host, packages);
+        appendCronTable(items, entry, path, path,
+                        QStringLiteral("sudo rm ") + shellQuoted(host.realPathOf(path)), host, packages);
     }
 
     for (const auto& [realFolder, kind] : kRunPartsFolders) {
@@ -161,6 +171,7 @@ PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages,
                 judgeCommand({{realPath}, realPath}, SearchPath::system, host, packages);
             finding.detail = startsDetail(kind, verdict);
             finding.threat = verdict.threat;
+            withAdminCommand(finding, QStringLiteral("sudo rm ") + shellQuoted(realPath));
             items.append({finding, verdict.realPath});
         }
     }

@@ -4,6 +4,7 @@
 // regular file of bounded size, and nothing it names is ever loaded.
 #include "core/FileAccess.h"
 #include "core/Host.h"
+#include "security/Remedies.h"
 #include "security/SecurityChecks.h"
 
 #include <QFile>
@@ -83,6 +84,8 @@ Findings scanPreload(const Audit& audit) {
                                               (present ? QString() : QStringLiteral(" (MISSING)")),
                                     .threat = ThreatLevel::danger};
             keyByRule(finding, library);
+            withAdminCommand(finding, QStringLiteral("sudoedit /etc/ld.so.preload (remove ") + library +
+                                          QLatin1Char(')'));
             findings.append(std::move(finding));
         }
     }

@@ -103,21 +103,25 @@ SecurityFinding publicKey(const QString& name, const QString& path) {
                            .threat = ThreatLevel::clean};
 }
 
-std::optional<SecurityFinding> privateKey(const QString& name, const QString& path) {
+std::optional<SecurityFinding> privateKey(const QString& name, const QString& path, const Host& host) {
     // The permissions that guard a key are those of the file a link leads to; a link's own
     // mode means nothing.
     struct stat info {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0)
         return std::nullopt;
     const unsigned mode = info.st_mode & 07777;
-    if ((mode & 077) != 0)
-        return SecurityFinding{
+    if ((mode & 077) != 0) {
+        SecurityFinding finding{
             .name = name,
             .path = path,
             .category = kSSHCategory,
             .detail =
                 QStringLiteral("Private key with TOO OPEN permissions (%1) — should be 600").arg(mode, 0, 8),
             .threat = ThreatLevel::warning};
+        if (host.isLinux())
+            finding.remedy = Remedy::fixPermissions;
+        return finding;
+    }
     return SecurityFinding{.name = name,
                            .path = path,
                            .category = kSSHCategory,
@@ -143,7 +147,7 @@ Findings scanSSHKeys(const Audit& audit) {
         } else if (entry.startsWith(QLatin1String("known_hosts")) ||
                    entry.startsWith(QLatin1String("config")) || entry.startsWith(QLatin1Char('.'))) {
             continue;
-        } else if (std::optional<SecurityFinding> key = privateKey(entry, path)) {
+        } else if (std::optional<SecurityFinding> key = privateKey(entry, path, host)) {
             findings.append(*key);
         }
     }

@@ -34,6 +34,10 @@ const QSet<QString>& systemStartupFiles() {
 
 } // namespace
 
+QString SecurityFinding::accessibleDescription() const {
+    return rawValue(threat) + QStringLiteral(": ") + detail + QStringLiteral(" — ") + path;
+}
+
 bool SecurityFinding::namesFile() const {
     // A listening process is named "/proc/<pid>".
     static const QRegularExpression process(QStringLiteral("^/proc/[0-9]+$"));

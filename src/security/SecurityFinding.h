@@ -8,6 +8,15 @@
 
 namespace lintbrook {
 
+// What the user can do about a finding beside moving its file to the Trash, where the check
+// knows a fix that fits (security/Remedies.h carries it out).
+enum class Remedy {
+    none,
+    disableAutostartForMe, // a system autostart entry: a hidden entry of its name for this user
+    disableUserUnit,       // a user systemd unit: disabled through the user's service manager
+    fixPermissions,        // a private key others can read: mode 600
+};
+
 // One thing the security audit found. `path` is what the safe list and the Trash key on; most
 // checks put an absolute path there, some a pseudo-path that names no file ("crontab", a bundle
 // identifier, "/proc/<pid>").
@@ -28,6 +37,8 @@ struct SecurityFinding {
     // What `path` named when the scan ended; its move checks it (set by the scan's end, unknown for
     // a pseudo-path, which is never moved).
     FileIdentity identity{};
+    // What the check offers as a fix; set only where one fits.
+    Remedy remedy = Remedy::none;
 
     // Findings may name system files outside the home (launch daemons, units, /etc/cron.d files):
     // those are kept, with their identity as reached through their parent folder's own path.
@@ -42,6 +53,8 @@ struct SecurityFinding {
     // shell start-up file, or a private key, authorized_keys, known_hosts or the client
     // configuration in an SSH folder. Such a file is reviewed, never moved from this tab.
     [[nodiscard]] bool isVital() const;
+    // What its row shows beside the name, for assistive technology: "<rating>: <detail> — <path>".
+    [[nodiscard]] QString accessibleDescription() const;
 };
 
 } // namespace lintbrook

@@ -2,6 +2,7 @@
 
 #include "core/SafeList.h"
 #include "core/Trash.h"
+#include "security/Remedies.h"
 #include "security/SecurityChecks.h"
 
 namespace lintbrook {
@@ -153,6 +154,45 @@ void SecurityScanner::trashSelected() {
             return trash::moveToTrashWithFallback(failed, host);
         },
         [](const SecurityFinding& finding) { return !finding.namesFile() || finding.isVital(); });
+}
+
+Remedy SecurityScanner::remedyOf(const QUuid& id) const {
+    for (const SecurityFinding& finding : findings())
+        if (finding.id == id)
+            return finding.remedy;
+    return Remedy::none;
+}
+
+bool SecurityScanner::applyRemedy(const QUuid& id) {
+    if (isScanning())
+        return false;
+    const auto found = std::find_if(findings().begin(), findings().end(),
+                                    [&id](const SecurityFinding& finding) { return finding.id == id; });
+    if (found == findings().end() || found->remedy == Remedy::none)
+        return false;
+    const double progressBefore = progress();
+    (void)Scanner::beginScan(security::remedyLabel(found->remedy) + QStringLiteral(": ") + found->name +
+                             QStringLiteral("..."));
+    // Like a move, a fix the user asked for runs to its end; only its result is dropped when the
+    // scanner is gone.
+    startJobToTheEnd(this, [finding = *found, host = host(), home = host().home(),
+                            progressBefore](const ScanLink<SecurityScanner>& link) {
+        const security::RemedyOutcome outcome = security::applyRemedy(finding, host, link.limits());
+        QList<SecurityFinding> fresh;
+        if (std::optional<SecurityFinding> row =
+                security::rescanFinding(finding, outcome, security::Audit(host, link.limits())))
+            fresh.append(*row);
+        // The new row passes the home boundary as a scan's rows do, and records what it names.
+        detail::keepWithinHome(fresh, home);
+        link.post([id = finding.id, fresh, outcome, progressBefore](SecurityScanner& self) {
+            std::optional<SecurityFinding> row;
+            if (!fresh.isEmpty() && !self.safeList().isSafe(fresh.first().safeListKey()))
+                row = fresh.first();
+            self.replaceItem(id, std::move(row));
+            self.Scanner::finishScan(outcome.message, progressBefore);
+        });
+    });
+    return true;
 }
 
 } // namespace lintbrook

@@ -59,6 +59,17 @@ public:
     // names nothing leaves the list; those that could not be moved stay, still selected.
     void trashSelected() override;
 
+    // The fix the finding `id` offers beside the Trash (Remedies.h); Remedy::none for a finding it
+    // does not know.
+    [[nodiscard]] Remedy remedyOf(const QUuid& id) const;
+    // Carries out the finding's fix in the background, the scanner busy meanwhile as during a
+    // move; then runs again the check that made the finding and puts its new row in its place (or
+    // drops it when that check no longer finds it, or the safe list holds it). The status says
+    // what was done, or why nothing was; a refused fix leaves the row as the rescan finds it.
+    // Returns false and does nothing while a scan or a move runs, or when the finding offers no
+    // fix.
+    bool applyRemedy(const QUuid& id);
+
 private:
     QList<SecurityCheck> m_checks;
 };

@@ -6,6 +6,7 @@
 #include "core/Host.h"
 #include "security/PersistenceItems.h"
 #include "security/ProgramVerdict.h"
+#include "security/Remedies.h"
 #include "security/SecurityChecks.h"
 
 #include <QFile>
@@ -319,6 +320,20 @@ QList<UnitScope> unitScopes(const Host& host) {
     };
 }
 
+// What can be done about a unit that is not clean: the user's own unit file is disabled through
+// the user's service manager; a system unit only an administrator can disable, so its row says how.
+void offerRemedy(SecurityFinding& finding, const UnitScope& scope, const Host& host) {
+    if (finding.threat == ThreatLevel::clean || !isUnitName(finding.name))
+        return;
+    if (!scope.user) {
+        withAdminCommand(finding, QStringLiteral("sudo systemctl disable --now ") + finding.name);
+        return;
+    }
+    if (isInside(finding.path, host.inHome(QStringLiteral("/.config/systemd/user"))) ||
+        isInside(finding.path, host.inHome(QStringLiteral("/.local/share/systemd/user"))))
+        finding.remedy = Remedy::disableUserUnit;
+}
+
 } // namespace
 
 PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, std::stop_token stop) {
@@ -360,6 +375,8 @@ PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, st
             if (std::optional<PersistenceItem> item = unitItem(unit, folder, scope, host, packages)) {
                 if (unit.hiddenName)
                     markHiddenName(item->finding, folder, unit.name);
+                else
+                    offerRemedy(item->finding, scope, host);
                 items.append(*item);
             }
         }

@@ -55,8 +55,14 @@ public:
             if (!detail::canTick(item))
                 return {}; // a row without a tick box
             return item.selected ? Qt::Checked : Qt::Unchecked;
-        case Qt::ToolTipRole:
         case Qt::AccessibleDescriptionRole:
+            // What the row paints beside its name, where the record says more than its path (a
+            // finding's rating and detail), so that a screen reader hears it too.
+            if constexpr (requires { item.accessibleDescription(); })
+                return item.accessibleDescription();
+            else
+                return item.path;
+        case Qt::ToolTipRole:
         case PathRole:
             return item.path;
         case SourceRowRole:

@@ -101,7 +101,7 @@ public:
             return {};
         if (isHeader())
             return m_view->groupActions(m_row);
-        return {toggleAction(), kRevealAction};
+        return QStringList{toggleAction(), kRevealAction, setFocusAction()} + m_view->rowActions(m_row);
     }
     void doAction(const QString& name) override {
         if (!isValid())
@@ -112,6 +112,11 @@ public:
             m_view->toggleRow(m_row);
         } else if (name == kRevealAction) {
             m_view->revealRow(m_row);
+        } else if (name == setFocusAction()) {
+            m_view->setCurrentIndex(index());
+            m_view->setFocus(Qt::OtherFocusReason);
+        } else {
+            m_view->triggerRowAction(m_row, name);
         }
     }
     [[nodiscard]] QStringList keyBindingsForAction(const QString& name) const override {
@@ -210,6 +215,23 @@ void ResultListView::revealRow(int row) {
     if (!model() || row < 0 || row >= model()->rowCount() || isHeaderRow(row))
         return;
     revealInFileManager(model()->index(row, 0).data(PathRole).toString());
+}
+
+void ResultListView::setRowActions(std::function<QStringList(int)> names,
+                                   std::function<void(int, const QString&)> run) {
+    m_rowActionNames = std::move(names);
+    m_runRowAction = std::move(run);
+}
+
+QStringList ResultListView::rowActions(int row) const {
+    if (!m_rowActionNames || !model() || row < 0 || row >= model()->rowCount() || isHeaderRow(row))
+        return {};
+    return m_rowActionNames(row);
+}
+
+void ResultListView::triggerRowAction(int row, const QString& name) {
+    if (m_runRowAction && rowActions(row).contains(name))
+        m_runRowAction(row, name);
 }
 
 void ResultListView::toggleGroupAt(int) {}

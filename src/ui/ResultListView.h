@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QHash>
 #include <QListView>
+#include <functional>
 
 namespace lintbrook::ui {
 
@@ -14,8 +15,10 @@ class CheckRowDelegate;
 // - the keyboard does what the mouse does: Space ticks the current row (or opens and closes a
 //   group header), Enter reveals it in the file manager;
 // - assistive technology sees each row as a list item named by its text, with its tick as a
-//   checkable, checked state; its actions are "Toggle" (ticks it) and "Reveal", and a group
-//   header's are its group's actions ("All", "None") and "Collapse" or "Expand".
+//   checkable, checked state; its actions are "Toggle" (ticks it), "Reveal", "SetFocus" (makes it
+//   the current row, which the selection bar's row actions act on) and the tab's own actions for
+//   that row, and a group header's are its group's actions ("All", "None") and "Collapse" or
+//   "Expand".
 class ResultListView : public QListView {
     Q_OBJECT
 
@@ -33,6 +36,13 @@ public:
     [[nodiscard]] virtual QStringList groupActions(int row) const;
     // Runs the named action of a group header row; false when it has none by that name.
     virtual bool triggerGroupAction(int row, const QString& name);
+
+    // A tab's own actions on one item row, offered on the accessibility bus beside "Toggle" and
+    // "Reveal": `names(row)` gives the row's (none for most), `run(row, name)` carries one out.
+    void setRowActions(std::function<QStringList(int row)> names,
+                       std::function<void(int row, const QString& name)> run);
+    [[nodiscard]] QStringList rowActions(int row) const;
+    void triggerRowAction(int row, const QString& name);
 
     // The accessible interface of `row`, made on first use and kept until the rows change.
     [[nodiscard]] QAccessibleInterface* rowInterface(int row) const;
@@ -53,6 +63,8 @@ private:
     void forgetRowInterfaces();
 
     mutable QHash<int, QAccessible::Id> m_rowInterfaces;
+    std::function<QStringList(int)> m_rowActionNames;
+    std::function<void(int, const QString&)> m_runRowAction;
 };
 
 } // namespace lintbrook::ui

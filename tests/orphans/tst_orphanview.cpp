@@ -440,7 +440,11 @@ private Q_SLOTS:
         QAccessibleActionInterface* actions = row->actionInterface();
         QVERIFY(actions);
         QCOMPARE(actions->actionNames(),
-                 (QStringList{QAccessibleActionInterface::toggleAction(), QStringLiteral("Reveal")}));
+                 (QStringList{QAccessibleActionInterface::toggleAction(), QStringLiteral("Reveal"),
+                              QAccessibleActionInterface::setFocusAction()}));
+        // SetFocus makes the row the current one, which the selection bar's row actions act on.
+        actions->doAction(QAccessibleActionInterface::setFocusAction());
+        QCOMPARE(tab.list()->currentIndex().row(), sandbox);
         actions->doAction(QAccessibleActionInterface::toggleAction());
         QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
         QVERIFY(tab.model()->item(sandbox)->selected);

@@ -282,6 +282,39 @@ private Q_SLOTS:
         QVERIFY(list->visualRect(list->model()->index(0, 0)).width() >= list->viewport()->width() - 1);
     }
 
+    // The bar's fix button follows the current row: hidden for a row without a fix, named by the
+    // fix for one with it, in the Tab order; pressed, it fixes that row, whose rescanned state
+    // takes its place while it stays the current row.
+    void remedyButtonActsOnTheCurrentRow() {
+        const QString key = m_home + QStringLiteral("/.ssh/id_view");
+        QVERIFY(testing::writeFile(key, "-----BEGIN OPENSSH PRIVATE KEY-----\n"));
+        QVERIFY(QFile::setPermissions(key, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+        SecurityFinding open = finding(key, ThreatLevel::warning, QStringLiteral("SSH Keys"));
+        open.remedy = Remedy::fixPermissions;
+        auto view = viewWith({finding(QStringLiteral("/c1"), ThreatLevel::clean), open});
+        auto* list = part<ui::ResultListView>(view.get(), QStringLiteral("findings"));
+        auto* remedy = part<QPushButton>(view.get(), QStringLiteral("remedy"));
+        QVERIFY(remedy->isHidden());
+
+        list->setCurrentIndex(list->model()->index(0, 0));
+        QVERIFY(remedy->isHidden());
+        list->setCurrentIndex(list->model()->index(1, 0));
+        QVERIFY(remedy->isVisible());
+        QCOMPARE(remedy->text(), QStringLiteral("Fix Permissions"));
+        QCOMPARE(remedy->accessibleName(), QStringLiteral("Fix Permissions"));
+        QVERIFY(view->tabChain().contains(remedy));
+
+        remedy->click();
+        waitUntilIdle(*view->scanner());
+        QCOMPARE(view->scanner()->statusText(), QStringLiteral("Set the permissions of id_view to 600"));
+        QCOMPARE(QFile::permissions(key),
+                 QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+        QCOMPARE(view->securityScanner()->findings().at(1).threat, ThreatLevel::clean);
+        QCOMPARE(list->currentIndex().row(), 1);
+        QVERIFY(remedy->isHidden()); // a clean key has nothing left to fix
+        QVERIFY(QFile::remove(key));
+    }
+
     void theSecurityTabShowsThisView() {
         ContentView content;
         content.setSelectedTab(AppTab::security);

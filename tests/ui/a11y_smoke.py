@@ -28,12 +28,12 @@ def find_app(name, timeout=20):
     return None
 
 
-def launch_app(path, name="Lintbrook", timeout=20):
-    """Starts the app and waits until it is on the accessibility bus. Returns (process, app); on
-    failure says which step failed: the app ended on its own (with what it printed), or it runs
-    but never reached the bus."""
+def launch_app(path, name="Lintbrook", timeout=20, args=()):
+    """Starts the app (with `args`) and waits until it is on the accessibility bus. Returns
+    (process, app); on failure says which step failed: the app ended on its own (with what it
+    printed), or it runs but never reached the bus."""
     log = open(os.path.join(os.environ.get("TMPDIR", "/tmp"), f"app-{os.getpid()}.log"), "w+")
-    process = subprocess.Popen([path], stderr=log)
+    process = subprocess.Popen([path, *args], stderr=log)
     app = find_app(name, timeout)
     if app is None:
         process.poll()

@@ -1,5 +1,6 @@
 #include "security/views/SecurityTabView.h"
 
+#include "security/Remedies.h"
 #include "security/SecurityScanner.h"
 #include "security/views/SecurityRowDelegate.h"
 #include "ui/CategoryFilterModel.h"
@@ -64,6 +65,31 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
     m_selectThreats = addSelectionAction(QStringLiteral("Select Threats"));
     m_selectThreats->setObjectName(QStringLiteral("selectThreats"));
     connect(m_selectThreats, &QPushButton::clicked, this, [this] { m_scanner->selectAll(true); });
+    m_remedy = addSelectionAction(QString());
+    m_remedy->setObjectName(QStringLiteral("remedy"));
+    m_remedy->setVisible(false);
+    connect(m_remedy, &QPushButton::clicked, this, [this] {
+        if (!m_currentId.isNull())
+            m_scanner->applyRemedy(m_currentId);
+    });
+    m_list->setRowActions(
+        [this](int row) {
+            const SecurityFinding* finding = findingAt(row);
+            const QString label = finding ? security::remedyLabel(finding->remedy) : QString();
+            return label.isEmpty() ? QStringList() : QStringList{label};
+        },
+        [this](int row, const QString&) {
+            m_list->setCurrentIndex(m_filter->index(row, 0));
+            if (const SecurityFinding* finding = findingAt(row))
+                m_scanner->applyRemedy(finding->id);
+        });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                const SecurityFinding* finding = current.isValid() ? findingAt(current.row()) : nullptr;
+                m_currentId = finding ? finding->id : QUuid();
+                refreshRemedy();
+            });
+    connect(m_scanner, &Scanner::stateChanged, this, &SecurityTabView::refreshRemedy);
     setSelectionText([](int count) { return QStringLiteral("  %1 selected").arg(count); });
     setConfirmationTexts(
         [this] { return QStringLiteral("Move %1 items to Trash?").arg(m_scanner->selectedCount()); },
@@ -75,6 +101,7 @@ SecurityTabView::SecurityTabView(SecurityScanner* scanner, QWidget* parent)
     connect(m_scanner, &Scanner::itemsChanged, this, [this] {
         rebuildCategories();
         refreshSummary();
+        restoreCurrent();
     });
     rebuildCategories();
     refreshSummary();
@@ -192,6 +219,39 @@ void SecurityTabView::refreshSummary() {
         count.number->setAccessibleName(count.number->text());
         count.box->setVisible(count.level == ThreatLevel::clean || number > 0);
     }
+}
+
+const SecurityFinding* SecurityTabView::findingAt(int row) const {
+    if (row < 0 || row >= m_filter->rowCount())
+        return nullptr;
+    const int source = m_filter->index(row, 0).data(ui::SourceRowRole).toInt();
+    const QList<SecurityFinding>& findings = m_scanner->findings();
+    return source >= 0 && source < findings.size() ? &findings[source] : nullptr;
+}
+
+void SecurityTabView::refreshRemedy() {
+    const Remedy remedy = m_currentId.isNull() ? Remedy::none : m_scanner->remedyOf(m_currentId);
+    const QString label = security::remedyLabel(remedy);
+    if (!label.isEmpty()) {
+        m_remedy->setText(label);
+        m_remedy->setAccessibleName(label);
+    }
+    m_remedy->setVisible(!label.isEmpty());
+}
+
+void SecurityTabView::restoreCurrent() {
+    // A rebuilt list has no current row; after a fix the rescanned row keeps the finding's id,
+    // so the keyboard stays where it was.
+    if (!m_currentId.isNull()) {
+        for (int row = 0; row < m_filter->rowCount(); ++row) {
+            if (const SecurityFinding* finding = findingAt(row); finding && finding->id == m_currentId) {
+                m_list->setCurrentIndex(m_filter->index(row, 0));
+                return;
+            }
+        }
+    }
+    m_currentId = QUuid();
+    refreshRemedy();
 }
 
 } // namespace lintbrook

@@ -4,6 +4,7 @@
 #include "ui/ResultTabFrame.h"
 
 #include <QList>
+#include <QUuid>
 #include <QWidget>
 #include <optional>
 
@@ -24,8 +25,10 @@ template <class Record> class CategoryFilterModel;
 } // namespace ui
 
 // The Security tab: the scan header, the threat pills and category chooser, the findings list
-// with tick boxes, the summary and selection bar with its four actions, and the confirmation
-// before anything goes to the Trash.
+// with tick boxes, the summary and selection bar with its actions, and the confirmation before
+// anything goes to the Trash. Where the current row's finding offers a fix of its own ("Disable
+// for Me", "Disable", "Fix Permissions"), the bar shows it as a button acting on that row, and the
+// row offers it as a named action on the accessibility bus.
 class SecurityTabView : public ui::ResultTabFrame {
     Q_OBJECT
 
@@ -45,7 +48,7 @@ public:
     void setThreatFilter(const std::optional<ThreatLevel>& threat);
 
     // Parts, for tests and tools; the widgets are found by object name: "categoryChooser",
-    // "findings", "selectThreats".
+    // "findings", "selectThreats", "remedy".
     [[nodiscard]] ui::FilterPill* threatPill(std::optional<ThreatLevel> level) const;
     [[nodiscard]] ui::CategoryFilterModel<SecurityFinding>* filterModel() const { return m_filter; }
     [[nodiscard]] SecurityRowDelegate* rowDelegate() const { return m_delegate; }
@@ -64,6 +67,12 @@ private:
     void rebuildCategories();
     void showCategoryFilter();
     void refreshSummary();
+    // The finding of the list's row `row` (a row of the filtered list); nullptr when none.
+    [[nodiscard]] const SecurityFinding* findingAt(int row) const;
+    // Shows the current row's fix on the bar's remedy button, or hides the button.
+    void refreshRemedy();
+    // Makes the row of the finding `id` current again once the list was rebuilt.
+    void restoreCurrent();
 
     SecurityScanner* m_scanner;
     ui::RecordListModel<SecurityFinding>* m_model;
@@ -75,6 +84,8 @@ private:
     QWidget* m_summary = nullptr;
     QList<Count> m_counts;
     QPushButton* m_selectThreats = nullptr;
+    QPushButton* m_remedy = nullptr;
+    QUuid m_currentId;
 };
 
 } // namespace lintbrook
