@@ -168,6 +168,20 @@ std::optional<QByteArray> readWholeRegularFile(const QString& path, qint64 limit
     return std::move(file->bytes);
 }
 
+bool makePrivateFolders(const QString& directory) {
+    QStringList missing;
+    for (QString folder = directory; !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink();
+         folder = QFileInfo(folder).path()) {
+        if (folder == QFileInfo(folder).path())
+            break;
+        missing.prepend(folder);
+    }
+    for (const QString& folder : std::as_const(missing))
+        if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+            return false;
+    return true;
+}
+
 bool staysInside(const QString& path, const QString& folder) {
     const QString canonicalFolder = QFileInfo(folder).canonicalFilePath();
     if (canonicalFolder.isEmpty())

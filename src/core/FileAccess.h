@@ -35,6 +35,11 @@ struct FileBytes {
 // link on the way counts as leading out.
 [[nodiscard]] bool staysInside(const QString& path, const QString& folder);
 
+// Makes `directory` and every missing folder on its way, private to the user as the XDG
+// convention asks for the program's own data; false when one could not be made. A link on the
+// way is left as it is, never replaced by a folder.
+[[nodiscard]] bool makePrivateFolders(const QString& directory);
+
 // The text of a file name's bytes when they are valid UTF-8 that turns back into exactly those
 // bytes; nullopt otherwise. A name that fails cannot be held as a path that reaches the file
 // again: its text, invalid bytes replaced, may well name another file.

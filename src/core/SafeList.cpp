@@ -63,21 +63,10 @@ bool SafeList::folderUsable() const {
 // The folder, made with every missing folder on its way, private to the user as the XDG
 // convention asks: the list names the user's own files.
 bool SafeList::makeFolder() {
-    const QString directory = QFileInfo(m_file).path();
-    QStringList missing;
-    for (QString folder = directory; !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink();
-         folder = QFileInfo(folder).path()) {
-        if (folder == QFileInfo(folder).path())
-            break;
-        missing.prepend(folder);
-    }
-    for (const QString& folder : std::as_const(missing)) {
-        if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
-            m_saveError = QStringLiteral("its folder could not be created");
-            return false;
-        }
-    }
-    return true;
+    if (makePrivateFolders(QFileInfo(m_file).path()))
+        return true;
+    m_saveError = QStringLiteral("its folder could not be created");
+    return false;
 }
 
 QSet<QString> SafeList::readOldList() const {

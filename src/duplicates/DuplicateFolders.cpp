@@ -23,22 +23,6 @@ const QString kFolders = QStringLiteral("folders");
 const QString kPath = QStringLiteral("path");
 const QString kKeep = QStringLiteral("keep");
 
-// Makes `directory` and every missing folder on its way, private to the user: the list names
-// the user's own folders.
-bool makeFolder(const QString& directory) {
-    QStringList missing;
-    for (QString folder = directory; !QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink();
-         folder = QFileInfo(folder).path()) {
-        if (folder == QFileInfo(folder).path())
-            break;
-        missing.prepend(folder);
-    }
-    for (const QString& folder : std::as_const(missing))
-        if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
-            return false;
-    return true;
-}
-
 } // namespace
 
 QList<ChosenFolder> DuplicateFolders::defaults(const Host& host) {
@@ -118,7 +102,7 @@ bool DuplicateFolders::save(const QString& file, const Host& host, const QList<C
         if (!unreadable.rename(aside) && (unreadable.exists() || QFileInfo(file).isSymLink()))
             return fail(unreadable.errorString());
     }
-    if (!makeFolder(directory))
+    if (!makePrivateFolders(directory))
         return fail(QStringLiteral("its folder could not be created"));
     return writeFileAtomically(file, serialize(folders), error);
 }
