@@ -1,6 +1,7 @@
 #include "core/TrashBin.h"
 
 #include "core/AtomicFile.h"
+#include "core/DiskSizer.h"
 #include "core/FileAccess.h"
 #include "core/HomeBoundary.h"
 #include "core/Host.h"
