@@ -25,6 +25,10 @@ using Findings = QList<SecurityFinding>;
 // Shell start-up files (ShellProfiles.cpp).
 [[nodiscard]] Findings scanShellProfiles(const Audit& audit);
 
+// The files a graphical session, the login's environment and fish read at start-up
+// (SessionHooks.cpp), judged by the shell start-up files' line rules.
+[[nodiscard]] Findings scanSessionHooks(const Audit& audit);
+
 // Scheduled jobs (CronJobs.cpp): the user's crontab and the periodic folders, and on Linux the
 // system cron tables and run-parts folders.
 [[nodiscard]] Findings scanCronJobs(const Audit& audit);
@@ -48,6 +52,14 @@ using Findings = QList<SecurityFinding>;
 [[nodiscard]] Findings scanUnsignedBinaries(const Audit& audit);
 [[nodiscard]] Findings scanOpenPorts(const Audit& audit);
 [[nodiscard]] Findings scanSSHKeys(const Audit& audit);
+
+// The SSH client's configuration, ~/.ssh/config and the files it includes (SSHConfig.cpp):
+// options that, for every host, stop host keys being checked or forward the agent.
+[[nodiscard]] Findings scanSSHConfig(const Audit& audit);
+
+// Files holding secrets for other services, and ~/.gnupg, that the group or everyone may read
+// (CredentialFiles.cpp); their rows take the form of the SSH private keys'.
+[[nodiscard]] Findings scanCredentialFiles(const Audit& audit);
 
 // Executables in the temporary folders, Downloads and ~/.local/bin that no installed package
 // owns (UnownedExecutables.cpp).

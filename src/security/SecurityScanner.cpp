@@ -70,7 +70,10 @@ QList<SecurityCheck> linuxSteps() {
         {QStringLiteral("Auditing browser extensions..."), 0.45, scanLinuxBrowserExtensions},
         {QStringLiteral("Checking open ports..."), 0.55, scanOpenPorts},
         {QStringLiteral("Auditing SSH keys..."), 0.65, scanSSHKeys},
+        {QStringLiteral("Checking SSH client configuration..."), 0.68, scanSSHConfig},
+        {QStringLiteral("Checking credential files..."), 0.70, scanCredentialFiles},
         {QStringLiteral("Checking shell profiles..."), 0.75, scanShellProfiles},
+        {QStringLiteral("Checking session start-up files..."), 0.78, scanSessionHooks},
         {QStringLiteral("Checking preloaded libraries..."), 0.82, scanPreload},
         {QStringLiteral("Checking cron jobs..."), 0.90, both(scanCronJobs, scanSystemCron)},
     };
