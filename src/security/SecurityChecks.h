@@ -66,8 +66,8 @@ using Findings = QList<SecurityFinding>;
 [[nodiscard]] Findings scanUnownedExecutables(const Audit& audit);
 
 // Browser extensions (BrowserExtensions.cpp): Chrome's and Safari's, and the Chromium family's and
-// Firefox's at their Linux places. Extension folders and files that lead out of the home are not
-// followed; only regular files of bounded size are read.
+// Firefox's at their Linux places, a Snap's or Flatpak's own home included. Extension folders and files that
+// lead out of the home are not followed; only regular files of bounded size are read.
 [[nodiscard]] Findings scanBrowserExtensions(const Audit& audit);
 [[nodiscard]] Findings scanLinuxBrowserExtensions(const Audit& audit);
 

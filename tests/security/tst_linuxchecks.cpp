@@ -766,6 +766,42 @@ private Q_SLOTS:
             << QStringList{extension(
                    "Tabber", "<home>/.config/chromium/Default/Extensions/abcdefghijklmnopabcdefghijklmnop",
                    "Tabber v1.0 — cookies, tabs", "Suspicious")};
+        QTest::newRow("Firefox in a Snap and in a Flatpak, Chrome in a Flatpak, Chromium in a Snap")
+            << QStringList{"~/snap/firefox/common/.mozilla/firefox/profiles.ini=[Profile0]\nPath=s.default\n",
+                           "~/snap/firefox/common/.mozilla/firefox/s.default/extensions.json=" +
+                               quoted("{'addons':[{'id':'snap@example.com','type':'extension','version':'1',"
+                                      "'active':true,'location':'app-profile','userPermissions':{'"
+                                      "permissions':['proxy']}}]}"),
+                           "~/.var/app/org.mozilla.firefox/.mozilla/firefox/profiles.ini=[Profile0]\n"
+                           "Path=f.default\n",
+                           "~/.var/app/org.mozilla.firefox/.mozilla/firefox/f.default/extensions.json=" +
+                               quoted("{'addons':[{'id':'flat@example.com','type':'extension','version':'2',"
+                                      "'active':true,'location':'app-profile'}]}"),
+                           "~/.var/app/com.google.Chrome/config/google-chrome/Default/Preferences={}",
+                           "~/.var/app/com.google.Chrome/config/google-chrome/Default/Extensions/"
+                           "cbcdefghijklmnopabcdefghijklmnop/2.0/manifest.json=" +
+                               quoted("{'name':'Cookier','version':'2.0','permissions':['cookies']}"),
+                           "~/snap/chromium/common/chromium/Default/Preferences={}",
+                           "~/snap/chromium/common/chromium/Default/Extensions/"
+                           "dbcdefghijklmnopabcdefghijklmnop/3.0/manifest.json=" +
+                               quoted("{'name':'Plain','version':'3.0'}")}
+            << QStringList{
+                   extension("Plain",
+                             "<home>/snap/chromium/common/chromium/Default/Extensions/"
+                             "dbcdefghijklmnopabcdefghijklmnop",
+                             "Plain v3.0 — minimal permissions", "Clean"),
+                   extension(
+                       "snap@example.com",
+                       "add-on snap@example.com in <home>/snap/firefox/common/.mozilla/firefox/s.default",
+                       "snap@example.com v1 — permissions: proxy", "Suspicious"),
+                   extension("Cookier",
+                             "<home>/.var/app/com.google.Chrome/config/google-chrome/Default/Extensions/"
+                             "cbcdefghijklmnopabcdefghijklmnop",
+                             "Cookier v2.0 — cookies", "Suspicious"),
+                   extension("flat@example.com",
+                             "add-on flat@example.com in "
+                             "<home>/.var/app/org.mozilla.firefox/.mozilla/firefox/f.default",
+                             "flat@example.com v2 — minimal permissions", "Clean")};
     }
     void browserExtensions() {
         QFETCH(QStringList, files);
