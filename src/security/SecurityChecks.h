@@ -66,10 +66,14 @@ using Findings = QList<SecurityFinding>;
 [[nodiscard]] Findings scanUnownedExecutables(const Audit& audit);
 
 // Browser extensions (BrowserExtensions.cpp): Chrome's and Safari's, and the Chromium family's and
-// Firefox's at their Linux places, a Snap's or Flatpak's own home included. Extension folders and files that
-// lead out of the home are not followed; only regular files of bounded size are read.
+// Firefox's at their Linux places, a Snap's or Flatpak's own home included. Extension folders and
+// files that lead out of the home are not followed; only regular files of bounded size are read.
 [[nodiscard]] Findings scanBrowserExtensions(const Audit& audit);
 [[nodiscard]] Findings scanLinuxBrowserExtensions(const Audit& audit);
+
+// Code editor extensions in ~/.vscode/extensions and ~/.vscode-oss/extensions
+// (EditorExtensions.cpp): one installed from a file rather than the marketplace is suspicious.
+[[nodiscard]] Findings scanEditorExtensions(const Audit& audit);
 
 // Granted privacy permissions (PrivacyChecks.cpp), through the host's sqlite3 tool or, where it
 // has none, the SQLite library opened read-only.

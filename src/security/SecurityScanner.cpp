@@ -68,6 +68,7 @@ QList<SecurityCheck> linuxSteps() {
         {QStringLiteral("Checking known malware paths..."), 0.25, scanMalwarePaths},
         {QStringLiteral("Checking unowned executables..."), 0.35, scanUnownedExecutables},
         {QStringLiteral("Auditing browser extensions..."), 0.45, scanLinuxBrowserExtensions},
+        {QStringLiteral("Auditing editor extensions..."), 0.50, scanEditorExtensions},
         {QStringLiteral("Checking open ports..."), 0.55, scanOpenPorts},
         {QStringLiteral("Auditing SSH keys..."), 0.65, scanSSHKeys},
         {QStringLiteral("Checking SSH client configuration..."), 0.68, scanSSHConfig},

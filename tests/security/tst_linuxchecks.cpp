@@ -809,6 +809,50 @@ private Q_SLOTS:
         compareRows(security::scanLinuxBrowserExtensions, files, rows);
     }
 
+    // Each extension with its publisher and version; one installed from a file carries no
+    // marketplace metadata, neither in its manifest nor in the editor's list.
+    void editorExtensions_data() {
+        addColumns();
+        const auto editor = rowsOf(QStringLiteral("Editor Extensions"));
+        const QString code = QStringLiteral("~/.vscode/extensions/");
+        QTest::newRow("marketplace by the list or the manifest; one from a file, starting with the editor")
+            << QStringList{code + "extensions.json=" +
+                               quoted("[{'identifier':{'id':'ms-python.python'},'version':'2024.1.0',"
+                                      "'relativeLocation':'ms-python.python-2024.1.0',"
+                                      "'metadata':{'source':'gallery','publisherDisplayName':'Microsoft'}},"
+                                      "{'identifier':{'id':'x.side'},'relativeLocation':'x.side-1.0.0',"
+                                      "'metadata':{}}]"),
+                           code + "ms-python.python-2024.1.0/package.json=" +
+                               quoted(
+                                   "{'name':'python','publisher':'ms-python','version':'2024.1.0',"
+                                   "'displayName':'%displayName%','activationEvents':['onLanguage:python']}"),
+                           code + "x.side-1.0.0/package.json=" +
+                               quoted("{'name':'side','displayName':'Side Loaded','publisher':'x',"
+                                      "'version':'1.0.0','activationEvents':['*']}"),
+                           "~/.vscode-oss/extensions/y.theme-2.0.0/package.json=" +
+                               quoted("{'name':'theme','publisher':'y','version':'2.0.0',"
+                                      "'__metadata':{'id':'abc','publisherDisplayName':'y'}}"),
+                           code + ".obsolete=" + quoted("{}")}
+            << QStringList{
+                   editor("python", "<home>/.vscode/extensions/ms-python.python-2024.1.0",
+                          "ms-python.python v2024.1.0", "Clean"),
+                   editor(
+                       "Side Loaded", "<home>/.vscode/extensions/x.side-1.0.0",
+                       "x.side v1.0.0 — installed from a file, not the marketplace — starts with the editor",
+                       "Suspicious"),
+                   editor("theme", "<home>/.vscode-oss/extensions/y.theme-2.0.0", "y.theme v2.0.0", "Clean")};
+        QTest::newRow("no manifest, broken JSON, a link leading out of the home: nothing")
+            << QStringList{code + "a.empty-1/readme=x", code + "b.broken-1/package.json={'name':",
+                           "/opt/ext/package.json=" + quoted("{'name':'out','publisher':'z','version':'1'}"),
+                           code + "z.out-1=-> <root>/opt/ext"}
+            << QStringList{};
+    }
+    void editorExtensions() {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, rows);
+        compareRows(security::scanEditorExtensions, files, rows);
+    }
+
     void unownedExecutables_data() {
         addColumns();
         const auto unowned = rowsOf(QStringLiteral("Unowned Executables"));
