@@ -853,6 +853,31 @@ private Q_SLOTS:
         compareRows(security::scanEditorExtensions, files, rows);
     }
 
+    // Linux malware's own files are looked for on a Linux desktop only.
+    void linuxMalwarePaths_data() {
+        QTest::addColumn<int>("profile");
+        QTest::addColumn<QStringList>("rows");
+        const auto malware = rowsOf(QStringLiteral("Known Malware"));
+        QTest::newRow("Linux")
+            << int(Profile::Linux)
+            << QStringList{malware("gcc.sh", "<root>/etc/cron.hourly/gcc.sh", "XorDdos trojan", "Danger"),
+                           malware("kdevtmpfsi", "<root>/tmp/kdevtmpfsi", "Kinsing cryptominer", "Danger")};
+        QTest::newRow("macOS") << int(Profile::macOS) << QStringList{};
+    }
+    void linuxMalwarePaths() {
+        QFETCH(int, profile);
+        QFETCH(QStringList, rows);
+        FakeSystem system;
+        layOut(system, {"+/etc/cron.hourly/gcc.sh=#!/bin/sh\n",
+                        "/tmp/kdevtmpfsi=\x7f"
+                        "ELF",
+                        "/etc/cron.hourly/logrotate=#!/bin/sh\n"});
+        QStringList expected;
+        for (const QString& row : rows)
+            expected.append(expand(row, system));
+        QCOMPARE(describe(security::scanMalwarePaths(withProfile(system, Profile(profile)))), expected);
+    }
+
     void unownedExecutables_data() {
         addColumns();
         const auto unowned = rowsOf(QStringLiteral("Unowned Executables"));
