@@ -79,6 +79,10 @@ using Findings = QList<SecurityFinding>;
 // has none, the SQLite library opened read-only.
 [[nodiscard]] Findings scanPrivacyPermissions(const Audit& audit);
 
+// Flatpak overrides, the user's and the system's (FlatpakOverrides.cpp): one that opens an app's
+// sandbox to the whole file system, the home, /etc, every device or the session bus.
+[[nodiscard]] Findings scanFlatpakOverrides(const Audit& audit);
+
 // Helpers the checks share.
 
 // The entry names of `folder` in the order the file system returns them, hidden ones included,

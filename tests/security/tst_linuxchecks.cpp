@@ -878,6 +878,38 @@ private Q_SLOTS:
         QCOMPARE(describe(security::scanMalwarePaths(withProfile(system, Profile(profile)))), expected);
     }
 
+    // An override that opens an app's sandbox wide is a warning; a narrow one is not.
+    void flatpakOverrides_data() {
+        addColumns();
+        const auto privacy = rowsOf(QStringLiteral("Privacy Permissions"));
+        QTest::newRow("the user's and the system's overrides")
+            << QStringList{"~/.local/share/flatpak/overrides/org.example.Editor=[Context]\n"
+                           "filesystems=~/Documents;host:ro;!home;\nshared=network;\n",
+                           "~/.local/share/flatpak/overrides/org.example.Viewer=[Context]\n"
+                           "filesystems=xdg-download;!home;\nsockets=!session-bus;\n",
+                           "/var/lib/flatpak/overrides/global=[Context]\ndevices=all;\n"
+                           "sockets=wayland;session-bus;\nfilesystems=host-etc\n[Environment]\nX=home\n"}
+            << QStringList{
+                   privacy("org.example.Editor", "<home>/.local/share/flatpak/overrides/org.example.Editor",
+                           "Flatpak override gives org.example.Editor filesystem host", "Warning"),
+                   privacy("org.example.Viewer", "<home>/.local/share/flatpak/overrides/org.example.Viewer",
+                           "Flatpak override for org.example.Viewer — no broad access", "Clean"),
+                   privacy("global", "<root>/var/lib/flatpak/overrides/global",
+                           "Flatpak override gives every Flatpak app all devices, the whole session bus, "
+                           "filesystem host-etc",
+                           "Warning")};
+        QTest::newRow("a grant outside [Context], a FIFO: nothing broad")
+            << QStringList{"~/.local/share/flatpak/overrides/a.B=[Session Bus Policy]\nfilesystems=host\n",
+                           "~/.local/share/flatpak/overrides/c.D=|fifo"}
+            << QStringList{privacy("a.B", "<home>/.local/share/flatpak/overrides/a.B",
+                                   "Flatpak override for a.B — no broad access", "Clean")};
+    }
+    void flatpakOverrides() {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, rows);
+        compareRows(security::scanFlatpakOverrides, files, rows);
+    }
+
     void unownedExecutables_data() {
         addColumns();
         const auto unowned = rowsOf(QStringLiteral("Unowned Executables"));

@@ -148,9 +148,10 @@ private Q_SLOTS:
                                      QStringLiteral("Checking shell profiles..."),
                                      QStringLiteral("Checking session start-up files..."),
                                      QStringLiteral("Checking preloaded libraries..."),
+                                     QStringLiteral("Checking Flatpak permissions..."),
                                      QStringLiteral("Checking cron jobs...")};
-        const QList<double> linuxFractions{0,    0.05, 0.15, 0.25, 0.35, 0.45, 0.50, 0.55,
-                                           0.65, 0.68, 0.70, 0.75, 0.78, 0.82, 0.90, 1.0};
+        const QList<double> linuxFractions{0,    0.05, 0.15, 0.25, 0.35, 0.45, 0.50, 0.55, 0.65,
+                                           0.68, 0.70, 0.75, 0.78, 0.82, 0.86, 0.90, 1.0};
         QTest::newRow("linux") << Profile::Linux << true
                                << linuxSteps + QStringList{QStringLiteral("Scanned — 1 items checked")}
                                << linuxFractions << QStringList{QStringLiteral("/.zshrc")};
