@@ -197,14 +197,39 @@ void appendChromeExtensions(Findings& findings, const QString& extensionsFolder,
     }
 }
 
-// Where the Chromium family keeps its profiles on Linux, under ~/.config.
+// Where the Chromium family keeps its profiles on Linux, below ~/.config (and below the config
+// folder of a sandboxed package).
 const std::array<QLatin1StringView, 5> kChromiumFolders{
-    QLatin1StringView("/.config/google-chrome"),
-    QLatin1StringView("/.config/chromium"),
-    QLatin1StringView("/.config/BraveSoftware/Brave-Browser"),
-    QLatin1StringView("/.config/microsoft-edge"),
-    QLatin1StringView("/.config/vivaldi"),
+    QLatin1StringView("/google-chrome"),
+    QLatin1StringView("/chromium"),
+    QLatin1StringView("/BraveSoftware/Brave-Browser"),
+    QLatin1StringView("/microsoft-edge"),
+    QLatin1StringView("/vivaldi"),
 };
+
+// The folders a browser's profiles lie below: the home, and each sandboxed package's own home —
+// a Snap's ~/snap/<name>/common and a Flatpak's ~/.var/app/<id> — each with where it keeps its
+// configuration.
+struct BrowserHome {
+    QString folder;
+    QStringList configFolders; // relative, each starting with "/"
+};
+
+QList<BrowserHome> browserHomes(const Host& host) {
+    QList<BrowserHome> homes{{host.inHome(QString()), {QStringLiteral("/.config")}}};
+    const auto sandboxes = [&](const QString& parent, const QString& below, const QStringList& configs) {
+        QStringList names = listFolder(parent);
+        std::sort(names.begin(), names.end());
+        for (const QString& name : names)
+            if (!name.startsWith(QLatin1Char('.')))
+                homes.append({parent + QLatin1Char('/') + name + below, configs});
+    };
+    // A Snap keeps the Chromium profile straight in its common folder; a Flatpak in config/.
+    sandboxes(host.inHome(QStringLiteral("/snap")), QStringLiteral("/common"),
+              {QString(), QStringLiteral("/.config")});
+    sandboxes(host.inHome(QStringLiteral("/.var/app")), QString(), {QStringLiteral("/config")});
+    return homes;
+}
 
 // Firefox add-ons that ship with the browser itself.
 const QSet<QString> kBuiltInAddonLocations{QStringLiteral("app-builtin"),
@@ -324,24 +349,30 @@ Findings scanLinuxBrowserExtensions(const Audit& audit) {
     const std::stop_token& stop = audit.stop();
     const QString& home = host.home();
     Findings findings;
-    for (QLatin1StringView browser : kChromiumFolders) {
-        const QString folder = host.inHome(browser);
-        QStringList profiles = listFolder(folder);
-        std::sort(profiles.begin(), profiles.end());
-        for (const QString& profile : profiles) {
+    for (const BrowserHome& browserHome : browserHomes(host)) {
+        for (const QString& config : browserHome.configFolders) {
+            for (QLatin1StringView browser : kChromiumFolders) {
+                const QString folder = browserHome.folder + config + browser;
+                QStringList profiles = listFolder(folder);
+                std::sort(profiles.begin(), profiles.end());
+                for (const QString& profile : profiles) {
+                    if (stop.stop_requested())
+                        return findings;
+                    // A profile folder is one that holds the browser's Preferences file.
+                    const QString profileFolder = folder + QLatin1Char('/') + profile;
+                    if (staysInside(profileFolder, home) &&
+                        QFileInfo(profileFolder + QStringLiteral("/Preferences")).isFile())
+                        appendChromeExtensions(findings, profileFolder + QStringLiteral("/Extensions"), home,
+                                               stop);
+                }
+            }
+        }
+        for (const QString& profile :
+             firefoxProfiles(browserHome.folder + QStringLiteral("/.mozilla/firefox"), home)) {
             if (stop.stop_requested())
                 return findings;
-            // A profile folder is one that holds the browser's Preferences file.
-            const QString profileFolder = folder + QLatin1Char('/') + profile;
-            if (staysInside(profileFolder, home) &&
-                QFileInfo(profileFolder + QStringLiteral("/Preferences")).isFile())
-                appendChromeExtensions(findings, profileFolder + QStringLiteral("/Extensions"), home, stop);
+            appendFirefoxAddons(findings, profile, home);
         }
-    }
-    for (const QString& profile : firefoxProfiles(host.inHome(QStringLiteral("/.mozilla/firefox")), home)) {
-        if (stop.stop_requested())
-            return findings;
-        appendFirefoxAddons(findings, profile, home);
     }
     return findings;
 }

@@ -17,11 +17,13 @@ namespace {
 
 const QString kPreloadCategory = QStringLiteral("Preload");
 
-// "LD_PRELOAD=…", "export LD_LIBRARY_PATH=…", "env LD_PRELOAD=…", and csh's "setenv LD_PRELOAD …".
+// "LD_PRELOAD=…", "export LD_LIBRARY_PATH=…", "env LD_PRELOAD=…", csh's "setenv LD_PRELOAD …",
+// fish's "set -gx LD_PRELOAD …" and ~/.pam_environment's "LD_PRELOAD DEFAULT=…".
 const QRegularExpression& loaderVariable() {
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((?:^|[\s;&|])(?:(?:export\s+|declare\s+-x\s+)?(LD_PRELOAD|LD_LIBRARY_PATH)\s*=\s*|)"
-                       R"(setenv\s+(LD_PRELOAD|LD_LIBRARY_PATH)\s+)("[^"]*"|'[^']*'|[^\s;&|]*))"));
+    static const QRegularExpression pattern(QStringLiteral(
+        R"((?:^|[\s;&|])(?:(?:export\s+|declare\s+-x\s+)?(LD_PRELOAD|LD_LIBRARY_PATH)\s*=\s*|)"
+        R"(setenv\s+(LD_PRELOAD|LD_LIBRARY_PATH)\s+|set\s+(?:-[A-Za-z]+\s+)*(LD_PRELOAD|LD_LIBRARY_PATH)\s+|)"
+        R"((LD_PRELOAD|LD_LIBRARY_PATH)\s+(?:DEFAULT|OVERRIDE)=)("[^"]*"|'[^']*'|[^\s;&|]*))"));
     return pattern;
 }
 
@@ -35,8 +37,10 @@ void appendLoaderSettings(Findings& findings, const ExactFile& exact) {
         const QRegularExpressionMatch match = loaderVariable().match(trimmed);
         if (!match.hasMatch())
             continue;
-        const QString variable = match.captured(1).isEmpty() ? match.captured(2) : match.captured(1);
-        QString value = match.captured(3);
+        QString variable;
+        for (int group = 1; group <= 4 && variable.isEmpty(); ++group)
+            variable = match.captured(group);
+        QString value = match.captured(5);
         if (value.size() >= 2 && (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))))
             value = value.mid(1, value.size() - 2);
         SecurityFinding finding{.name = variable,
@@ -99,6 +103,15 @@ Findings scanPreload(const Audit& audit) {
           QStringLiteral("/.bashrc"), QStringLiteral("/.zshenv"), QStringLiteral("/.zprofile"),
           QStringLiteral("/.zshrc")})
         files.append(exactFile(host.inHome(profile)));
+    // A graphical session's, the login's and fish's start-up files (SessionHooks.cpp).
+    for (const QString& hook :
+         {QStringLiteral("/.xsessionrc"), QStringLiteral("/.xprofile"), QStringLiteral("/.xinitrc"),
+          QStringLiteral("/.pam_environment"), QStringLiteral("/.config/fish/config.fish")})
+        files.append(exactFile(host.inHome(hook)));
+    files.append(filesEndingIn(host.inHome(QStringLiteral("/.config/plasma-workspace/env")),
+                               QLatin1StringView(".sh")));
+    files.append(
+        filesEndingIn(host.inHome(QStringLiteral("/.config/fish/conf.d")), QLatin1StringView(".fish")));
     files.append(exactFile(host.system(QStringLiteral("/etc/profile"))));
     files.append(exactFile(host.system(QStringLiteral("/etc/bash.bashrc"))));
     files.append(filesEndingIn(host.system(QStringLiteral("/etc/profile.d")), QLatin1StringView(".sh")));

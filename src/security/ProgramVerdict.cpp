@@ -263,14 +263,19 @@ QString startsDetail(const QString& kind, const ProgramVerdict& verdict) {
 }
 
 bool pipesDownloadIntoShell(const QString& commandLine) {
-    // "curl … | sh", "wget -O- … | sudo bash", "… | python3"; a "||" is not a pipe.
+    // "curl … | sh", "wget -O- … | sudo bash", "… | python3", fish's "curl … | source"; a "||" is
+    // not a pipe.
     static const QRegularExpression piped(
         QStringLiteral(R"((?:^|[^\w.-])(?:curl|wget)\b[^|]*\|(?!\|)\s*(?:sudo\s+(?:-\S+\s+)*)?(?:\S*/)?)"
-                       R"((?:sh|bash|dash|zsh|ksh|python[\d.]*|perl|ruby)\b)"));
-    // sh -c "$(curl …)", bash <(wget -O- …), sh -c "`curl …`".
+                       R"((?:sh|bash|dash|zsh|ksh|fish|python[\d.]*|perl|ruby|source)\b)"));
+    // sh -c "$(curl …)", bash <(wget -O- …), sh -c "`curl …`", eval "$(curl …)", fish's
+    // "eval (curl …)" and "source (curl … | psub)".
     static const QRegularExpression substituted(
         QStringLiteral(R"((?:^|[^\w.-])(?:sh|bash|dash|zsh)\b.*(?:\$\(|`|<\()\s*(?:\S*/)?(?:curl|wget)\b)"));
-    return piped.match(commandLine).hasMatch() || substituted.match(commandLine).hasMatch();
+    static const QRegularExpression evaluated(QStringLiteral(
+        R"((?:^|[^\w.-])(?:eval|source|\.)\s+"?(?:\$\(|`|<\(|\()\s*(?:\S*/)?(?:curl|wget)\b)"));
+    return piped.match(commandLine).hasMatch() || substituted.match(commandLine).hasMatch() ||
+           evaluated.match(commandLine).hasMatch();
 }
 
 QStringList splitCommandWords(const QString& command) {

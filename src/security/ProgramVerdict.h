@@ -73,7 +73,7 @@ enum class ProgramPlace {
 [[nodiscard]] QString startsDetail(const QString& kind, const ProgramVerdict& verdict);
 
 // Whether `commandLine` fetches something with curl or wget and hands it to a shell or an
-// interpreter (a pipe, "$(...)" or "<(...)").
+// interpreter (a pipe, "$(...)" or "<(...)"), or evaluates it (eval, source, fish's "| source").
 [[nodiscard]] bool pipesDownloadIntoShell(const QString& commandLine);
 
 // `command` split as a shell or the service manager splits it: blanks separate words, single

@@ -5,6 +5,7 @@
 #include "security/SecurityChecks.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <sys/stat.h>
 
 namespace lintbrook::security {
@@ -103,6 +104,24 @@ SecurityFinding publicKey(const QString& name, const QString& path) {
                            .threat = ThreatLevel::clean};
 }
 
+// Whether `text` is a DSA private key: the PEM form says so in its header; the OpenSSH form
+// carries the key's type ("ssh-dss") inside its base64 body, in the public key it opens with.
+bool isDSAPrivateKey(const QString& text) {
+    if (text.contains(QLatin1String("-----BEGIN DSA PRIVATE KEY-----")))
+        return true;
+    const QLatin1StringView begin("-----BEGIN OPENSSH PRIVATE KEY-----");
+    const QLatin1StringView end("-----END OPENSSH PRIVATE KEY-----");
+    const qsizetype from = text.indexOf(begin);
+    const qsizetype to = text.indexOf(end);
+    if (from < 0 || to < from)
+        return false;
+    QString body = text.mid(from + begin.size(), to - from - begin.size());
+    body.remove(QRegularExpression(QStringLiteral("\\s")));
+    // The header and the public key lie in the first few hundred bytes.
+    const QByteArray decoded = QByteArray::fromBase64(body.left(1024).toLatin1());
+    return decoded.startsWith("openssh-key-v1") && decoded.left(256).contains("ssh-dss");
+}
+
 std::optional<SecurityFinding> privateKey(const QString& name, const QString& path, const Host& host) {
     // The permissions that guard a key are those of the file a link leads to; a link's own
     // mode means nothing.
@@ -122,6 +141,15 @@ std::optional<SecurityFinding> privateKey(const QString& name, const QString& pa
             finding.remedy = Remedy::fixPermissions;
         return finding;
     }
+    // OpenSSH has refused DSA keys by default since 7.0; on a Linux desktop such a key is worth
+    // replacing.
+    if (host.isLinux() && isDSAPrivateKey(keyFileText(path)))
+        return SecurityFinding{
+            .name = name,
+            .path = path,
+            .category = kSSHCategory,
+            .detail = QStringLiteral("Weak DSA private key — OpenSSH no longer accepts it; replace it"),
+            .threat = ThreatLevel::warning};
     return SecurityFinding{.name = name,
                            .path = path,
                            .category = kSSHCategory,

@@ -25,6 +25,10 @@ using Findings = QList<SecurityFinding>;
 // Shell start-up files (ShellProfiles.cpp).
 [[nodiscard]] Findings scanShellProfiles(const Audit& audit);
 
+// The files a graphical session, the login's environment and fish read at start-up
+// (SessionHooks.cpp), judged by the shell start-up files' line rules.
+[[nodiscard]] Findings scanSessionHooks(const Audit& audit);
+
 // Scheduled jobs (CronJobs.cpp): the user's crontab and the periodic folders, and on Linux the
 // system cron tables and run-parts folders.
 [[nodiscard]] Findings scanCronJobs(const Audit& audit);
@@ -49,19 +53,35 @@ using Findings = QList<SecurityFinding>;
 [[nodiscard]] Findings scanOpenPorts(const Audit& audit);
 [[nodiscard]] Findings scanSSHKeys(const Audit& audit);
 
+// The SSH client's configuration, ~/.ssh/config and the files it includes (SSHConfig.cpp):
+// options that, for every host, stop host keys being checked or forward the agent.
+[[nodiscard]] Findings scanSSHConfig(const Audit& audit);
+
+// Files holding secrets for other services, and ~/.gnupg, that the group or everyone may read
+// (CredentialFiles.cpp); their rows take the form of the SSH private keys'.
+[[nodiscard]] Findings scanCredentialFiles(const Audit& audit);
+
 // Executables in the temporary folders, Downloads and ~/.local/bin that no installed package
 // owns (UnownedExecutables.cpp).
 [[nodiscard]] Findings scanUnownedExecutables(const Audit& audit);
 
 // Browser extensions (BrowserExtensions.cpp): Chrome's and Safari's, and the Chromium family's and
-// Firefox's at their Linux places. Extension folders and files that lead out of the home are not
-// followed; only regular files of bounded size are read.
+// Firefox's at their Linux places, a Snap's or Flatpak's own home included. Extension folders and
+// files that lead out of the home are not followed; only regular files of bounded size are read.
 [[nodiscard]] Findings scanBrowserExtensions(const Audit& audit);
 [[nodiscard]] Findings scanLinuxBrowserExtensions(const Audit& audit);
+
+// Code editor extensions in ~/.vscode/extensions and ~/.vscode-oss/extensions
+// (EditorExtensions.cpp): one installed from a file rather than the marketplace is suspicious.
+[[nodiscard]] Findings scanEditorExtensions(const Audit& audit);
 
 // Granted privacy permissions (PrivacyChecks.cpp), through the host's sqlite3 tool or, where it
 // has none, the SQLite library opened read-only.
 [[nodiscard]] Findings scanPrivacyPermissions(const Audit& audit);
+
+// Flatpak overrides, the user's and the system's (FlatpakOverrides.cpp): one that opens an app's
+// sandbox to the whole file system, the home, /etc, every device or the session bus.
+[[nodiscard]] Findings scanFlatpakOverrides(const Audit& audit);
 
 // Helpers the checks share.
 

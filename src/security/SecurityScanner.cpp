@@ -69,10 +69,15 @@ QList<SecurityCheck> linuxSteps() {
         {QStringLiteral("Checking known malware paths..."), 0.25, scanMalwarePaths},
         {QStringLiteral("Checking unowned executables..."), 0.35, scanUnownedExecutables},
         {QStringLiteral("Auditing browser extensions..."), 0.45, scanLinuxBrowserExtensions},
+        {QStringLiteral("Auditing editor extensions..."), 0.50, scanEditorExtensions},
         {QStringLiteral("Checking open ports..."), 0.55, scanOpenPorts},
         {QStringLiteral("Auditing SSH keys..."), 0.65, scanSSHKeys},
+        {QStringLiteral("Checking SSH client configuration..."), 0.68, scanSSHConfig},
+        {QStringLiteral("Checking credential files..."), 0.70, scanCredentialFiles},
         {QStringLiteral("Checking shell profiles..."), 0.75, scanShellProfiles},
+        {QStringLiteral("Checking session start-up files..."), 0.78, scanSessionHooks},
         {QStringLiteral("Checking preloaded libraries..."), 0.82, scanPreload},
+        {QStringLiteral("Checking Flatpak permissions..."), 0.86, scanFlatpakOverrides},
         {QStringLiteral("Checking cron jobs..."), 0.90, both(scanCronJobs, scanSystemCron)},
     };
 }

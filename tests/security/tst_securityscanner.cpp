@@ -140,23 +140,27 @@ private Q_SLOTS:
                                      QStringLiteral("Checking known malware paths..."),
                                      QStringLiteral("Checking unowned executables..."),
                                      QStringLiteral("Auditing browser extensions..."),
+                                     QStringLiteral("Auditing editor extensions..."),
                                      QStringLiteral("Checking open ports..."),
                                      QStringLiteral("Auditing SSH keys..."),
+                                     QStringLiteral("Checking SSH client configuration..."),
+                                     QStringLiteral("Checking credential files..."),
                                      QStringLiteral("Checking shell profiles..."),
+                                     QStringLiteral("Checking session start-up files..."),
                                      QStringLiteral("Checking preloaded libraries..."),
+                                     QStringLiteral("Checking Flatpak permissions..."),
                                      QStringLiteral("Checking cron jobs...")};
+        const QList<double> linuxFractions{0,    0.05, 0.15, 0.25, 0.35, 0.45, 0.50, 0.55, 0.65,
+                                           0.68, 0.70, 0.75, 0.78, 0.82, 0.86, 0.90, 1.0};
         QTest::newRow("linux") << Profile::Linux << true
                                << linuxSteps + QStringList{QStringLiteral("Scanned — 1 items checked")}
-                               << QList<double>{0,    0.05, 0.15, 0.25, 0.35, 0.45,
-                                                0.55, 0.65, 0.75, 0.82, 0.90, 1.0}
-                               << QStringList{QStringLiteral("/.zshrc")};
+                               << linuxFractions << QStringList{QStringLiteral("/.zshrc")};
         QTest::newRow("linux without a package database")
             << Profile::Linux << false
             << linuxSteps +
                    QStringList{QStringLiteral(
                        "Scanned — 1 items checked — no package database: program ownership not checked")}
-            << QList<double>{0, 0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.82, 0.90, 1.0}
-            << QStringList{QStringLiteral("/.zshrc")};
+            << linuxFractions << QStringList{QStringLiteral("/.zshrc")};
     }
     void standardStepsInOrderThenSummary() {
         QFETCH(Profile, profile);
