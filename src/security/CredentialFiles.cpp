@@ -62,15 +62,21 @@ std::optional<SecurityFinding> guarded(const QString& path, const QString& label
         return std::nullopt;
     const unsigned mode = info.st_mode & 07777;
     const QString should = folder ? QStringLiteral("700") : QStringLiteral("600");
-    if ((mode & 077) != 0)
-        return SecurityFinding{.name = fileNameOf(path),
-                               .path = path,
-                               .category = kCredentialsCategory,
-                               .detail = QStringLiteral("%1 with TOO OPEN permissions (%2) — should be %3")
-                                             .arg(label)
-                                             .arg(mode, 0, 8)
-                                             .arg(should),
-                               .threat = ThreatLevel::warning};
+    if ((mode & 077) != 0) {
+        SecurityFinding finding{.name = fileNameOf(path),
+                                .path = path,
+                                .category = kCredentialsCategory,
+                                .detail = QStringLiteral("%1 with TOO OPEN permissions (%2) — should be %3")
+                                              .arg(label)
+                                              .arg(mode, 0, 8)
+                                              .arg(should),
+                                .threat = ThreatLevel::warning};
+        // A file the user can close with one mode change, as a private key; a folder's entries
+        // may need theirs changed too, which the user should look at.
+        if (!folder)
+            finding.remedy = Remedy::fixPermissions;
+        return finding;
+    }
     return SecurityFinding{.name = fileNameOf(path),
                            .path = path,
                            .category = kCredentialsCategory,

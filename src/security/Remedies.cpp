@@ -246,6 +246,7 @@ std::optional<SecurityFinding> rescanFinding(const SecurityFinding& finding, con
         break;
     case Remedy::fixPermissions:
         findings = scanSSHKeys(audit);
+        findings += scanCredentialFiles(audit);
         break;
     }
     for (const SecurityFinding& fresh : findings)

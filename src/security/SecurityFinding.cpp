@@ -32,6 +32,15 @@ const QSet<QString>& systemStartupFiles() {
     return paths;
 }
 
+// Checks whose every file is one the account depends on: what starts the desktop session, the
+// credentials it signs in with, the SSH client's configuration (its included files too, wherever
+// they lie). The names are those the checks give their rows.
+const QSet<QString>& vitalCategories() {
+    static const QSet<QString> categories{QStringLiteral("Session Start-up"), QStringLiteral("Credentials"),
+                                          QStringLiteral("SSH Config")};
+    return categories;
+}
+
 } // namespace
 
 QString SecurityFinding::accessibleDescription() const {
@@ -45,6 +54,8 @@ bool SecurityFinding::namesFile() const {
 }
 
 bool SecurityFinding::isVital() const {
+    if (vitalCategories().contains(category))
+        return true;
     const QFileInfo info(path);
     const QString name = info.fileName();
     if (shellStartupNames().contains(name))

@@ -351,6 +351,26 @@ private Q_SLOTS:
     }
 
     // A key another user owns is theirs to change, even where the program could.
+    // A credential file others can read closes with the same mode change as a key; a credential
+    // folder gets no one-click fix (its entries may need theirs changed too).
+    void fixPermissionsOfCredentials() {
+        FakeSystem system;
+        const QString credentials = system.homeFile(QStringLiteral(".aws/credentials"), "[default]\n");
+        QVERIFY(::chmod(QFile::encodeName(credentials).constData(), 0644) == 0);
+        const QString gnupg = system.homeDir(QStringLiteral(".gnupg"));
+        QVERIFY(::chmod(QFile::encodeName(gnupg).constData(), 0755) == 0);
+        OneCheck audit(system, security::scanCredentialFiles);
+        QCOMPARE(audit.row(gnupg).threat, ThreatLevel::warning);
+        QCOMPARE(audit.row(gnupg).remedy, Remedy::none);
+        const SecurityFinding before = audit.row(credentials);
+        QCOMPARE(before.remedy, Remedy::fixPermissions);
+        audit.applyTo(credentials);
+        QCOMPARE(audit.scanner.statusText(), QStringLiteral("Set the permissions of credentials to 600"));
+        QCOMPARE(modeOf(credentials), 0600u);
+        QCOMPARE(audit.row(credentials).threat, ThreatLevel::clean);
+        QCOMPARE(audit.row(credentials).id, before.id);
+    }
+
     void fixPermissionsLeavesOthersKeys() {
         if (::geteuid() != 0)
             QSKIP("only root can give a file to another user");

@@ -424,7 +424,8 @@ private Q_SLOTS:
     // listed and ticked, and the status says how many were kept. A weak public key and a dropped
     // program go; a listening process names no file and stays.
     void trashKeepsStartupFilesAndKeys_data() {
-        QTest::addColumn<QStringList>("files"); // home-relative; "!" marks a file that must stay
+        // home-relative; "!" marks a file that must stay, "<category>|" gives the row's category
+        QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("status");
         QTest::newRow("among others")
             << QStringList{QStringLiteral("!.bashrc"),
@@ -436,6 +437,14 @@ private Q_SLOTS:
                            QStringLiteral("Downloads/dropper")}
             << QStringLiteral(
                    "Moved 2 items to Trash — 5 start-up files and keys left in place: review them");
+        QTest::newRow("session start-up, credentials, SSH client configuration")
+            << QStringList{QStringLiteral("!Session Start-up|.config/fish/config.fish"),
+                           QStringLiteral("!Session Start-up|.xsessionrc"),
+                           QStringLiteral("!Credentials|.aws/credentials"),
+                           QStringLiteral("!SSH Config|.ssh/config.d/work"),
+                           QStringLiteral("Editor Extensions|.vscode/extensions/x.y-1.0")}
+            << QStringLiteral(
+                   "Moved 1 items to Trash — 4 start-up files and keys left in place: review them");
         QTest::newRow("only a start-up file")
             << QStringList{QStringLiteral("!.zshrc")}
             << QStringLiteral(
@@ -450,9 +459,12 @@ private Q_SLOTS:
         QStringList staying;
         for (const QString& file : files) {
             const bool stays = file.startsWith(QLatin1Char('!'));
-            const QString path = home.path() + QLatin1Char('/') + file.mid(stays ? 1 : 0);
+            const QStringList parts = file.mid(stays ? 1 : 0).split(QLatin1Char('|'));
+            const QString path = home.path() + QLatin1Char('/') + parts.last();
             QVERIFY(testing::writeFile(path, "x"));
             found.append(finding(path, ThreatLevel::danger));
+            if (parts.size() == 2)
+                found.last().category = parts.first();
             if (stays)
                 staying.append(path);
         }
