@@ -699,10 +699,11 @@ private Q_SLOTS:
         QTest::addColumn<QString>("detail");
         QTest::addColumn<QString>("threat");
         const auto openssh = [](const QByteArray& type) {
-            const QByteArray blob = QByteArray("openssh-key-v1\0\0\0\0\4none\0\0\0\4none\0\0\0\0\0\0\0\1"
-                                               "\0\0\1\x17\0\0\0\7",
-                                               52) +
-                                    type + QByteArray(300, 'k');
+            // The key format's opening: magic, no cipher, no KDF, one key, then the public key's
+            // length and its type's length; the type follows.
+            static constexpr char opening[] = "openssh-key-v1\0\0\0\0\4none\0\0\0\4none\0\0\0\0\0\0\0\1"
+                                              "\0\0\1\x17\0\0\0\7";
+            const QByteArray blob = QByteArray(opening, sizeof opening - 1) + type + QByteArray(300, 'k');
             return "-----BEGIN OPENSSH PRIVATE KEY-----\n" + blob.toBase64().insert(70, '\n') +
                    "\n-----END OPENSSH PRIVATE KEY-----\n";
         };
