@@ -1,5 +1,5 @@
 // What the disk-usage tool prints ("128\t/some/path\n").
-#include "core/Command.h"
+#include "core/DiskSizer.h"
 
 #include <cstddef>
 #include <cstdint>
