@@ -199,8 +199,6 @@ template <class Record>
 concept HasSize = requires(const Record& record) {
     static_cast<qint64>(record.size);
 };
-// What the safe list keeps for a record: its own key where several records share one path
-// (every cron job is "crontab"), otherwise its path.
 // Whether a record's row can be ticked: every row, except one that only informs (a record with
 // `tickable` false, as the Trash's row), which is never ticked, moved or marked.
 template <class Record> bool canTick(const Record& record) {
@@ -209,6 +207,8 @@ template <class Record> bool canTick(const Record& record) {
     else
         return true;
 }
+// What the safe list keeps for a record: its own key where several records share one path
+// (every cron job is "crontab"), otherwise its path.
 template <class Record> QString safeListKeyOf(const Record& record) {
     if constexpr (requires { record.safeListKey(); })
         return record.safeListKey();
