@@ -28,11 +28,12 @@ qint64 totalSize(const QList<CleanupItem>& items) {
 CleanupScanner::CleanupScanner(QObject* parent)
     : CleanupScanner(Host(), nullptr, standardSteps(Host().profile()), parent) {}
 
-CleanupScanner::CleanupScanner(Host host, SafeList* safeList)
-    : CleanupScanner(host, safeList, standardSteps(host.profile())) {}
+CleanupScanner::CleanupScanner(Host host, std::shared_ptr<SafeList> safeList)
+    : CleanupScanner(host, std::move(safeList), standardSteps(host.profile())) {}
 
-CleanupScanner::CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep> steps, QObject* parent)
-    : ListScanner<CleanupItem>(std::move(host), safeList, parent)
+CleanupScanner::CleanupScanner(Host host, std::shared_ptr<SafeList> safeList, QList<CleanupStep> steps,
+                               QObject* parent)
+    : ListScanner<CleanupItem>(std::move(host), std::move(safeList), parent)
     , m_steps(std::move(steps)) {}
 
 QList<CleanupStep> CleanupScanner::standardSteps(Profile profile) {
@@ -114,25 +115,25 @@ void CleanupScanner::scan() {
     // Whole seconds, as the Trash's records give the time.
     m_scanStarted = QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
 
-    startJob(
-        this, [host = host(), list = &safeList(), steps = m_steps](const ScanLink<CleanupScanner>& link) {
-            const ScanLimits limits = link.limits();
-            QList<CleanupItem> found;
-            SkipNotes notes;
-            if (!runSteps(link, steps, found, host, limits, notes))
-                return; // the tab is gone; nothing would be shown
-            found.removeIf([list](const CleanupItem& item) { return list->isSafe(item.path); });
-            // What the session starts stays where it is, whatever its size or age.
-            found = cleanup::withoutProgramsInUse(std::move(found), cleanup::programsInUse(host, limits));
-            std::stable_sort(found.begin(), found.end(),
-                             [](const CleanupItem& a, const CleanupItem& b) { return a.size > b.size; });
-            // What was left out (a folder linked out of the home, a name that is not valid
-            // UTF-8) is said rather than hidden; an ordinary home's summary is unchanged.
-            const QString summary = QStringLiteral("Found ") + QString::number(found.size()) +
-                                    QStringLiteral(" items (") + formatByteCount(totalSize(found)) +
-                                    QStringLiteral(" reclaimable)") + notes.summaryNote();
-            link.finish(std::move(found), summary);
-        });
+    startJob(this, [host = host(), list = std::shared_ptr<const SafeList>(safeList()),
+                    steps = m_steps](const ScanLink<CleanupScanner>& link) {
+        const ScanLimits limits = link.limits();
+        QList<CleanupItem> found;
+        SkipNotes notes;
+        if (!runSteps(link, steps, found, host, limits, notes))
+            return; // the tab is gone; nothing would be shown
+        found.removeIf([list](const CleanupItem& item) { return list->isSafe(item.path); });
+        // What the session starts stays where it is, whatever its size or age.
+        found = cleanup::withoutProgramsInUse(std::move(found), cleanup::programsInUse(host, limits));
+        std::stable_sort(found.begin(), found.end(),
+                         [](const CleanupItem& a, const CleanupItem& b) { return a.size > b.size; });
+        // What was left out (a folder linked out of the home, a name that is not valid
+        // UTF-8) is said rather than hidden; an ordinary home's summary is unchanged.
+        const QString summary = QStringLiteral("Found ") + QString::number(found.size()) +
+                                QStringLiteral(" items (") + formatByteCount(totalSize(found)) +
+                                QStringLiteral(" reclaimable)") + notes.summaryNote();
+        link.finish(std::move(found), summary);
+    });
 }
 
 void CleanupScanner::trashSelected() {

@@ -28,10 +28,11 @@ public:
     // The process's home, system root and shared safe list (first touched by a scan or an
     // action, so opening the tab writes nothing).
     explicit CleanupScanner(QObject* parent = nullptr);
-    // For tests and tools: `safeList` (nullptr: the shared one) must outlive every scan started.
+    // For tests and tools: `safeList` nullptr is the shared one.
     // The first runs the standard steps of the host's profile.
-    CleanupScanner(Host host, SafeList* safeList);
-    CleanupScanner(Host host, SafeList* safeList, QList<CleanupStep> steps, QObject* parent = nullptr);
+    CleanupScanner(Host host, std::shared_ptr<SafeList> safeList);
+    CleanupScanner(Host host, std::shared_ptr<SafeList> safeList, QList<CleanupStep> steps,
+                   QObject* parent = nullptr);
 
     // The detectors in the order they run: the four of macOS; on Linux build output, then the
     // Trash.

@@ -14,8 +14,9 @@
 
 namespace lintbrook {
 
-SafeList& SafeList::shared() {
-    static SafeList* instance = new SafeList(placeFor(Host())); // lives to process end
+const std::shared_ptr<SafeList>& SafeList::shared() {
+    // Never destroyed: a job may still read it while the application object goes away.
+    static const auto* instance = new std::shared_ptr<SafeList>(std::make_shared<SafeList>(placeFor(Host())));
     return *instance;
 }
 

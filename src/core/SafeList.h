@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <shared_mutex>
 
@@ -40,8 +41,9 @@ public:
         bool createAtStart = true;
     };
 
-    // The one list of the running program, for the default Host's home folder and profile.
-    static SafeList& shared();
+    // The one list of the running program, for the default Host's home folder and profile. It
+    // lives to the process's end; scanners and their jobs share it like any other list.
+    static const std::shared_ptr<SafeList>& shared();
 
     // Where `host`'s profile keeps the list. macOS: the Library folder (directoryFor), made at
     // start. Linux: "lintbrook" in $XDG_CONFIG_HOME (~/.config unless the variable names an

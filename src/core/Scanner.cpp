@@ -101,10 +101,10 @@ void runInBackground(std::function<void()> job) {
 
 } // namespace detail
 
-Scanner::Scanner(Host host, SafeList* safeList, QObject* parent)
+Scanner::Scanner(Host host, std::shared_ptr<SafeList> safeList, QObject* parent)
     : QObject(parent)
     , m_host(std::move(host))
-    , m_safeList(safeList) {
+    , m_safeList(std::move(safeList)) {
     // Scanners are made on the main thread: create the dispatcher there before any job runs.
     (void)detail::MainThreadDispatcher::instance();
 }
@@ -130,16 +130,16 @@ void Scanner::finishScan(const QString& summary, double progress) {
     Q_EMIT stateChanged();
 }
 
-SafeList& Scanner::safeList() const {
-    return m_safeList ? *m_safeList : SafeList::shared();
+std::shared_ptr<SafeList> Scanner::safeList() const {
+    return m_safeList ? m_safeList : SafeList::shared();
 }
 
 bool Scanner::markPathsSafe(const QStringList& paths, QString* error) const {
-    SafeList& list = safeList();
-    if (m_safeListTab.isEmpty() ? list.markSafe(paths) : list.markSafe(paths, m_safeListTab))
+    const std::shared_ptr<SafeList> list = safeList();
+    if (m_safeListTab.isEmpty() ? list->markSafe(paths) : list->markSafe(paths, m_safeListTab))
         return true;
     if (error)
-        *error = list.saveError();
+        *error = list->saveError();
     return false;
 }
 

@@ -90,8 +90,9 @@ Q_SIGNALS:
 
 protected:
     // `safeList` nullptr: the shared list, reached only when first used (so merely opening a tab
-    // writes nothing). A given list must outlive every scan this scanner starts.
-    explicit Scanner(Host host = Host(), SafeList* safeList = nullptr, QObject* parent = nullptr);
+    // writes nothing). Jobs hold the list they filter through, so it outlives any of them.
+    explicit Scanner(Host host = Host(), std::shared_ptr<SafeList> safeList = nullptr,
+                     QObject* parent = nullptr);
 
     // Starts a scan's published state: scanning, progress 0, `firstStatus`. Returns false and
     // changes nothing while a scan runs, so a second scan() never starts a second job.
@@ -99,7 +100,7 @@ protected:
     // Ends it: not scanning, `progress` (a scan's 1, or what it was before a move), `summary`.
     void finishScan(const QString& summary, double progress = 1.0);
 
-    [[nodiscard]] SafeList& safeList() const;
+    [[nodiscard]] std::shared_ptr<SafeList> safeList() const;
     // Adds `paths` to the safe list and saves it; false with the reason in `error` when the save
     // failed (the paths still apply until the program ends).
     [[nodiscard]] bool markPathsSafe(const QStringList& paths, QString* error) const;
@@ -125,7 +126,7 @@ private:
     }
 
     Host m_host;
-    SafeList* m_safeList;
+    std::shared_ptr<SafeList> m_safeList;
     QString m_safeListTab;
     std::stop_source m_stop;
     std::chrono::milliseconds m_toolBoundCap = std::chrono::milliseconds::max();

@@ -47,8 +47,8 @@ QStringList ownDataFolders(const SafeList& safeList, const Host& host) {
 OrphanScanner::OrphanScanner(QObject* parent)
     : OrphanScanner(Host(), nullptr, parent) {}
 
-OrphanScanner::OrphanScanner(Host host, SafeList* safeList, QObject* parent)
-    : ListScanner<OrphanItem>(std::move(host), safeList, parent) {}
+OrphanScanner::OrphanScanner(Host host, std::shared_ptr<SafeList> safeList, QObject* parent)
+    : ListScanner<OrphanItem>(std::move(host), std::move(safeList), parent) {}
 
 const QList<OrphanLocation>& OrphanScanner::locations(Profile profile) {
     // The scan's own order, which differs from the display order of the table: the Library's
@@ -281,7 +281,7 @@ QList<OrphanItem> OrphanScanner::scanLinuxDir(OrphanLocation location, const Saf
 void OrphanScanner::scan() {
     if (!beginScan(QStringLiteral("Gathering installed apps...")))
         return;
-    SafeList* list = &safeList();
+    std::shared_ptr<const SafeList> list = safeList();
     startJob(this, [host = host(), list, inventory = m_inventory,
                     linuxInventory = m_linuxInventory](const ScanLink<OrphanScanner>& link) {
         inventory->gatherInstalledApps(host);

@@ -23,9 +23,8 @@ class OrphanScanner : public ListScanner<OrphanItem> {
 public:
     // The process's home, system root and shared safe list.
     explicit OrphanScanner(QObject* parent = nullptr);
-    // For tests and tools: `safeList` (nullptr: the shared one) must outlive every scan this
-    // scanner starts.
-    OrphanScanner(Host host, SafeList* safeList, QObject* parent = nullptr);
+    // For tests and tools: `safeList` nullptr is the shared one.
+    OrphanScanner(Host host, std::shared_ptr<SafeList> safeList, QObject* parent = nullptr);
 
     // Starts a scan; does nothing while one runs.
     void scan() override;

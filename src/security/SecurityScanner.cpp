@@ -88,8 +88,9 @@ SecurityScanner::SecurityScanner(QObject* parent)
     : ListScanner<SecurityFinding>(Host(), nullptr, parent)
     , m_checks(standardChecks(host().profile())) {}
 
-SecurityScanner::SecurityScanner(Host host, SafeList& safeList, QList<SecurityCheck> checks, QObject* parent)
-    : ListScanner<SecurityFinding>(std::move(host), &safeList, parent)
+SecurityScanner::SecurityScanner(Host host, std::shared_ptr<SafeList> safeList, QList<SecurityCheck> checks,
+                                 QObject* parent)
+    : ListScanner<SecurityFinding>(std::move(host), std::move(safeList), parent)
     , m_checks(std::move(checks)) {}
 
 QList<SecurityCheck> SecurityScanner::standardChecks(Profile profile) {
@@ -99,7 +100,7 @@ QList<SecurityCheck> SecurityScanner::standardChecks(Profile profile) {
 void SecurityScanner::scan() {
     if (!beginScan(QStringLiteral("Starting security scan...")))
         return;
-    startJob(this, [host = host(), safeList = &safeList(),
+    startJob(this, [host = host(), safeList = std::shared_ptr<const SafeList>(safeList()),
                     checks = m_checks](const ScanLink<SecurityScanner>& link) {
         const security::Audit audit(host, link.limits());
         QList<SecurityFinding> found;
@@ -191,7 +192,7 @@ bool SecurityScanner::applyRemedy(const QUuid& id) {
         detail::keepWithinHome(fresh, home);
         link.post([id = finding.id, fresh, outcome, progressBefore](SecurityScanner& self) {
             std::optional<SecurityFinding> row;
-            if (!fresh.isEmpty() && !self.safeList().isSafe(fresh.first().safeListKey()))
+            if (!fresh.isEmpty() && !self.safeList()->isSafe(fresh.first().safeListKey()))
                 row = fresh.first();
             self.replaceItem(id, std::move(row));
             self.Scanner::finishScan(outcome.message, progressBefore);

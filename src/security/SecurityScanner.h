@@ -28,9 +28,9 @@ public:
     // The audit of the process's host, filtered through the shared safe list. The list is first
     // touched by a scan or an action, so opening the tab writes nothing to disk.
     explicit SecurityScanner(QObject* parent = nullptr);
-    // The audit of `host` with `checks`, filtered through `safeList` (which must outlive every
-    // scan started). Tests use it to feed their own steps.
-    SecurityScanner(Host host, SafeList& safeList,
+    // The audit of `host` with `checks`, filtered through `safeList` (nullptr: the shared one).
+    // Tests use it to feed their own steps.
+    SecurityScanner(Host host, std::shared_ptr<SafeList> safeList,
                     QList<SecurityCheck> checks = standardChecks(kPlatformProfile),
                     QObject* parent = nullptr);
 

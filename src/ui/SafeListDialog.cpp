@@ -173,9 +173,9 @@ QString pathCount(qsizetype count) {
 
 } // namespace
 
-SafeListDialog::SafeListDialog(SafeList& list, QWidget* parent)
+SafeListDialog::SafeListDialog(std::shared_ptr<SafeList> list, QWidget* parent)
     : QDialog(parent)
-    , m_list(list)
+    , m_list(std::move(list))
     , m_model(new SafeListModel(this))
     , m_proxy(new SafeListFilter(this)) {
     auto* filter = static_cast<SafeListFilter*>(m_proxy);
@@ -251,11 +251,11 @@ SafeListDialog::SafeListDialog(SafeList& list, QWidget* parent)
     });
     connect(m_remove, &QPushButton::clicked, this, &SafeListDialog::removeTicked);
     connect(m_done, &QPushButton::clicked, this, &QDialog::accept);
-    connect(&m_list, &SafeList::safePathsChanged, this, [this] {
-        m_model->reload(m_list);
+    connect(m_list.get(), &SafeList::safePathsChanged, this, [this] {
+        m_model->reload(*m_list);
         updateState();
     });
-    m_model->reload(m_list);
+    m_model->reload(*m_list);
     updateState();
     m_filter->setFocus();
 }
@@ -278,7 +278,7 @@ bool SafeListDialog::removeTicked() {
     }
     if (paths.isEmpty())
         return true;
-    const bool saved = m_list.unmark(paths);
+    const bool saved = m_list->unmark(paths);
     if (saved) {
         m_model->untick(paths);
         m_outcome =
@@ -286,7 +286,7 @@ bool SafeListDialog::removeTicked() {
             (paths.size() == 1 ? QStringLiteral(" from the safe list; the next scan offers it again")
                                : QStringLiteral(" from the safe list; the next scan offers them again"));
     } else {
-        m_outcome = QStringLiteral("Could not save the safe list: ") + m_list.saveError();
+        m_outcome = QStringLiteral("Could not save the safe list: ") + m_list->saveError();
     }
     m_failed = !saved;
     updateState();

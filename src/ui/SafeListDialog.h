@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -29,7 +30,7 @@ class SafeListDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit SafeListDialog(SafeList& list, QWidget* parent = nullptr);
+    explicit SafeListDialog(std::shared_ptr<SafeList> list, QWidget* parent = nullptr);
     ~SafeListDialog() override;
 
     [[nodiscard]] QLineEdit* filterField() const { return m_filter; }
@@ -48,7 +49,7 @@ public:
 private:
     void updateState();
 
-    SafeList& m_list;
+    std::shared_ptr<SafeList> m_list;
     SafeListModel* m_model;
     QSortFilterProxyModel* m_proxy;
     QLineEdit* m_filter;

@@ -57,7 +57,7 @@ QStringList paths(const QList<CleanupItem>& items) {
 // an old download, the Homebrew cache with a dry run of two lines.
 struct Fixture {
     FakeSystem system;
-    SafeList safeList{SafeList::directoryFor(system.home())};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
     QString video;
     QString cache;
     QString download;
@@ -185,7 +185,7 @@ private Q_SLOTS:
     void scanRunsTheStepsAndSortsBySize() {
         QFETCH(Profile, profile);
         Fixture fixture(profile);
-        CleanupScanner scanner(fixture.host(), &fixture.safeList);
+        CleanupScanner scanner(fixture.host(), fixture.safeList);
         QList<double> progress;
         const QStringList statuses = scanToEnd(scanner, &progress);
 
@@ -221,7 +221,7 @@ private Q_SLOTS:
         const QString both =
             sparseFile(fixture.system.home() + QStringLiteral("/Downloads/Setup.iso"), 300 * kMiB);
         setModified(both, QDateTime::currentDateTimeUtc().addDays(-60));
-        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        CleanupScanner scanner(fixture.system.host(), fixture.safeList);
         const QStringList statuses = scanToEnd(scanner);
 
         QList<int> bothRows;
@@ -265,7 +265,7 @@ private Q_SLOTS:
     // Two new ids for the same file in two scans; the list is replaced, not appended to.
     void eachScanMakesNewItems() {
         Fixture fixture;
-        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        CleanupScanner scanner(fixture.system.host(), fixture.safeList);
         scanToEnd(scanner);
         const QUuid first = scanner.items().first().id;
         scanToEnd(scanner);
@@ -276,9 +276,9 @@ private Q_SLOTS:
 
     void safeListedPathsAreDropped() {
         Fixture fixture;
-        fixture.safeList.markSafe(fixture.video);
-        fixture.safeList.markSafe(fixture.cache + QLatin1Char('/')); // not the same path
-        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        fixture.safeList->markSafe(fixture.video);
+        fixture.safeList->markSafe(fixture.cache + QLatin1Char('/')); // not the same path
+        CleanupScanner scanner(fixture.system.host(), fixture.safeList);
         const QStringList statuses = scanToEnd(scanner);
         QCOMPARE(paths(scanner.items()), (QStringList{fixture.cache, fixture.brewCache, fixture.download}));
         const qint64 total = 300 * 1000 * 1024LL + 5000 * 1024 + 700;
@@ -291,8 +291,8 @@ private Q_SLOTS:
     void scanOfAnEmptySystem() {
         FakeSystem system;
         sparseFile(system.home() + QStringLiteral("/Downloads/big.iso"), 200 * kMiB); // no find to list it
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        CleanupScanner scanner(system.host(), &safeList);
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        CleanupScanner scanner(system.host(), safeList);
         const QStringList statuses = scanToEnd(scanner);
         QVERIFY(scanner.items().isEmpty());
         QCOMPARE(statuses.last(), QStringLiteral("Found 0 items (Zero KB reclaimable)"));
@@ -348,10 +348,10 @@ private Q_SLOTS:
         copiedTool(system, QStringLiteral("/usr/bin/find"));
         fakeDiskUsage(system);
         QVERIFY(buildHome(system, home));
-        SafeList safeList(system.home() + QStringLiteral("/list"));
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
         Host host = system.host();
         host.setProfile(profile);
-        CleanupScanner scanner(host, &safeList);
+        CleanupScanner scanner(host, safeList);
         const QStringList statuses = scanToEnd(scanner);
 
         QStringList expected;
@@ -384,8 +384,8 @@ private Q_SLOTS:
                                       release->acquire();
                                       return QList<CleanupItem>{item(x, 1)};
                                   }}};
-        SafeList safeList(system.home());
-        CleanupScanner scanner(system.host(), &safeList, steps);
+        const auto safeList = std::make_shared<SafeList>(system.home());
+        CleanupScanner scanner(system.host(), safeList, steps);
         scanner.scan();
         QTRY_COMPARE(scanner.statusText(), QStringLiteral("Held..."));
         scanner.scan();
@@ -404,7 +404,7 @@ private Q_SLOTS:
         QStringList tools;
         for (const char* tool : {"/usr/bin/find", "/usr/bin/du", "/usr/local/bin/brew"})
             tools.append(fixture.system.hangingTool(QString::fromLatin1(tool)));
-        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        CleanupScanner scanner(fixture.system.host(), fixture.safeList);
         scanner.setToolBoundCap(300ms);
         const QStringList statuses = scanToEnd(scanner);
         QCOMPARE(paths(scanner.items()), QStringList{fixture.download});
@@ -418,8 +418,8 @@ private Q_SLOTS:
 
     void markSelectedSafe() {
         FakeSystem system;
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        TestScanner scanner(system.host(), &safeList, {});
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), safeList, {});
         scanner.replaceItems(
             {item(QStringLiteral("/a"), 30), item(QStringLiteral("/b"), 20), item(QStringLiteral("/c"), 10)});
         scanner.setSelected(0, true);
@@ -427,9 +427,9 @@ private Q_SLOTS:
         scanner.markSelectedSafe();
         QCOMPARE(scanner.statusText(), QStringLiteral("Marked 2 items as safe"));
         QCOMPARE(paths(scanner.items()), QStringList{QStringLiteral("/b")});
-        QVERIFY(safeList.isSafe(QStringLiteral("/a")));
-        QVERIFY(safeList.isSafe(QStringLiteral("/c")));
-        QVERIFY(!safeList.isSafe(QStringLiteral("/b")));
+        QVERIFY(safeList->isSafe(QStringLiteral("/a")));
+        QVERIFY(safeList->isSafe(QStringLiteral("/c")));
+        QVERIFY(!safeList->isSafe(QStringLiteral("/b")));
         SafeList reloaded(system.home() + QStringLiteral("/list")); // saved at once
         QVERIFY(reloaded.isSafe(QStringLiteral("/c")));
     }
@@ -437,13 +437,13 @@ private Q_SLOTS:
     // Nothing selected: the safe list is still asked (and saves), the status says 0.
     void markSafeWithNothingSelected() {
         FakeSystem system;
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        TestScanner scanner(system.host(), &safeList, {});
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), safeList, {});
         scanner.replaceItems({item(QStringLiteral("/a"), 30)});
-        QSignalSpy changed(&safeList, &SafeList::safePathsChanged);
+        QSignalSpy changed(safeList.get(), &SafeList::safePathsChanged);
         scanner.markSelectedSafe();
         QCOMPARE(changed.count(), 1);
-        QVERIFY(QFile::exists(safeList.fileURL()));
+        QVERIFY(QFile::exists(safeList->fileURL()));
         QCOMPARE(scanner.statusText(), QStringLiteral("Marked 0 items as safe"));
         QCOMPARE(scanner.items().size(), 1);
     }
@@ -452,8 +452,8 @@ private Q_SLOTS:
     // go, the count says 1, and what remains is sized from the unselected rows only.
     void trashSelectedWithOneFailure() {
         FakeSystem system;
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        TestScanner scanner(system.host(), &safeList, {});
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), safeList, {});
         const QString movable = system.homeFile(QStringLiteral("Downloads/old.dmg"), "data");
         scanner.replaceItems({item(QStringLiteral("/keep/one"), 300 * 1000 * 1000), item(movable, 5000),
                               item(QStringLiteral("/proc/version"), 2000 * 1000 * 1000),
@@ -498,9 +498,9 @@ private Q_SLOTS:
         QVERIFY(QFile::setPermissions(QFileInfo(module).path(), readOnlyFolder));
         Host host = system.host();
         host.setProfile(Profile::Linux);
-        SafeList safeList(system.home() + QStringLiteral("/list"));
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
         const QList<CleanupStep> devCachesOnly{CleanupScanner::standardSteps()[2]};
-        CleanupScanner scanner(host, &safeList, devCachesOnly);
+        CleanupScanner scanner(host, safeList, devCachesOnly);
         scanToEnd(scanner);
         QCOMPARE(paths(scanner.items()), QStringList{mod});
         scanner.setSelected(0, true);
@@ -531,8 +531,8 @@ private Q_SLOTS:
         const FixtureTrash fixture(system, now);
         Host host = system.host();
         host.setProfile(Profile::Linux);
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        CleanupScanner scanner(host, &safeList);
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        CleanupScanner scanner(host, safeList);
         const std::optional<QStringList> listedBefore = trashListedFor(system.home());
         if (listedBefore)
             QCOMPARE(listedBefore->size(), 3);
@@ -590,8 +590,8 @@ private Q_SLOTS:
             QSKIP("no immutable files here to make a deletion fail");
         Host host = system.host();
         host.setProfile(Profile::Linux);
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        CleanupScanner scanner(host, &safeList);
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        CleanupScanner scanner(host, safeList);
         scanToEnd(scanner);
         const QStringList emptying = runToEnd(scanner, [&] { QVERIFY(scanner.emptyTrash()); });
         QProcess::execute(chattr, {QStringLiteral("-i"), stuck});
@@ -693,8 +693,8 @@ private Q_SLOTS:
         }
         Host host = system.host();
         host.setProfile(Profile::Linux);
-        SafeList safeList(home + QStringLiteral("/list"));
-        CleanupScanner scanner(host, &safeList);
+        const auto safeList = std::make_shared<SafeList>(home + QStringLiteral("/list"));
+        CleanupScanner scanner(host, safeList);
         scanToEnd(scanner);
 
         QSet<QString> offered;
@@ -717,8 +717,8 @@ private Q_SLOTS:
     // reaches the scanner only through the event loop, so it is still busy right after the call.)
     void busyDuringAMove() {
         FakeSystem system;
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        TestScanner scanner(system.host(), &safeList, {});
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), safeList, {});
         QStringList files;
         for (const char* name : {"a", "b", "c", "d"})
             files.append(system.homeFile(QStringLiteral("Downloads/") + QLatin1String(name), "data"));
@@ -738,7 +738,7 @@ private Q_SLOTS:
         scanner.markSelectedSafe();
         QCOMPARE(state.count(), 0);
         QCOMPARE(items.count(), 0);
-        QVERIFY(!QFile::exists(safeList.fileURL()));
+        QVERIFY(!QFile::exists(safeList->fileURL()));
 
         QTRY_VERIFY(!scanner.isScanning());
         QCOMPARE(scanner.statusText(), QString::fromUtf8("Moved 2 items to Trash \xE2\x80\x94 ") +
@@ -756,8 +756,8 @@ private Q_SLOTS:
     // and nothing reaches the destroyed scanner.
     void destroyedMidMoveStillMovesEverything() {
         FakeSystem system;
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        auto* scanner = new TestScanner(system.host(), &safeList, {});
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        auto* scanner = new TestScanner(system.host(), safeList, {});
         QList<CleanupItem> rows;
         QStringList files;
         for (int i = 0; i < 500; ++i) {
@@ -789,7 +789,7 @@ private Q_SLOTS:
 
     void deselectAllKeepsOrderAndStatus() {
         Fixture fixture;
-        CleanupScanner scanner(fixture.system.host(), &fixture.safeList);
+        CleanupScanner scanner(fixture.system.host(), fixture.safeList);
         scanToEnd(scanner);
         const QStringList order = paths(scanner.items());
         const QString status = scanner.statusText();

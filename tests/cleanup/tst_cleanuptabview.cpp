@@ -83,13 +83,13 @@ public:
 private:
     QString m_home;
     std::unique_ptr<QTemporaryDir> m_safeDir;
-    std::unique_ptr<SafeList> m_safeList;
+    std::shared_ptr<SafeList> m_safeList;
 
     // A shown view whose scanner yields what `*items` holds when the scan runs (one step).
     std::unique_ptr<CleanupTabView> viewWith(std::shared_ptr<QList<CleanupItem>> items, bool scan = true) {
         QList<CleanupStep> steps{{QStringLiteral("Fixture step..."), 0.5,
                                   [items](const Host&, const ScanLimits&, SkipNotes&) { return *items; }}};
-        auto view = std::make_unique<CleanupTabView>(new CleanupScanner(Host(), m_safeList.get(), steps));
+        auto view = std::make_unique<CleanupTabView>(new CleanupScanner(Host(), m_safeList, steps));
         view->resize(1000, 650);
         view->show();
         if (scan) {
@@ -125,7 +125,7 @@ private Q_SLOTS:
     void init() {
         m_safeList.reset();
         m_safeDir = std::make_unique<QTemporaryDir>();
-        m_safeList = std::make_unique<SafeList>(m_safeDir->path());
+        m_safeList = std::make_shared<SafeList>(m_safeDir->path());
     }
 
     // The header follows the running step: its status text and its share of the work.
@@ -137,7 +137,7 @@ private Q_SLOTS:
                  release->acquire();
                  return QList<CleanupItem>{item(a, 10, QStringLiteral("Homebrew"))};
              }}};
-        CleanupTabView view(new CleanupScanner(Host(), m_safeList.get(), steps));
+        CleanupTabView view(new CleanupScanner(Host(), m_safeList, steps));
         view.show();
         view.scanHeader()->scanButton()->click();
         QTRY_COMPARE(frame(&view).status->text(), QStringLiteral("Held..."));
@@ -314,8 +314,8 @@ private Q_SLOTS:
         }
         Host host = system.host();
         host.setProfile(Profile::Linux);
-        CleanupTabView view(new CleanupScanner(host, m_safeList.get(),
-                                               {CleanupScanner::standardSteps(Profile::Linux).last()}));
+        CleanupTabView view(
+            new CleanupScanner(host, m_safeList, {CleanupScanner::standardSteps(Profile::Linux).last()}));
         view.resize(1000, 650);
         view.show();
         QPushButton* empty = view.emptyTrashButton();

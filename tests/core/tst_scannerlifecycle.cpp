@@ -113,19 +113,20 @@ struct TabScan {
 
 // The tab `tab`'s scanner over `system` as a Mac, whose home holds something for that scanner to
 // find and what makes it run its tools.
-TabScan tabScan(const QString& tab, const testing::FakeSystem& system, SafeList& safeList) {
+TabScan tabScan(const QString& tab, const testing::FakeSystem& system,
+                const std::shared_ptr<SafeList>& safeList) {
     Host host = system.host();
     host.setProfile(Profile::macOS);
     if (tab == QLatin1String("orphans")) {
         system.homeFile(QStringLiteral("Library/Caches/com.gone.Tool/cache.db"), "cache");
-        auto scanner = std::make_unique<OrphanScanner>(host, &safeList);
+        auto scanner = std::make_unique<OrphanScanner>(host, safeList);
         auto* raw = scanner.get();
         return {std::move(scanner), [raw] { raw->scan(); }};
     }
     if (tab == QLatin1String("cleanup")) {
         system.homeFile(QStringLiteral("Documents/report.txt"), "report");
         system.homeFile(QStringLiteral("Downloads/setup.dmg"), "installer");
-        auto scanner = std::make_unique<CleanupScanner>(host, &safeList);
+        auto scanner = std::make_unique<CleanupScanner>(host, safeList);
         auto* raw = scanner.get();
         return {std::move(scanner), [raw] { raw->scan(); }};
     }
@@ -135,7 +136,7 @@ TabScan tabScan(const QString& tab, const testing::FakeSystem& system, SafeList&
             system.homeFile(QStringLiteral("Downloads/copy-%1.bin").arg(i), content);
             system.homeFile(QStringLiteral("Documents/copy-%1.bin").arg(i), content);
         }
-        auto scanner = std::make_unique<DuplicateScanner>(host, &safeList);
+        auto scanner = std::make_unique<DuplicateScanner>(host, safeList);
         auto* raw = scanner.get();
         return {std::move(scanner), [raw] { raw->scan(); }};
     }
@@ -296,7 +297,7 @@ private Q_SLOTS:
         const WarningLog warnings;
         testing::FakeSystem system;
         const QString hanging = system.hangingTool(tool);
-        SafeList safeList(system.home() + QStringLiteral("/.safe"));
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/.safe"));
         const TabScan scan = tabScan(tab, system, safeList);
         scan.scanner->setToolBoundCap(300ms);
         testing::runToEnd(*scan.scanner, scan.start);
@@ -319,7 +320,7 @@ private Q_SLOTS:
         QFETCH(QString, tool);
         testing::FakeSystem system;
         const QString hanging = system.hangingTool(tool);
-        SafeList safeList(system.home() + QStringLiteral("/.safe"));
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/.safe"));
         TabScan scan = tabScan(tab, system, safeList);
         scan.start();
         QTRY_VERIFY_WITH_TIMEOUT(testing::toolProcessIds(hanging).size() >= 2, 30000);
@@ -341,7 +342,7 @@ private Q_SLOTS:
     void destroyedMidScan() {
         QFETCH(QString, tab);
         testing::FakeSystem system;
-        SafeList safeList(system.home() + QStringLiteral("/.safe"));
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/.safe"));
         for (int round = 0; round < 12; ++round) {
             TabScan scan = tabScan(tab, system, safeList);
             scan.start();

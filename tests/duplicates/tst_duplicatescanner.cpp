@@ -49,7 +49,7 @@ QByteArray pattern(qsizetype size, char seed) {
 //   Downloads/setup), which the walk does not follow.
 struct Home {
     FakeSystem system;
-    SafeList safeList{SafeList::directoryFor(system.home())};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
 
     Home() {
         const QByteArray installer = pattern(40000, 1);
@@ -72,7 +72,7 @@ struct Home {
         file("Downloads/node_modules/dep.js", "module.exports = 42;");
         file("Downloads/note.txt", "a note that was marked safe...");
         file("Documents/note.txt", "a note that was marked safe...");
-        safeList.markSafe(system.home() + QStringLiteral("/Documents/note.txt"));
+        safeList->markSafe(system.home() + QStringLiteral("/Documents/note.txt"));
         file("Downloads/hard.txt", "one file, two names");
         QVERIFY(::link(path("Downloads/hard.txt").constData(), path("Documents/hard link.txt").constData()) ==
                 0);
@@ -188,7 +188,7 @@ class DuplicateScannerTest : public QObject {
 private Q_SLOTS:
     void findsExactCopiesOnly() {
         Home home;
-        DuplicateScanner scanner(home.system.host(), &home.safeList);
+        DuplicateScanner scanner(home.system.host(), home.safeList);
         QList<double> progress;
         QStringList statuses = scanToEnd(scanner, &progress);
         statuses.removeAll(QStringLiteral("Ready to scan")); // announced with isScanning
@@ -232,12 +232,12 @@ private Q_SLOTS:
 
     void summaryCountsEveryCopy() {
         FakeSystem system;
-        SafeList safeList(SafeList::directoryFor(system.home()));
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
         for (const char* folder : {"Downloads/", "Documents/", "Documents/more/"}) {
             system.homeFile(QLatin1String(folder) + QStringLiteral("a"), "first content");
             system.homeFile(QLatin1String(folder) + QStringLiteral("b"), "second content, longer");
         }
-        DuplicateScanner scanner(system.host(), &safeList);
+        DuplicateScanner scanner(system.host(), safeList);
         scanToEnd(scanner);
         QCOMPARE(scanner.statusText(), QStringLiteral("2 duplicate groups, 6 files (") +
                                            formatByteCount(3 * 13 + 3 * 22) + QLatin1Char(')'));
@@ -267,7 +267,7 @@ private Q_SLOTS:
         QFETCH(QStringList, found);
         QFETCH(QString, scope);
         FakeSystem system;
-        SafeList safeList(SafeList::directoryFor(system.home()));
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
         system.homeFile(QStringLiteral(".config/user-dirs.dirs"),
                         "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
                         "chargements\"\n"
@@ -279,7 +279,7 @@ private Q_SLOTS:
             system.homeFile(path, "le rapport annuel");
         Host host = system.host();
         host.setProfile(onLinux ? Host::Profile::Linux : Host::Profile::macOS);
-        DuplicateScanner scanner(host, &safeList);
+        DuplicateScanner scanner(host, safeList);
         QCOMPARE(scanner.scopeText(), scope);
         scanToEnd(scanner);
         QStringList paths;
@@ -309,7 +309,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, userDirs);
         QFETCH(QString, scope);
         FakeSystem system;
-        SafeList safeList(SafeList::directoryFor(system.home()));
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
         if (!userDirs.isEmpty())
             system.homeFile(QStringLiteral(".config/user-dirs.dirs"), userDirs);
         system.homeFile(QStringLiteral("top-a"), "in the home itself");
@@ -320,7 +320,7 @@ private Q_SLOTS:
         }
         Host host = system.host();
         host.setProfile(Host::Profile::Linux);
-        DuplicateScanner scanner(host, &safeList);
+        DuplicateScanner scanner(host, safeList);
         QCOMPARE(scanner.scopeText(), scope);
         scanToEnd(scanner);
         QSet<QString> folders;
@@ -338,8 +338,8 @@ private Q_SLOTS:
 
     void noFoldersNoGroups() {
         FakeSystem system;
-        SafeList safeList(SafeList::directoryFor(system.home()));
-        DuplicateScanner scanner(system.host(), &safeList);
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
+        DuplicateScanner scanner(system.host(), safeList);
         scanToEnd(scanner);
         QVERIFY(scanner.items().isEmpty());
         QCOMPARE(scanner.statusText(),
@@ -348,8 +348,8 @@ private Q_SLOTS:
 
     void groupsFollowTheirFirstItem() {
         FakeSystem system;
-        SafeList safeList(SafeList::directoryFor(system.home()));
-        TestScanner scanner(system.host(), &safeList);
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
+        TestScanner scanner(system.host(), safeList);
         const auto item = [](const char* name, qint64 size, const char* key) {
             return CleanupItem{.name = QLatin1String(name),
                                .path = QLatin1String("/x/") + QLatin1String(name),
@@ -374,7 +374,7 @@ private Q_SLOTS:
 
     void trashCountsTheGroupsLeft() {
         Home home;
-        DuplicateScanner scanner(home.system.host(), &home.safeList);
+        DuplicateScanner scanner(home.system.host(), home.safeList);
         scanToEnd(scanner);
 
         // Both copies of report.pdf: their group goes.
@@ -401,7 +401,7 @@ private Q_SLOTS:
 
     void markSafeAndDeselect() {
         Home home;
-        DuplicateScanner scanner(home.system.host(), &home.safeList);
+        DuplicateScanner scanner(home.system.host(), home.safeList);
         scanToEnd(scanner);
         const qsizetype count = scanner.items().size();
         scanner.setSelected(rowOf(scanner, home, "Documents/photo copy.jpg"), true);
@@ -414,7 +414,7 @@ private Q_SLOTS:
         scanner.markSelectedSafe();
         QCOMPARE(scanner.statusText(), QStringLiteral("Marked 1 items as safe"));
         QCOMPARE(scanner.items().size(), count - 1);
-        QVERIFY(home.safeList.isSafe(home.system.home() + QStringLiteral("/Documents/photo copy.jpg")));
+        QVERIFY(home.safeList->isSafe(home.system.home() + QStringLiteral("/Documents/photo copy.jpg")));
         QVERIFY(QFile::exists(home.system.home() + QStringLiteral("/Documents/photo copy.jpg")));
 
         // The next scan leaves it out.
@@ -426,7 +426,7 @@ private Q_SLOTS:
     // Switching tabs mid-scan: the walk and the reads stop, and what the job posts is dropped.
     void scanStopsWithItsScanner() {
         Home home;
-        auto* scanner = new DuplicateScanner(home.system.host(), &home.safeList);
+        auto* scanner = new DuplicateScanner(home.system.host(), home.safeList);
         scanner->scan();
         delete scanner;
         QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
@@ -512,9 +512,9 @@ private Q_SLOTS:
         QFETCH(QString, notes);
         FakeSystem system;
         const TreeRemover remover(QFile::encodeName(system.home()));
-        SafeList safeList(SafeList::directoryFor(system.home()));
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
         layOut(system, entries);
-        DuplicateScanner scanner(system.host(), &safeList);
+        DuplicateScanner scanner(system.host(), safeList);
         scanToEnd(scanner);
 
         qint64 total = 0;
@@ -560,9 +560,9 @@ private Q_SLOTS:
         QFETCH(QByteArrayList, entries);
         QFETCH(QList<QStringList>, expected);
         FakeSystem system;
-        SafeList safeList(SafeList::directoryFor(system.home()));
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
         layOut(system, entries);
-        DuplicateScanner scanner(system.host(), &safeList);
+        DuplicateScanner scanner(system.host(), safeList);
         scanToEnd(scanner);
         QCOMPARE(groupPaths(scanner, system.home()), expected);
     }
@@ -612,7 +612,7 @@ private Q_SLOTS:
         QFETCH(QStringList, reference);
         QFETCH(QStringList, ticked);
         FakeSystem system;
-        SafeList safeList(SafeList::directoryFor(system.home()));
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
         const QList<std::tuple<const char*, const char*, QDate>> files{
             {"Downloads/a.txt", "alpha", QDate(2020, 5, 1)},
             {"Downloads/a (1).txt", "alpha", QDate(2024, 5, 1)},
@@ -625,7 +625,7 @@ private Q_SLOTS:
         };
         for (const auto& [where, content, day] : files)
             setModified(system.homeFile(QLatin1String(where), content), day);
-        TestScanner scanner(system.host(), &safeList);
+        TestScanner scanner(system.host(), safeList);
         scanToEnd(scanner);
         QList<CleanupItem> items = scanner.items();
         QCOMPARE(items.size(), 7);
@@ -722,8 +722,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path + QStringLiteral(".corrupt.1")));
 
         // The scanner walks exactly the chosen folders and names them in its hint.
-        SafeList safeList(SafeList::directoryFor(system.home()));
-        DuplicateScanner scanner(host, &safeList);
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
+        DuplicateScanner scanner(host, safeList);
         scanner.setFolders(chosen);
         QCOMPARE(scanner.scopeText(), QStringLiteral("Scans: ~/Photos & ~/Downloads"));
         QCOMPARE(scanner.referenceFolders(), QStringList{system.home() + QStringLiteral("/Photos")});

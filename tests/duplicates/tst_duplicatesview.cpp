@@ -38,7 +38,7 @@ namespace {
 // Three groups: a 200 KB disk image twice, a photo three times, a 12-byte note twice.
 struct Home {
     FakeSystem system;
-    SafeList safeList{SafeList::directoryFor(system.home())};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
 
     Home() {
         const QByteArray image(200000, 'i');
@@ -73,7 +73,7 @@ struct Tab {
     DuplicatesTabView view;
 
     explicit Tab(Home& home)
-        : view(new TestScanner(home.system.host(), &home.safeList)) {
+        : view(new TestScanner(home.system.host(), home.safeList)) {
         view.resize(1000, 700);
         view.show();
     }
@@ -169,13 +169,13 @@ private Q_SLOTS:
     // On a French Linux account the hint names the folders the scan really reads.
     void scopeNoteNamesTheUserFolders() {
         FakeSystem system;
-        SafeList safeList(SafeList::directoryFor(system.home()));
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
         system.homeFile(QStringLiteral(".config/user-dirs.dirs"),
                         "XDG_DOWNLOAD_DIR=\"$HOME/T\xC3\xA9l\xC3\xA9"
                         "chargements\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n");
         Host host = system.host();
         host.setProfile(Host::Profile::Linux);
-        DuplicatesTabView view(new DuplicateScanner(host, &safeList));
+        DuplicatesTabView view(new DuplicateScanner(host, safeList));
         QCOMPARE(part<QLabel>(&view, QStringLiteral("scopeNote"))->text(),
                  QString::fromUtf8("Scans: ~/Téléchargements & ~/Documents"));
     }
@@ -301,7 +301,7 @@ private Q_SLOTS:
         const QLocale before;
         QLocale::setDefault(QLocale::c());
         FakeSystem system;
-        SafeList safeList(SafeList::directoryFor(system.home()));
+        const auto safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
         // Downloads is walked first: its copy names the group.
         const QList<std::pair<QString, QDate>> copies{
             {QStringLiteral("Downloads/report.pdf"), QDate(2021, 3, 3)},
@@ -313,7 +313,7 @@ private Q_SLOTS:
             system.homeFile(where, "the annual report");
             setModified(system, where, day);
         }
-        DuplicatesTabView view(new DuplicateScanner(system.host(), &safeList));
+        DuplicatesTabView view(new DuplicateScanner(system.host(), safeList));
         view.startScan();
         QTRY_VERIFY_WITH_TIMEOUT(!view.duplicateScanner()->isScanning(), 60000);
         QCOMPARE(view.model()->groups().size(), 1);
@@ -516,7 +516,7 @@ private Q_SLOTS:
         QCOMPARE(ticked, QStringList({"Downloads/disk.iso", "Downloads/note.txt", "Downloads/photo.jpg",
                                       "Pictures/disk.iso"}));
 
-        DuplicatesTabView again(new DuplicateScanner(home.system.host(), &home.safeList));
+        DuplicatesTabView again(new DuplicateScanner(home.system.host(), home.safeList));
         QCOMPARE(part<QLabel>(&again, QStringLiteral("scopeNote"))->text(),
                  QStringLiteral("Scans: ~/Downloads & ~/Documents & ~/Pictures"));
         QCOMPARE(again.duplicateScanner()->referenceFolders(), QStringList{documents});

@@ -54,7 +54,7 @@ Architecture: amd64
 // something in each of the six Linux folders.
 struct LinuxFixture {
     FakeSystem system;
-    SafeList safeList{SafeList::directoryFor(system.home())};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
 
     LinuxFixture() {
         fakeDiskUsage(system);
@@ -136,7 +136,7 @@ private Q_SLOTS:
         QVERIFY(m_fixture->valid);
         Host host = m_fixture->system.host();
         host.setProfile(Profile::Linux); // on every platform
-        OrphanScanner scanner(host, &m_fixture->safeList);
+        OrphanScanner scanner(host, m_fixture->safeList);
         m_statuses = scanToEnd(scanner);
         m_items = scanner.items();
     }
@@ -267,12 +267,12 @@ private Q_SLOTS:
         inventory.gather(host);
         QStringList config;
         for (const OrphanItem& item :
-             OrphanScanner::scanLinuxDir(OrphanLocation::xdgConfig, fixture.safeList, inventory, host))
+             OrphanScanner::scanLinuxDir(OrphanLocation::xdgConfig, *fixture.safeList, inventory, host))
             config.append(item.path);
         QCOMPARE(config, QStringList{elsewhere + QStringLiteral("/config/movedtool")});
         QStringList cache;
         for (const OrphanItem& item :
-             OrphanScanner::scanLinuxDir(OrphanLocation::xdgCache, fixture.safeList, inventory, host))
+             OrphanScanner::scanLinuxDir(OrphanLocation::xdgCache, *fixture.safeList, inventory, host))
             cache.append(item.name);
         cache.sort();
         QCOMPARE(cache, (QStringList{QStringLiteral("gimp"), QStringLiteral("removedtool")}));
@@ -327,8 +327,8 @@ private Q_SLOTS:
             host.setXdgVariable(QString::fromLatin1(variable.left(equals)),
                                 QFile::decodeName(fixturePath(system, variable.mid(equals + 1))));
         }
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        OrphanScanner scanner(host, &safeList);
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        OrphanScanner scanner(host, safeList);
         const QStringList statuses = scanToEnd(scanner);
 
         QStringList expected;

@@ -57,7 +57,7 @@ const OrphanItem* find(const QList<OrphanItem>& items, const QString& location, 
 // The home most scan tests use: every case that breaks a matcher, in the eight locations.
 struct Fixture {
     FakeSystem system;
-    SafeList safeList{SafeList::directoryFor(system.home())};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
 
     Fixture() {
         fakeDiskUsage(system);
@@ -85,7 +85,7 @@ struct Fixture {
         system.homeDir(QStringLiteral("Library/Containers/com.deep.DeepTool"));
         system.homeDir(QStringLiteral("Library/Group Containers/group.com.apple.notes"));
         // No Library/HTTPStorages at all.
-        safeList.markSafe(system.home() + QStringLiteral("/Library/Application Support/Kept"));
+        safeList->markSafe(system.home() + QStringLiteral("/Library/Application Support/Kept"));
     }
 };
 
@@ -142,7 +142,7 @@ private Q_SLOTS:
         Fixture fixture;
         Host host = fixture.system.host();
         host.setProfile(profile);
-        OrphanScanner scanner(host, &fixture.safeList);
+        OrphanScanner scanner(host, fixture.safeList);
         QList<double> progress;
         const QStringList statuses = scanToEnd(scanner, &progress);
 
@@ -189,7 +189,7 @@ private Q_SLOTS:
         const QString own = SafeList::directoryFor(fixture.system.home());
         QVERIFY(QFile::exists(own + QStringLiteral("/safelist.json")));
         QCOMPARE(QFileInfo(own).fileName(), QStringLiteral("Lintbrook"));
-        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), fixture.safeList);
         scanToEnd(scanner);
         QVERIFY(!find(scanner.items(), QStringLiteral("Application Support"), QStringLiteral("Lintbrook")));
 
@@ -220,7 +220,7 @@ private Q_SLOTS:
             else
                 QVERIFY(QFile::link(fixture.system.home() + QStringLiteral("/nowhere"), preferences));
         }
-        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), fixture.safeList);
         const QStringList statuses = scanToEnd(scanner);
         QFile::setPermissions(preferences,
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -236,7 +236,7 @@ private Q_SLOTS:
     // claims its data until the tab is left.
     void inventoryKeepsGrowingAcrossScans() {
         Fixture fixture;
-        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), fixture.safeList);
         scanToEnd(scanner);
         QVERIFY(scanner.inventory().installedApps().contains(QStringLiteral("foobar")));
         QVERIFY(
@@ -248,7 +248,7 @@ private Q_SLOTS:
             !find(scanner.items(), QStringLiteral("Preferences"), QStringLiteral("com.acme.FooBar.plist")));
         QVERIFY(!find(scanner.items(), QStringLiteral("Application Support"), QStringLiteral("OldApp")));
 
-        OrphanScanner fresh(macHost(fixture.system), &fixture.safeList);
+        OrphanScanner fresh(macHost(fixture.system), fixture.safeList);
         scanToEnd(fresh);
         QVERIFY(find(fresh.items(), QStringLiteral("Preferences"), QStringLiteral("com.acme.FooBar.plist")));
     }
@@ -258,7 +258,7 @@ private Q_SLOTS:
     void stuckToolEndsAtItsBound() {
         Fixture fixture;
         const QString du = fixture.system.hangingTool(QStringLiteral("/usr/bin/du"));
-        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), fixture.safeList);
         scanner.setToolBoundCap(300ms);
         const QStringList statuses = scanToEnd(scanner);
         QCOMPARE(keys(scanner.items()), kFixtureOrphans);
@@ -294,8 +294,9 @@ private Q_SLOTS:
                             system.home() + QStringLiteral("/Library/HTTPStorages")));
         const QStringList before = QDir(outside).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
 
-        SafeList safeList(SafeList::directoryFor(system.home()), system.home());
-        OrphanScanner scanner(macHost(system), &safeList);
+        const auto safeList =
+            std::make_shared<SafeList>(SafeList::directoryFor(system.home()), system.home());
+        OrphanScanner scanner(macHost(system), safeList);
         scanToEnd(scanner);
         QCOMPARE(keys(scanner.items()), QStringList{QStringLiteral("HTTPStorages|com.gone.Cookies")});
         for (const OrphanItem& item : scanner.items())
@@ -317,8 +318,8 @@ private Q_SLOTS:
         const QByteArray caches = QFile::encodeName(system.homeDir(QStringLiteral("Library/Caches")));
         QVERIFY(::mkdir((caches + "/caf\xe9 cache").constData(), 0700) == 0);
         QVERIFY(::mkdir((caches + "/\xff\xfe").constData(), 0700) == 0);
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        OrphanScanner scanner(macHost(system), &safeList);
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        OrphanScanner scanner(macHost(system), safeList);
         const QStringList statuses = scanToEnd(scanner);
         QCOMPARE(keys(scanner.items()), QStringList{QStringLiteral("Caches|com.gone.Widget")});
         QCOMPARE(statuses.last(), QString::fromUtf8("Found 1 orphans (4 KB) \xE2\x80\x94 2 items with names "
@@ -343,10 +344,10 @@ private Q_SLOTS:
         const QString folder = system.homeDir(QStringLiteral("Library/") + location);
         system.homeDir(QStringLiteral("Library/") + location + QStringLiteral("/com.gone.Widget"));
         system.homeDir(QStringLiteral("Library/") + location + QStringLiteral("/fooagentd"));
-        SafeList safeList(system.home() + QStringLiteral("/list"));
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
         QStringList names;
         for (const OrphanItem& item :
-             OrphanScanner::scanDir(folder, location, safeList, AppInventory(), system.host()))
+             OrphanScanner::scanDir(folder, location, *safeList, AppInventory(), system.host()))
             names.append(item.name);
         names.sort();
         QCOMPARE(names, expected);
@@ -355,8 +356,8 @@ private Q_SLOTS:
     void scanThatFindsNothing() {
         FakeSystem system;
         fakeDiskUsage(system);
-        SafeList safeList(system.home() + QStringLiteral("/elsewhere"));
-        OrphanScanner scanner(macHost(system), &safeList);
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/elsewhere"));
+        OrphanScanner scanner(macHost(system), safeList);
         const QStringList statuses = scanToEnd(scanner);
         QVERIFY(scanner.items().isEmpty());
         QCOMPARE(statuses.last(), QStringLiteral("Found 0 orphans (Zero KB)"));
@@ -366,7 +367,7 @@ private Q_SLOTS:
     void selectionByLocation() {
         Fixture fixture;
         fixture.system.homeFile(QStringLiteral("Library/Preferences/net.gone.Other.plist"), "x");
-        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), fixture.safeList);
         scanToEnd(scanner);
         QSignalSpy selection(&scanner, &Scanner::selectionChanged);
 
@@ -396,7 +397,7 @@ private Q_SLOTS:
 
     void markSelectedSafe() {
         Fixture fixture;
-        OrphanScanner scanner(macHost(fixture.system), &fixture.safeList);
+        OrphanScanner scanner(macHost(fixture.system), fixture.safeList);
         scanToEnd(scanner);
         const QStringList picked{QStringLiteral("Application Support|OldApp"),
                                  QStringLiteral("Caches|com.gone.Widget"),
@@ -417,7 +418,7 @@ private Q_SLOTS:
             left.removeAll(k);
         QCOMPARE(keys(scanner.items()), left);
         for (const QString& path : pickedPaths)
-            QVERIFY(fixture.safeList.isSafe(path));
+            QVERIFY(fixture.safeList->isSafe(path));
         SafeList reloaded(SafeList::directoryFor(fixture.system.home())); // saved at once
         for (const QString& path : pickedPaths)
             QVERIFY(reloaded.isSafe(path));
@@ -430,8 +431,8 @@ private Q_SLOTS:
     // /proc/version exists but no Trash can take it. HOME is a throw-away folder (see main).
     void trashSelected() {
         FakeSystem system;
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        TestScanner scanner(system.host(), &safeList);
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), safeList);
         const QString movable = system.homeFile(QStringLiteral("Library/Caches/old.cache.file"), "data");
         const QString kept = system.homeFile(QStringLiteral("Library/Caches/kept"), "data");
         auto item = [](const QString& path) {

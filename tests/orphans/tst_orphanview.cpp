@@ -40,7 +40,7 @@ constexpr int kCacheEntries = 30;
 // A fake home with orphans in all eight locations; Caches holds enough rows to scroll.
 struct Home {
     FakeSystem system;
-    SafeList safeList{SafeList::directoryFor(system.home())};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
 
     explicit Home(int cacheEntries = kCacheEntries) {
         fakeDiskUsage(system);
@@ -73,7 +73,7 @@ struct Tab {
     OrphanTabView view;
 
     explicit Tab(Home& home)
-        : view(new OrphanScanner(macHost(home.system), &home.safeList)) {
+        : view(new OrphanScanner(macHost(home.system), home.safeList)) {
         view.resize(1000, 700);
         view.show();
     }
@@ -160,7 +160,7 @@ private Q_SLOTS:
         sizedFolder(home.system, QStringLiteral(".cache/gone-tool"), 3);
         Host host = home.system.host();
         host.setProfile(Profile::Linux);
-        OrphanTabView view(new OrphanScanner(host, &home.safeList));
+        OrphanTabView view(new OrphanScanner(host, home.safeList));
         view.startScan();
         QTRY_VERIFY_WITH_TIMEOUT(!view.orphanScanner()->isScanning(), 60000);
         QStringList ids;
@@ -387,8 +387,8 @@ private Q_SLOTS:
         QCOMPARE(tab.rowOf(QStringLiteral("Gone Editor")), -1);
         QCOMPARE(frame(&tab.view).status->text(),
                  QString::fromUtf8("Marked 1 items as safe \xE2\x80\x94 they won't appear again"));
-        QVERIFY(home.safeList.isSafe(home.system.home() +
-                                     QStringLiteral("/Library/Application Support/Gone Editor")));
+        QVERIFY(home.safeList->isSafe(home.system.home() +
+                                      QStringLiteral("/Library/Application Support/Gone Editor")));
     }
 
     void ratingDotExplainsItself() {

@@ -33,7 +33,7 @@ unsigned modeOf(const QString& path) {
 // A scanner over `system` that runs only `check`, and its safe list.
 struct OneCheck {
     OneCheck(const FakeSystem& system, security::Findings (*check)(const security::Audit&))
-        : safeList(safeDir.path())
+        : safeList(std::make_shared<SafeList>(safeDir.path()))
         , scanner(system.host(), safeList, {{QStringLiteral("Checking..."), 0.5, check}}) {
         scanner.setToolBoundCap(std::chrono::seconds(2));
         testing::scanToEnd(scanner);
@@ -53,7 +53,7 @@ struct OneCheck {
     }
 
     QTemporaryDir safeDir;
-    SafeList safeList;
+    std::shared_ptr<SafeList> safeList;
     SecurityScanner scanner;
 };
 

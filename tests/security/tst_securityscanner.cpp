@@ -90,7 +90,8 @@ private:
 
     // A scanner over `steps` and a fresh safe list of its own.
     std::unique_ptr<SecurityScanner> scannerWith(const QList<QList<SecurityFinding>>& steps,
-                                                 SafeList& safeList, const Host& host = Host()) {
+                                                 const std::shared_ptr<SafeList>& safeList,
+                                                 const Host& host = Host()) {
         QList<SecurityCheck> checks;
         for (const QList<SecurityFinding>& step : steps)
             checks.append(fixedStep(step));
@@ -176,7 +177,7 @@ private Q_SLOTS:
             system.rootFile(QStringLiteral("/var/lib/dpkg/status"),
                             "Package: cron\nStatus: install ok installed\nArchitecture: amd64\n");
         QTemporaryDir safeDir;
-        SafeList safeList(safeDir.path());
+        const auto safeList = std::make_shared<SafeList>(safeDir.path());
         SecurityScanner scanner(system.host(), safeList, SecurityScanner::standardChecks(profile));
 
         QStringList steps;
@@ -221,7 +222,7 @@ private Q_SLOTS:
         QList<SecurityFinding> found;
         for (qsizetype i = 0; i < threats.size(); ++i)
             found.append(finding(QStringLiteral("/fixture/%1").arg(i), threatFromLetter(threats[i])));
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/summary"));
+        const auto safeList = std::make_shared<SafeList>(m_safeDir.path() + QStringLiteral("/summary"));
         auto scanner = scannerWith({found}, safeList);
         scanToEnd(*scanner);
         QCOMPARE(scanner->statusText(), summary);
@@ -230,8 +231,8 @@ private Q_SLOTS:
     }
 
     void safeListedPathsNeitherShownNorCounted() {
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/filter"));
-        safeList.markSafe(QStringLiteral("/fixture/danger"));
+        const auto safeList = std::make_shared<SafeList>(m_safeDir.path() + QStringLiteral("/filter"));
+        safeList->markSafe(QStringLiteral("/fixture/danger"));
         auto scanner = scannerWith({{finding(QStringLiteral("/fixture/danger"), ThreatLevel::danger),
                                      finding(QStringLiteral("/fixture/z"), ThreatLevel::suspicious)},
                                     {},
@@ -246,7 +247,7 @@ private Q_SLOTS:
     }
 
     void selection() {
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/selection"));
+        const auto safeList = std::make_shared<SafeList>(m_safeDir.path() + QStringLiteral("/selection"));
         auto scanner = scannerWith({{finding(QStringLiteral("/c1"), ThreatLevel::clean),
                                      finding(QStringLiteral("/s"), ThreatLevel::suspicious),
                                      finding(QStringLiteral("/w"), ThreatLevel::warning),
@@ -265,14 +266,14 @@ private Q_SLOTS:
 
     void markSelectedSafe() {
         const QString dir = m_safeDir.path() + QStringLiteral("/mark");
-        SafeList safeList(dir);
+        const auto safeList = std::make_shared<SafeList>(dir);
         auto scanner = scannerWith({{finding(QStringLiteral("crontab"), ThreatLevel::suspicious),
                                      finding(QStringLiteral("/keep"), ThreatLevel::warning),
                                      finding(QStringLiteral("crontab"), ThreatLevel::suspicious)}},
                                    safeList);
         scanToEnd(*scanner);
 
-        QSignalSpy saved(&safeList, &SafeList::safePathsChanged);
+        QSignalSpy saved(safeList.get(), &SafeList::safePathsChanged);
         scanner->markSelectedSafe(); // nothing selected: the list is still told, with nothing
         QCOMPARE(saved.count(), 1);
         QCOMPARE(scanner->statusText(), QStringLiteral("Marked 0 items as safe"));
@@ -296,7 +297,7 @@ private Q_SLOTS:
         const QString jobs =
             system.rootFile(QStringLiteral("/fixture/jobs"), "0 4 * * * /bin/backup\n5 * * * * /bin/sync\n");
         system.fakeTool(QStringLiteral("/usr/bin/crontab"), "cat '" + jobs.toUtf8() + "'");
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/cron"));
+        const auto safeList = std::make_shared<SafeList>(m_safeDir.path() + QStringLiteral("/cron"));
         SecurityScanner scanner(
             system.host(), safeList,
             {SecurityCheck{QStringLiteral("Checking cron jobs..."), 0.9, security::scanCronJobs}});
@@ -320,8 +321,8 @@ private Q_SLOTS:
     // The safe list cannot be written: the status says so and the rows stay, still ticked.
     void markSafeThatCannotBeSavedKeepsTheRows() {
         const QString dir = m_safeDir.path() + QStringLiteral("/full");
-        SafeList safeList(dir);
-        QVERIFY(safeList.markSafe(QStringLiteral("/earlier")));
+        const auto safeList = std::make_shared<SafeList>(dir);
+        QVERIFY(safeList->markSafe(QStringLiteral("/earlier")));
         auto scanner = scannerWith({{finding(QStringLiteral("/a"), ThreatLevel::warning),
                                      finding(QStringLiteral("/b"), ThreatLevel::danger)}},
                                    safeList);
@@ -340,7 +341,7 @@ private Q_SLOTS:
     }
 
     void trashWithNothingSelectedChangesNothing() {
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/trash-none"));
+        const auto safeList = std::make_shared<SafeList>(m_safeDir.path() + QStringLiteral("/trash-none"));
         auto scanner =
             scannerWith({{finding(m_home + QStringLiteral("/untouched"), ThreatLevel::danger)}}, safeList);
         QVERIFY(testing::writeFile(m_home + QStringLiteral("/untouched"), "x"));
@@ -376,7 +377,7 @@ private Q_SLOTS:
         const QString movable = m_home + QStringLiteral("/movable-") + QString::number(pkexecStatus + 1);
         QVERIFY(testing::writeFile(movable, "x"));
 
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/trash"));
+        const auto safeList = std::make_shared<SafeList>(m_safeDir.path() + QStringLiteral("/trash"));
         auto scanner =
             scannerWith({{finding(movable, ThreatLevel::warning), finding(kUntrashable, ThreatLevel::danger),
                           finding(QStringLiteral("crontab"), ThreatLevel::suspicious),
@@ -408,7 +409,7 @@ private Q_SLOTS:
 
     void trashNothingMovable() {
         FakeSystem system; // no fallback tool
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/trash-fail"));
+        const auto safeList = std::make_shared<SafeList>(m_safeDir.path() + QStringLiteral("/trash-fail"));
         auto scanner = scannerWith({{finding(kUntrashable, ThreatLevel::danger),
                                      finding(QStringLiteral("crontab"), ThreatLevel::suspicious)}},
                                    safeList, system.host());
@@ -470,7 +471,8 @@ private Q_SLOTS:
         }
         found.append(finding(QStringLiteral("/proc/1"), ThreatLevel::warning));
         staying.append(QStringLiteral("/proc/1"));
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/trash-vital-") + QTest::currentDataTag());
+        const auto safeList = std::make_shared<SafeList>(m_safeDir.path() + QStringLiteral("/trash-vital-") +
+                                                         QTest::currentDataTag());
         Host host(home.path(), system.root());
         auto scanner = scannerWith({found}, safeList, host);
         scanToEnd(*scanner);
@@ -484,7 +486,7 @@ private Q_SLOTS:
         // Reviewed, they can still be marked safe.
         scanner->markSelectedSafe();
         QVERIFY(scanner->findings().isEmpty());
-        QVERIFY(safeList.isSafe(staying.constFirst()));
+        QVERIFY(safeList->isSafe(staying.constFirst()));
     }
 
     // The audit reads the user's crontab once per scan: the cron check lists its jobs and the
@@ -493,7 +495,7 @@ private Q_SLOTS:
     void crontabIsListedOncePerScan() {
         FakeSystem system;
         const QString crontab = system.loggingTool(QStringLiteral("/usr/bin/crontab"), 0);
-        SafeList safeList(m_safeDir.path() + QStringLiteral("/once"));
+        const auto safeList = std::make_shared<SafeList>(m_safeDir.path() + QStringLiteral("/once"));
         SecurityScanner scanner(system.host(), safeList, SecurityScanner::standardChecks(Profile::Linux));
         const auto calls = [&crontab] {
             QFile log(crontab + QStringLiteral(".log"));

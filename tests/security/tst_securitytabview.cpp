@@ -73,13 +73,13 @@ public:
 private:
     QString m_home;
     QTemporaryDir m_safeDir;
-    std::unique_ptr<SafeList> m_safeList;
+    std::shared_ptr<SafeList> m_safeList;
 
     // A shown view whose scanner yields `findings` in one step; scanned once when `scan` is set.
     std::unique_ptr<SecurityTabView> viewWith(const QList<SecurityFinding>& findings, bool scan = true) {
         QList<SecurityCheck> checks{{QStringLiteral("Fixture step..."), 0.5,
                                      [findings](const security::Audit&) { return findings; }}};
-        auto view = std::make_unique<SecurityTabView>(new SecurityScanner(Host(), *m_safeList, checks));
+        auto view = std::make_unique<SecurityTabView>(new SecurityScanner(Host(), m_safeList, checks));
         view->resize(1000, 650);
         view->show();
         if (scan) {
@@ -98,7 +98,7 @@ private:
 private Q_SLOTS:
     void initTestCase() {
         LintbrookApp::applyLook();
-        m_safeList = std::make_unique<SafeList>(m_safeDir.path());
+        m_safeList = std::make_shared<SafeList>(m_safeDir.path());
     }
 
     void noSummaryBeforeTheFirstScan() {

@@ -71,10 +71,10 @@ private Q_SLOTS:
     // filter matches anywhere and ignores case, and only the ticked rows the filter shows go.
     void filterAndRemove() {
         QTemporaryDir dir;
-        SafeList list(dir.path());
-        QVERIFY(list.markSafe(kCache)); // as an earlier version marked it: no tab
-        QVERIFY(list.markSafe(QStringList{kDownloads, kVideo}, QStringLiteral("Cleanup")));
-        QVERIFY(list.markSafe(QStringList{kCrontab}, QStringLiteral("Security")));
+        const auto list = std::make_shared<SafeList>(dir.path());
+        QVERIFY(list->markSafe(kCache)); // as an earlier version marked it: no tab
+        QVERIFY(list->markSafe(QStringList{kDownloads, kVideo}, QStringLiteral("Cleanup")));
+        QVERIFY(list->markSafe(QStringList{kCrontab}, QStringLiteral("Security")));
         ui::SafeListDialog dialog(list);
         dialog.show();
         QCOMPARE(dialog.shownPaths(), (QStringList{kCache, kDownloads, kVideo, kCrontab}));
@@ -104,9 +104,9 @@ private Q_SLOTS:
 
         dialog.removeButton()->click();
         QCOMPARE(dialog.shownPaths(), QStringList{kDownloads});
-        QVERIFY(!list.isSafe(kVideo));
-        QVERIFY(list.isSafe(kCache));
-        QCOMPARE(fileList(list.fileURL()), (QStringList{kCache, kDownloads, kCrontab}));
+        QVERIFY(!list->isSafe(kVideo));
+        QVERIFY(list->isSafe(kCache));
+        QCOMPARE(fileList(list->fileURL()), (QStringList{kCache, kDownloads, kCrontab}));
         QVERIFY(dialog.statusLabel()->text().startsWith(QStringLiteral("Removed 1 path from the safe list")));
 
         dialog.filterField()->clear();
@@ -129,8 +129,8 @@ private Q_SLOTS:
             QSKIP("running as root: a read-only folder is still writable");
         QTemporaryDir parent;
         const QString folder = parent.path() + QStringLiteral("/Lintbrook");
-        SafeList list(folder);
-        QVERIFY(list.markSafe(QStringList{kDownloads, kVideo}));
+        const auto list = std::make_shared<SafeList>(folder);
+        QVERIFY(list->markSafe(QStringList{kDownloads, kVideo}));
         ui::SafeListDialog dialog(list);
         dialog.show();
         tick(dialog, kVideo);
@@ -150,7 +150,7 @@ private Q_SLOTS:
                  qPrintable(dialog.statusLabel()->text()));
         QCOMPARE(dialog.shownPaths(), (QStringList{kDownloads, kVideo}));
         QVERIFY(isTicked(dialog, kVideo));
-        QVERIFY(list.isSafe(kVideo));
+        QVERIFY(list->isSafe(kVideo));
 
         // Mended: the same press now saves.
         if (failure == QLatin1String("readonly")) {
@@ -162,18 +162,18 @@ private Q_SLOTS:
         }
         dialog.removeButton()->click();
         QCOMPARE(dialog.shownPaths(), QStringList{kDownloads});
-        QCOMPARE(fileList(list.fileURL()), QStringList{kDownloads});
+        QCOMPARE(fileList(list->fileURL()), QStringList{kDownloads});
     }
 
     // Marks made while the dialog is open show up; an empty list shows its empty state.
     void followsTheList() {
         QTemporaryDir dir;
-        SafeList list(dir.path());
+        const auto list = std::make_shared<SafeList>(dir.path());
         ui::SafeListDialog dialog(list);
         dialog.show();
         QVERIFY(dialog.listView()->isHidden());
         QCOMPARE(dialog.statusLabel()->text(), QStringLiteral("0 paths marked safe"));
-        QVERIFY(list.markSafe(kCache));
+        QVERIFY(list->markSafe(kCache));
         QVERIFY(dialog.listView()->isVisible());
         QCOMPARE(dialog.shownPaths(), QStringList{kCache});
     }
@@ -184,8 +184,8 @@ private Q_SLOTS:
         system.rootDir(QStringLiteral("/Applications"));
         const QString gone = system.homeDir(QStringLiteral(".cache/com.gone.app"));
         QVERIFY(writeFile(gone + QStringLiteral("/blob"), QByteArray(2048, 'x')));
-        SafeList list(SafeList::directoryFor(system.home()), system.home());
-        OrphanScanner scanner(system.host(), &list);
+        const auto list = std::make_shared<SafeList>(SafeList::directoryFor(system.home()), system.home());
+        OrphanScanner scanner(system.host(), list);
         scanner.setSafeListTab(QStringLiteral("Orphans"));
         const auto rowOf = [&] {
             for (int row = 0; row < scanner.items().size(); ++row)
@@ -198,7 +198,7 @@ private Q_SLOTS:
         QVERIFY(offered());
         scanner.setSelected(rowOf(), true);
         scanner.markSelectedSafe();
-        QVERIFY(list.isSafe(gone));
+        QVERIFY(list->isSafe(gone));
         scanToEnd(scanner);
         QVERIFY(!offered());
 
@@ -248,7 +248,7 @@ private Q_SLOTS:
         QVERIFY(scan);
         QVERIFY(tabWalk(&window, scan).contains(button));
 
-        QVERIFY(SafeList::shared().markSafe(kVideo));
+        QVERIFY(SafeList::shared()->markSafe(kVideo));
         button->setFocus(Qt::TabFocusReason);
         QTest::keyClick(button, Qt::Key_Space);
         QTRY_VERIFY(content->safeListDialog() && content->safeListDialog()->isVisible());

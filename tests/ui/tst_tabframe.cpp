@@ -88,7 +88,7 @@ struct TabCase {
 // stale caches.
 struct OrphanTab : BuiltTab {
     FakeSystem system;
-    SafeList safeList{SafeList::directoryFor(system.home())};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
     std::unique_ptr<OrphanTabView> tab;
 
     explicit OrphanTab(int fillers) {
@@ -99,7 +99,7 @@ struct OrphanTab : BuiltTab {
         system.homeFile(QStringLiteral(".config/com.gone.alpha.conf"), QByteArray(700, 'p'));
         sizedFolder(system, QStringLiteral(".var/app/com.gone.sandbox"), 20);
         sizedFolder(system, QStringLiteral(".local/share/Gone Editor"), 40);
-        tab = std::make_unique<OrphanTabView>(new OrphanScanner(system.host(), &safeList));
+        tab = std::make_unique<OrphanTabView>(new OrphanScanner(system.host(), safeList));
         view = tab.get();
         rows = tab->rowDelegate();
         itemName = QStringLiteral("com.gone.sandbox");
@@ -116,7 +116,7 @@ struct OrphanTab : BuiltTab {
 // Duplicates: copies in Downloads and Documents; fillers are more pairs of copies.
 struct DuplicatesTab : BuiltTab {
     FakeSystem system;
-    SafeList safeList{SafeList::directoryFor(system.home())};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
     std::unique_ptr<DuplicatesTabView> tab;
 
     explicit DuplicatesTab(int fillers) {
@@ -131,7 +131,7 @@ struct DuplicatesTab : BuiltTab {
             system.homeFile(QStringLiteral("Downloads/") + name, content);
             system.homeFile(QStringLiteral("Documents/") + name, content);
         }
-        tab = std::make_unique<DuplicatesTabView>(new DuplicateScanner(system.host(), &safeList));
+        tab = std::make_unique<DuplicatesTabView>(new DuplicateScanner(system.host(), safeList));
         view = tab.get();
         rows = tab->rowDelegate();
         itemName = QStringLiteral("disk.iso");
@@ -152,7 +152,7 @@ struct DuplicatesTab : BuiltTab {
 struct CleanupTab : BuiltTab {
     static inline int s_built = 0;
     QTemporaryDir safeDir;
-    SafeList safeList{safeDir.path()};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(safeDir.path());
     std::unique_ptr<CleanupTabView> tab;
 
     explicit CleanupTab(int fillers) {
@@ -175,7 +175,7 @@ struct CleanupTab : BuiltTab {
             items.append(item(QStringLiteral("filler %1").arg(i), 1000 - i, QStringLiteral("Homebrew")));
         QList<CleanupStep> steps{{QStringLiteral("Fixture step..."), 0.5,
                                   [items](const Host&, const ScanLimits&, SkipNotes&) { return items; }}};
-        tab = std::make_unique<CleanupTabView>(new CleanupScanner(Host(), &safeList, steps));
+        tab = std::make_unique<CleanupTabView>(new CleanupScanner(Host(), safeList, steps));
         view = tab.get();
         rows = tab->rowDelegate();
         itemName = QStringLiteral("DerivedData");
@@ -193,7 +193,7 @@ struct CleanupTab : BuiltTab {
 
 struct SecurityTab : BuiltTab {
     QTemporaryDir safeDir;
-    SafeList safeList{safeDir.path()};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(safeDir.path());
     std::unique_ptr<SecurityTabView> tab;
 
     explicit SecurityTab(int fillers) {
