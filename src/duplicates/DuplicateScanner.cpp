@@ -7,6 +7,7 @@
 #include "core/SkipNotes.h"
 #include "core/UserDirs.h"
 #include "duplicates/DuplicateFinder.h"
+#include "duplicates/ShareStorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,8 +105,8 @@ qsizetype groupCount(const QList<CleanupItem>& items) {
 DuplicateScanner::DuplicateScanner(QObject* parent)
     : DuplicateScanner(Host(), nullptr, parent) {}
 
-DuplicateScanner::DuplicateScanner(Host host, SafeList* safeList, QObject* parent)
-    : ListScanner<CleanupItem>(std::move(host), safeList, parent) {}
+DuplicateScanner::DuplicateScanner(Host host, std::shared_ptr<SafeList> safeList, QObject* parent)
+    : ListScanner<CleanupItem>(std::move(host), std::move(safeList), parent) {}
 
 const QStringList& DuplicateScanner::skippedFolderNames() {
     // Bulky or private folders of tools: version control, package managers, build output.
@@ -143,8 +144,9 @@ void DuplicateScanner::scan() {
         return;
     m_modified.clear();
     m_downloads.clear();
+    m_canShareStorage = false;
 
-    SafeList* list = &safeList();
+    std::shared_ptr<const SafeList> list = safeList();
     startJob(this, [host = host(), list,
                     folders = scannedFolders(host(), m_chosen)](const ScanLink<DuplicateScanner>& link) {
         // Every entry walked and every file read checks the scan's stop signal.
@@ -154,6 +156,7 @@ void DuplicateScanner::scan() {
         QString downloads;
         const UserDirs userDirs = UserDirs::of(host);
         QStringList indexed; // two names for one folder are indexed once
+        bool clones = false;
         QList<ScanStep<void>> steps;
         for (const ScannedFolder& folder : folders)
             steps.append({folder.status, folder.progress, [&, folder] {
@@ -166,6 +169,7 @@ void DuplicateScanner::scan() {
                               if (const std::optional<ScanFolder> walked =
                                       scanFolderNoting(host.home(), folder.path, &notes, folder.shown)) {
                                   finder.index(walked->path);
+                                  clones = clones || share::clonesSupported(walked->path);
                                   if (folder.path == userDirs.path(UserFolder::downloads))
                                       downloads = walked->path;
                               }
@@ -193,9 +197,10 @@ void DuplicateScanner::scan() {
             }
         }
         // Posted before the list, so that the rows have their dates when they first show.
-        link.post([modified = std::move(modified), downloads](DuplicateScanner& self) mutable {
+        link.post([modified = std::move(modified), downloads, clones](DuplicateScanner& self) mutable {
             self.m_modified = std::move(modified);
             self.m_downloads = downloads;
+            self.m_canShareStorage = clones;
         });
         QString summary = QString::number(groupCount(items)) + QStringLiteral(" duplicate groups, ") +
                           QString::number(items.size()) + QStringLiteral(" files (") +
@@ -349,6 +354,92 @@ void DuplicateScanner::trashSelected() {
         return QStringLiteral("Trashed ") + QString::number(moved) + QStringLiteral(" files \u2014 ") +
                QString::number(groupCount(left)) + QStringLiteral(" groups remaining");
     });
+}
+
+namespace {
+
+// One ticked copy and the copy of its group it is to share storage with.
+struct SharePair {
+    QUuid id;
+    share::File kept;
+    share::File copy;
+    QString name; // the copy's file name, for the status
+};
+
+share::File sharedFile(const CleanupItem& item, const QDateTime& modified) {
+    return {item.path, item.identity, item.size, modified.isValid() ? modified.toSecsSinceEpoch() : -1};
+}
+
+} // namespace
+
+qsizetype DuplicateScanner::shareableCount() const {
+    qsizetype count = 0;
+    for (const Group& group : groups()) {
+        const bool keepsOne = std::any_of(group.items.cbegin(), group.items.cend(),
+                                          [](const CleanupItem& item) { return !item.selected; });
+        if (keepsOne)
+            count += std::count_if(group.items.cbegin(), group.items.cend(),
+                                   [](const CleanupItem& item) { return item.selected; });
+    }
+    return count;
+}
+
+bool DuplicateScanner::shareSelected() {
+    if (isScanning())
+        return false;
+    QList<SharePair> pairs;
+    for (const Group& group : groups()) {
+        const auto kept = std::find_if(group.items.cbegin(), group.items.cend(),
+                                       [](const CleanupItem& item) { return !item.selected; });
+        if (kept == group.items.cend())
+            continue;
+        for (const CleanupItem& item : group.items)
+            if (item.selected)
+                pairs.append({item.id, sharedFile(*kept, modified(kept->path)),
+                              sharedFile(item, modified(item.path)), item.name});
+    }
+    if (pairs.isEmpty())
+        return false;
+    const double progressBefore = progress();
+    (void)Scanner::beginScan(QStringLiteral("Sharing storage of ") + QString::number(pairs.size()) +
+                             QStringLiteral(" copies..."));
+    // Like a move to the Trash, once confirmed it runs to its end: every copy ends either shared
+    // or exactly as it was.
+    startJobToTheEnd(this, [pairs = std::move(pairs), home = host().home().toStdString(),
+                            progressBefore](const ScanLink<DuplicateScanner>& link) {
+        QSet<QUuid> shared;
+        qint64 freed = 0;
+        int untouched = 0;
+        QString firstProblem;
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            const SharePair& pair = pairs.at(i);
+            if (!link.abandoned())
+                link.status(QStringLiteral("Sharing storage of ") + pair.name + QStringLiteral("..."),
+                            static_cast<double>(i) / static_cast<double>(pairs.size()));
+            const share::Result result = share::replaceWithClone(home, pair.kept, pair.copy);
+            if (result.outcome == share::Outcome::shared) {
+                shared.insert(pair.id);
+                freed += pair.copy.size;
+                continue;
+            }
+            if (untouched++ == 0)
+                firstProblem = pair.name + QStringLiteral(": ") + result.reason;
+        }
+        if (link.abandoned())
+            return;
+        link.post([shared = std::move(shared), freed, untouched, firstProblem,
+                   progressBefore](DuplicateScanner& self) {
+            self.removeWhere([&](const CleanupItem& item) { return shared.contains(item.id); });
+            QString summary = QStringLiteral("Shared storage of ") + QString::number(shared.size()) +
+                              QStringLiteral(" copies \u2014 ") + formatByteCount(freed) +
+                              QStringLiteral(" freed");
+            if (untouched > 0)
+                summary += QStringLiteral("; ") + QString::number(untouched) +
+                           QStringLiteral(" left as they were (") + firstProblem + QLatin1Char(')');
+            self.Scanner::finishScan(summary, progressBefore);
+        });
+    });
+    return true;
 }
 
 void DuplicateScanner::markSelectedSafe() {

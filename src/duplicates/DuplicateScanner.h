@@ -36,9 +36,8 @@ public:
 
     // The process's home and the shared safe list.
     explicit DuplicateScanner(QObject* parent = nullptr);
-    // For tests and tools: `safeList` (nullptr: the shared one) must outlive every scan this
-    // scanner starts.
-    DuplicateScanner(Host host, SafeList* safeList, QObject* parent = nullptr);
+    // For tests and tools: `safeList` nullptr is the shared one.
+    DuplicateScanner(Host host, std::shared_ptr<SafeList> safeList, QObject* parent = nullptr);
 
     // Which copy of each group "Select Copies" keeps; every other copy is ticked.
     enum class KeepRule {
@@ -96,6 +95,20 @@ public:
     // Adds the ticked copies' paths to the safe list and drops them from the list.
     void markSelectedSafe() override;
 
+    // Whether a folder of the last scan lies on a file system that clones files, so that
+    // "Share Storage" can free a copy's space without removing its path.
+    [[nodiscard]] bool canShareStorage() const { return m_canShareStorage; }
+    // The ticked copies that shareSelected() would replace: those whose group keeps a copy that
+    // is not ticked.
+    [[nodiscard]] qsizetype shareableCount() const;
+    // Replaces each ticked copy by a clone of the first copy of its group that is not ticked, in
+    // the background (see share::replaceWithClone): every path stays and stays editable on its
+    // own. The copies shared leave the list; a copy that changed since the scan or could not be
+    // replaced stays, ticked, and the status names the first such and why. Ticked copies of a group
+    // whose every copy is ticked are left alone. Returns false and does nothing while a scan or a
+    // move runs, or when no ticked copy has a copy to share with.
+    bool shareSelected();
+
     // Folder names the walk never enters (compared exactly, letter case included).
     [[nodiscard]] static const QStringList& skippedFolderNames();
     // Names of files that mark a folder the walk never enters: a Python virtual environment's
@@ -114,6 +127,7 @@ private:
     QHash<QString, QDateTime> m_modified;
     QString m_downloads; // the Downloads folder as walked; empty when none was
     QStringList m_referenceFolders;
+    bool m_canShareStorage = false;
     std::optional<QList<ChosenFolder>> m_chosen; // nullopt: the profile's defaults
 };
 

@@ -6,6 +6,7 @@
 #include "duplicates/views/DuplicateGroupHeader.h"
 #include "duplicates/views/DuplicateRow.h"
 #include "ui/Colors.h"
+#include "ui/ConfirmTrash.h"
 #include "ui/GroupedListModel.h"
 #include "ui/GroupedListView.h"
 #include "ui/RecordListModel.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -171,6 +173,17 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
         return m_scanner->groupsLosingEveryCopy() > 0 ? QStringLiteral("Move All Copies to Trash")
                                                       : QString();
     });
+
+    // Where the folders' file system clones files, a ticked copy can give up its space and keep
+    // its path. Connected after the frame's own refresh, which enables the bar's actions.
+    m_share = addSelectionAction(QStringLiteral("Share Storage"));
+    m_share->setObjectName(QStringLiteral("shareStorage"));
+    m_share->setToolTip(QStringLiteral("Replace the ticked copies with clones of the copy kept"));
+    connect(m_share, &QPushButton::clicked, this, &DuplicatesTabView::confirmShareStorage);
+    connect(m_scanner, &Scanner::stateChanged, this, &DuplicatesTabView::refreshShareStorage);
+    connect(m_scanner, &Scanner::itemsChanged, this, &DuplicatesTabView::refreshShareStorage);
+    connect(m_scanner, &Scanner::selectionChanged, this, &DuplicatesTabView::refreshShareStorage);
+    refreshShareStorage();
     m_model->regroup();
 }
 
@@ -205,6 +218,35 @@ void DuplicatesTabView::refreshFreeable() {
                                   : QString());
     m_freeable->setAccessibleName(m_freeable->text());
     m_freeable->setVisible(bytes > 0);
+}
+
+void DuplicatesTabView::refreshShareStorage() {
+    m_share->setVisible(m_scanner->canShareStorage());
+    m_share->setEnabled(!m_scanner->isScanning() && m_scanner->selectedCount() > 0);
+}
+
+QMessageBox* DuplicatesTabView::confirmShareStorage() {
+    const qsizetype count = m_scanner->shareableCount();
+    if (count == 0) {
+        auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Nothing to share"),
+                                    QStringLiteral("Tick the copies to replace. Each group keeps one copy "
+                                                   "that is not ticked, and the others share its storage."),
+                                    QMessageBox::Ok, this);
+        box->setObjectName(QStringLiteral("shareStorageNothing"));
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->setWindowModality(Qt::WindowModal);
+        box->open();
+        return box;
+    }
+    return ui::confirmDestructive(
+        this, QStringLiteral("Share storage of ") + QString::number(count) + QStringLiteral(" copies?"),
+        QStringLiteral("Each copy is replaced by a clone of the copy kept in its group: every path stays, "
+                       "each file stays editable on its own, and the space the copies take is freed."),
+        QStringLiteral("Share Storage"), QStringLiteral("shareStorageConfirmation"),
+        [scanner = QPointer<DuplicateScanner>(m_scanner)] {
+            if (scanner)
+                scanner->shareSelected();
+        });
 }
 
 DuplicateGroupHeader* DuplicatesTabView::groupHeader(const QString& key) const {

@@ -3,6 +3,7 @@
 #include "ui/ResultTabFrame.h"
 
 class QLabel;
+class QMessageBox;
 class QPushButton;
 
 namespace lintbrook {
@@ -36,10 +37,9 @@ public:
 
     [[nodiscard]] DuplicateScanner* duplicateScanner() const { return m_scanner; }
 
-    // The ticked copies: how many and their total size.
-
     // The parts, for tests and tools; the widgets are found by object name: "duplicateList",
-    // "scopeNote", "emptyHint", "freeableSize", "selectCopies" (its menu "selectCopiesMenu").
+    // "scopeNote", "emptyHint", "freeableSize", "selectCopies" (its menu "selectCopiesMenu"),
+    // "shareStorage".
     [[nodiscard]] ui::GroupedListModel* model() const { return m_model; }
     [[nodiscard]] DuplicateRow* rowDelegate() const { return m_rows; }
     [[nodiscard]] DuplicateGroupHeader* groupHeader(const QString& key) const;
@@ -47,13 +47,18 @@ public:
     // "Choose Folders…": opens the dialog (window-modal, deleting itself when closed); "Save" in
     // it keeps the list in the program's config folder and the next scan walks it.
     DuplicateFoldersDialog* chooseFolders();
+    // "Share Storage" (shown only where the scanned folders clone files): asks first, then shares
+    // the ticked copies' storage with the copy each group keeps. Returns the dialog.
+    QMessageBox* confirmShareStorage();
 
 private:
     void refreshFreeable();
+    void refreshShareStorage();
 
     DuplicateScanner* m_scanner;
     QLabel* m_freeable = nullptr;
     QPushButton* m_selectCopies = nullptr;
+    QPushButton* m_share = nullptr;
     ui::GroupedListModel* m_model = nullptr;
     DuplicateRow* m_rows = nullptr;
     ui::GroupedListView* m_list = nullptr;
