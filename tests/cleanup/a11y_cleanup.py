@@ -1,15 +1,16 @@
 #!/usr/bin/env python3
 """The Cleanup tab driven through the accessibility bus, as a screen-reader user would: a large
 file in the (throw-away) home's Downloads, "Cleanup Scan", tick its row, "Move to Trash", confirm;
-then the user's Trash, read by trash-list, holds the file. Run by a11y_smoke.sh inside a private X
-server and session bus."""
+then the user's Trash, read by trash-list, holds the file. A second scan lists the Trash; "Empty
+Trash…" cancelled changes nothing, confirmed leaves the Trash empty for trash-list too. Run by
+a11y_smoke.sh inside a private X server and session bus."""
 import os
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "ui"))
-from a11y_smoke import find, launch_app, nodes, press  # noqa: E402
+from a11y_smoke import find, find_where, launch_app, nodes, press  # noqa: E402
 
 
 def wait_for(what, check, timeout=30):
@@ -88,6 +89,36 @@ def main():
         assert not os.path.exists(big), "the file is still in Downloads"
         listing = subprocess.run(["trash-list"], capture_output=True, text=True, check=True).stdout
         assert big in listing, f"trash-list does not list the file: {listing!r}"
+
+        # The Trash itself, emptied only after the user says so twice (button, then alert).
+        press(find(app, "push button", "Cleanup Scan"))
+        wait_for("the second scan's summary", lambda: label_starting(app, "Found "))
+        empty = find(app, "push button", "Empty Trash\u2026")
+        assert empty is not None, "there is no Empty Trash button"
+
+        def empty_alert():
+            # The file is sparse: the Trash's figure is what it holds on disk.
+            return find_where(app, lambda node: node.getRoleName() == "alert"
+                              and node.name.startswith("Permanently delete 1 items (")
+                              and node.name.endswith(")? This cannot be undone."), timeout=1)
+        press(empty)
+        alert = wait_for("the Empty Trash alert", empty_alert)
+        press(find(alert, "push button", "Cancel"))
+        time.sleep(1)
+        listing = subprocess.run(["trash-list"], capture_output=True, text=True, check=True).stdout
+        assert big in listing, f"cancelling emptied the Trash: {listing!r}"
+
+        press(empty)
+        alert = wait_for("the Empty Trash alert again", empty_alert)
+        press(find(alert, "push button", "Empty Trash"))
+        emptied = wait_for("the emptying's status", lambda: label_starting(app, "Deleted "))
+        assert emptied == "Deleted 1 items from the Trash", emptied
+        listing = subprocess.run(["trash-list"], capture_output=True, text=True, check=True).stdout
+        assert listing.strip() == "", f"trash-list still lists: {listing!r}"
+        trash = os.path.join(os.environ.get("XDG_DATA_HOME", os.path.join(home, ".local", "share")), "Trash")
+        for sub in ("files", "info"):
+            left = os.listdir(os.path.join(trash, sub)) if os.path.isdir(os.path.join(trash, sub)) else []
+            assert left == [], f"the Trash's {sub} folder still holds {left}"
         print("accessibility test of the Cleanup tab passed")
     finally:
         app_process.terminate()
