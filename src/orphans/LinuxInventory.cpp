@@ -188,8 +188,10 @@ constexpr std::array<const char*, 16> kGenericFolders{
     "bin",   "sbin", "lib",  "lib64",   "libexec", "share",    "opt",      "usr",
     "local", "app",  "apps", "current", "latest",  "versions", "programs", "x86_64"};
 
-// Channel words a package or folder name ends with: "google-chrome-beta", "firefox-esr".
-constexpr std::array<const char*, 7> kChannels{"stable", "beta", "esr", "bin", "nightly", "unstable", "dev"};
+// Channel and machine words a package, folder or download name ends with: "google-chrome-beta",
+// "firefox-esr", "Tool-1.2-x86_64.AppImage".
+constexpr std::array<const char*, 12> kChannels{"stable", "beta",  "esr",    "bin",   "nightly", "unstable",
+                                                "dev",    "linux", "x86_64", "amd64", "aarch64", "arm64"};
 
 QString lastComponent(const QString& name) {
     return name.section(QLatin1Char('.'), -1);
@@ -388,7 +390,7 @@ QStringList installFolders(const QString& program, const Host& host) {
 }
 
 // The programs a user systemd unit's ExecStart= lines start, as written.
-QStringList unitPrograms(const QString& unitFile) {
+QStringList unitPrograms(const QString& unitFile, const Host& host) {
     const std::optional<QByteArray> text = readWholeRegularFile(unitFile, 256 * 1024);
     if (!text)
         return {};
@@ -404,6 +406,8 @@ QStringList unitPrograms(const QString& unitFile) {
         // The prefixes that change how the service manager runs the command: "-", "@", "+", "!", ":".
         while (!command.isEmpty() && QStringLiteral("-@+!:").contains(command.front()))
             command.remove(0, 1);
+        // "%h" is the user's home, the one specifier a user unit's program path commonly holds.
+        command.replace(QStringLiteral("%h"), host.home());
         programs.append(programOf(splitCommandWords(command)));
     }
     return programs;
@@ -529,7 +533,7 @@ void LinuxInventory::gather(const Host& host, std::stop_token stop) {
             if (!file.endsWith(QLatin1String(".service")))
                 continue;
             addName(file.chopped(8));
-            for (const QString& program : unitPrograms(folder + QLatin1Char('/') + file))
+            for (const QString& program : unitPrograms(folder + QLatin1Char('/') + file, host))
                 addProgram(resolveProgram(program, SearchPath::session, host), host);
         }
     }
