@@ -43,6 +43,8 @@ constexpr auto kHoldings = std::to_array<HoldingRow>({
     {Match::name, "git-credentials", true, kPlainPasswords},
     {Match::name, "pypirc", true, kPlainPasswords},
     {Match::name, "my.cnf", true, kPlainPasswords},
+    {Match::name, "npmrc", true, "May hold a package registry's login token"},
+    {Match::name, "yarnrc", true, "May hold a package registry's login token"},
     {Match::name, "aws", true, "Holds the keys of cloud accounts"},
     {Match::name, "kube", true, "Holds the keys of the clusters the user runs"},
     {Match::name, "docker", true, "Holds the logins of container registries"},
