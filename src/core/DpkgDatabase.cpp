@@ -209,7 +209,16 @@ DpkgDatabase DpkgDatabase::load(const Host& host, Contents contents, std::stop_t
         if (!isPackageName(package))
             return;
         if (statusWord(paragraph.status) == "config-files") {
-            ++database.m_removedWithSettings;
+            const QString name = text(package);
+            const QString qualified =
+                name + QLatin1Char(':') + text(paragraph.architecture) + QStringLiteral(".list");
+            QString list;
+            if (!paragraph.architecture.isEmpty() && isPackageName(paragraph.architecture) &&
+                listFiles.contains(qualified))
+                list = dpkg + QStringLiteral("/info/") + qualified;
+            else if (listFiles.contains(name + QStringLiteral(".list")))
+                list = dpkg + QStringLiteral("/info/") + name + QStringLiteral(".list");
+            database.m_removed.append({name, list});
             return;
         }
         if (!filesOnDisk(paragraph.status))

@@ -34,7 +34,14 @@ public:
     [[nodiscard]] const QSet<QString>& installedPackages() const { return m_installed; }
     // Packages removed but not purged ("deinstall ok config-files"): their settings stay in /etc.
     // Their file lists name those settings; they claim nothing.
-    [[nodiscard]] int removedWithSettings() const { return m_removedWithSettings; }
+    [[nodiscard]] int removedWithSettings() const { return static_cast<int>(m_removed.size()); }
+    // The same packages by name, in the status file's order, each with the path of its file list
+    // under the host (empty when the package manager kept none).
+    struct RemovedPackage {
+        QString name;
+        QString listFile;
+    };
+    [[nodiscard]] const QList<RemovedPackage>& removedPackages() const { return m_removed; }
     // Names the installed packages' files claim: executable base names, and the first path
     // component under /etc, /etc/xdg, /usr/share, /usr/lib, /usr/lib/<triplet>, /usr/libexec and
     // /opt (the /lib folders read as their /usr twins). Gathered with Contents::names only.
@@ -60,7 +67,7 @@ private:
     // Each owned path with the index in m_lists (and m_listPackages) of the list that names it.
     QHash<QByteArrayView, qsizetype> m_ownedPaths;
     QStringList m_listPackages;
-    int m_removedWithSettings = 0;
+    QList<RemovedPackage> m_removed;
     bool m_present = false;
 };
 

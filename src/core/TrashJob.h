@@ -60,12 +60,18 @@ concept MovableRecord = requires(Record& record) {
 // `kMayLieOutsideHome` (the Security findings: launch daemons, units, /etc/cron.d files) keeps
 // those outside the home with their identity as reached through their parent's own path. A
 // finding reached through a link below the home (a start-up entry under a linked ~/.config) is
-// still reported, with no identity, so it is never moved; so is a pseudo-path (not absolute).
+// still reported, with no identity, so it is never moved; so is a pseudo-path (not absolute). A
+// row that only informs (`tickable` false) is kept as it is, wherever it names.
 template <MovableRecord Record> void keepWithinHome(QList<Record>& records, const QString& home) {
     constexpr bool outsideAllowed = requires {
         Record::kMayLieOutsideHome;
     };
     const auto keep = [&home](Record& record) {
+        // A row that only informs is never moved, ticked or marked: it may name any place.
+        if constexpr (requires { record.tickable; }) {
+            if (!record.tickable)
+                return true;
+        }
         if constexpr (outsideAllowed) {
             if (!record.path.startsWith(QLatin1Char('/')))
                 return true;

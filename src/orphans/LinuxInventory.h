@@ -2,6 +2,7 @@
 
 #include "orphans/OrphanItem.h"
 
+#include <QList>
 #include <QSet>
 #include <QString>
 #include <optional>
@@ -37,8 +38,22 @@ public:
     // component, and well-known names through their aliases.
     [[nodiscard]] bool claims(OrphanLocation location, const QString& name) const;
 
+    // Adds a program found on the system by its path on the real system (`program`, a link
+    // included): its name, the name of the file a link leads to, and the names of the folders it
+    // is installed in, the vendor's and the product's ("~/.local/share/JetBrains/Toolbox/bin/x",
+    // "/opt/google/chrome/chrome", "~/Applications/Tool/tool.AppImage", "~/.cargo/bin/cargo").
+    void addProgram(const QString& program, const Host& host);
+
     // Packages removed but not purged: their settings are left in /etc.
-    [[nodiscard]] int removedWithSettings() const { return m_removedWithSettings; }
+    [[nodiscard]] int removedWithSettings() const { return static_cast<int>(m_removed.size()); }
+    // The same packages, each with the files it left in /etc: their total size and the folder
+    // that holds them all (as the real system names it).
+    struct RemovedPackage {
+        QString name;
+        qint64 settingsSize = 0;
+        QString folder;
+    };
+    [[nodiscard]] const QList<RemovedPackage>& removedPackages() const { return m_removed; }
 
     // The form names are compared in: lower-cased, without a leading dot, without one trailing
     // file type of a settings file (".conf", ".ini", ".json", ...), without version and channel
@@ -48,8 +63,8 @@ public:
     [[nodiscard]] static QString key(const QString& name);
 
     // Why an entry of a Linux location is never offered, whatever is installed: desktop
-    // infrastructure, secrets, mount points, the user's own settings, this program's own data.
-    // nullopt for any other entry.
+    // infrastructure, the shell's own files, secrets, mount points, the user's own settings, this
+    // program's own data, another location's folder. nullopt for any other entry.
     [[nodiscard]] static std::optional<QString> neverOfferedReason(OrphanLocation location,
                                                                    const QString& name);
 
@@ -59,7 +74,7 @@ private:
     QSet<QString> m_keys;     // key() of every installed name
     QSet<QString> m_flatpaks; // lower-cased Flatpak app ids
     QSet<QString> m_snaps;    // lower-cased snap names
-    int m_removedWithSettings = 0;
+    QList<RemovedPackage> m_removed;
 };
 
 } // namespace lintbrook

@@ -36,7 +36,7 @@ struct OrphanLocationRow {
     const char* xdgVariable = "";
 };
 
-constexpr std::array<OrphanLocationRow, 14> kOrphanLocationRows{{
+constexpr std::array<OrphanLocationRow, 16> kOrphanLocationRows{{
     {OrphanLocation::caches, "Caches", "/Library/Caches", "Caches", "arrow.triangle.2.circlepath",
      "Temporary data \u2014 always safe to remove", SafetyRating::safe},
     {OrphanLocation::httpStorages, "HTTPStorages", "/Library/HTTPStorages", "HTTP Storage", "network",
@@ -66,6 +66,12 @@ constexpr std::array<OrphanLocationRow, 14> kOrphanLocationRows{{
      "Data Flatpak keeps after an uninstall \u2014 may contain user files", SafetyRating::reviewFirst},
     {OrphanLocation::snapData, "Snap Data", "/snap", "Snap Data", "square.stack.3d.up",
      "Data of removed snaps \u2014 may contain user files", SafetyRating::reviewFirst},
+    {OrphanLocation::homeFolders, "Home Folders", "", "Home Folders", "house",
+     "Hidden folders and files of removed programs in your home \u2014 may contain user files",
+     SafetyRating::reviewFirst},
+    {OrphanLocation::removedPackages, "Removed Packages", "", "Removed Packages", "gearshape",
+     "Settings removed packages left in /etc \u2014 only an administrator can purge them",
+     SafetyRating::reviewFirst},
 }};
 static_assert(inDeclarationOrder(kOrphanLocationRows));
 
@@ -165,6 +171,7 @@ const QList<Category>& Category::shown(Profile profile) {
         QList<Category> list;
         for (OrphanLocation location : kLinuxLocations)
             list.append(categoryOf(location));
+        list.append(categoryOf(OrphanLocation::removedPackages));
         return list;
     }();
     return profile == Profile::Linux ? linux : all();

@@ -30,9 +30,10 @@ inline constexpr std::array<SafetyRating, 3> kAllSafetyRatings{SafetyRating::saf
 [[nodiscard]] int sortOrder(SafetyRating rating);
 
 // A place where removed programs leave their data, one group of the Orphans list, in display
-// order: the eight folders of the user's Library (scanned with the macOS profile), then the six
-// where Linux programs keep theirs (scanned with the Linux profile). Each has its label (raw
-// value, what the scan writes into an item's `location`), its folder below the home, its display
+// order: the eight folders of the user's Library (scanned with the macOS profile), then the seven
+// where Linux programs keep theirs (scanned with the Linux profile: the six data folders and the
+// home's own hidden entries), then the packages removed without their settings (Linux only). Each has its
+// label (raw value, what the scan writes into an item's `location`), its folder below the home, its display
 // name, symbol, description and the rating of what is found there.
 enum class OrphanLocation {
     caches,
@@ -49,11 +50,16 @@ enum class OrphanLocation {
     xdgData,
     flatpakData,
     snapData,
+    homeFolders,
+    removedPackages,
 };
 
-inline constexpr std::array<OrphanLocation, 6> kLinuxLocations{
-    OrphanLocation::xdgCache, OrphanLocation::xdgConfig,   OrphanLocation::xdgState,
-    OrphanLocation::xdgData,  OrphanLocation::flatpakData, OrphanLocation::snapData};
+// The Linux folders a scan lists, in scan order. Removed packages are a group of their own but
+// no folder: their rows come from the package manager's records.
+inline constexpr std::array<OrphanLocation, 7> kLinuxLocations{
+    OrphanLocation::xdgCache,   OrphanLocation::xdgConfig,   OrphanLocation::xdgState,
+    OrphanLocation::xdgData,    OrphanLocation::flatpakData, OrphanLocation::snapData,
+    OrphanLocation::homeFolders};
 
 [[nodiscard]] constexpr bool isLinuxLocation(OrphanLocation location) {
     return location >= OrphanLocation::xdgCache;
@@ -98,7 +104,7 @@ struct Category {
     // The eight categories of the Library, in display order.
     [[nodiscard]] static const QList<Category>& all();
     // What the Orphans tab groups by for a scan with `profile`: the eight of the Library on
-    // macOS, the six Linux folders on Linux (the folders that profile scans).
+    // macOS; on Linux the seven folders that profile scans and the removed packages.
     [[nodiscard]] static const QList<Category>& shown(Profile profile);
 };
 
@@ -111,7 +117,14 @@ struct OrphanItem {
     QString location; // one of the Category ids
     qint64 size = 0;  // bytes, measured at scan time
     SafetyRating safety = SafetyRating::reviewFirst;
+    // Why the rating is what it is beyond the location's own ("holds a message database"), or
+    // what to do about a row that only informs; empty for most rows.
+    QString detail;
     bool selected = false;
+    // False for a row that only informs (a removed package's settings in /etc, which only the
+    // administrator can remove): it has no tick box, is never moved or marked safe and counts
+    // toward no total.
+    bool tickable = true;
     // What `path` named when the scan ended; its move checks it (set by the scan's end).
     FileIdentity identity{};
 

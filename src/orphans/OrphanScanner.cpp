@@ -8,6 +8,7 @@
 #include "core/ScanSteps.h"
 #include "core/SkipNotes.h"
 #include "orphans/Characters.h"
+#include "orphans/LeftoverContents.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -52,7 +53,7 @@ OrphanScanner::OrphanScanner(Host host, std::shared_ptr<SafeList> safeList, QObj
 
 const QList<OrphanLocation>& OrphanScanner::locations(Profile profile) {
     // The scan's own order, which differs from the display order of the table: the Library's
-    // eight on macOS, the six Linux folders on Linux (a Linux home has no Library).
+    // eight on macOS, the seven Linux locations on Linux (a Linux home has no Library).
     using enum OrphanLocation;
     static const QList<OrphanLocation> macOrder{applicationSupport, preferences,     caches,
                                                 containers,         groupContainers, launchAgents,
@@ -200,14 +201,20 @@ namespace {
 // listed (one that leads to "/" or to someone's papers would offer everything there) and is
 // noted as `shownFolder` (empty: as its first link); one that leads into the home through a link
 // is listed at its real place, so that every path offered is reached without a link.
+// Which entries of a folder are a location's: the visible ones of a data folder, the hidden ones
+// of the home itself.
+enum class Entries { visible, hiddenInHome };
+
 template <typename Skip>
 QList<OrphanItem> collectLeftovers(const QString& path, const QString& shownFolder, const QString& location,
                                    const SafeList& safeList, const Host& host, const ToolLimits& limits,
-                                   SkipNotes* notes, Skip skip) {
+                                   SkipNotes* notes, Skip skip, Entries entries = Entries::visible) {
     const std::optional<ScanFolder> folder = scanFolderNoting(host.home(), path, notes, shownFolder);
     // A variable that names the home itself (XDG_CACHE_HOME=$HOME) would offer every folder of the
-    // user's own as one program's leftovers: the home is no leftover location.
-    if (!folder || identityOf(folder->path) == identityOf(host.home()))
+    // user's own as one program's leftovers: the home is no leftover location, only its hidden
+    // entries are.
+    const bool isHome = folder && identityOf(folder->path) == identityOf(host.home());
+    if (!folder || isHome != (entries == Entries::hiddenInHome))
         return {};
     const FolderListing listing = listFolderEntries(folder->path);
     if (notes)
@@ -223,7 +230,7 @@ QList<OrphanItem> collectLeftovers(const QString& path, const QString& shownFold
 
     QList<OrphanItem> items;
     for (const QString& name : listing.names) {
-        if (name.startsWith(QLatin1Char('.')))
+        if (name.startsWith(QLatin1Char('.')) != (entries == Entries::hiddenInHome))
             continue;
         const QString fullPath = folder->path + QLatin1Char('/') + name;
         if (skip(name, fullPath) || safeList.isSafe(fullPath) || ownData.contains(fullPath) ||
@@ -269,13 +276,65 @@ QList<OrphanItem> OrphanScanner::scanLinuxDir(OrphanLocation location, const Saf
     const QString variable = xdgVariable(location);
     const QString shown =
         !variable.isEmpty() && host.hasXdgVariable(variable) ? QLatin1Char('$') + variable : QString();
+    // In the home, the folders of the other locations (wherever the variables put them) and those
+    // that hold them are no one program's leftovers, nor are those holding this program's data.
+    QList<FileIdentity> holders;
+    if (location == OrphanLocation::homeFolders) {
+        QStringList inside;
+        for (OrphanLocation other : kLinuxLocations)
+            if (other != OrphanLocation::homeFolders)
+                inside.append(folder(other, host));
+        inside.append(ownDataFolders(safeList, host));
+        for (const QString& held : std::as_const(inside))
+            for (QString at = held; isInside(at, host.home()) && at != host.home();
+                 at = at.section(QLatin1Char('/'), 0, -2))
+                if (const FileIdentity identity = identityOf(at); identity.isKnown())
+                    holders.append(identity);
+    }
     // The never-offered names are decided on the name alone, before anything looks at the entry:
     // ~/.cache/doc is a FUSE mount that can hang whoever enters it.
-    return collectLeftovers(folder(location, host), shown, rawValue(location), safeList, host, limits, notes,
-                            [&](const QString& name, const QString&) {
-                                return LinuxInventory::neverOfferedReason(location, name).has_value() ||
-                                       inventory.claims(location, name);
-                            });
+    QList<OrphanItem> items = collectLeftovers(
+        folder(location, host), shown, rawValue(location), safeList, host, limits, notes,
+        [&](const QString& name, const QString& path) {
+            return LinuxInventory::neverOfferedReason(location, name).has_value() ||
+                   inventory.claims(location, name) ||
+                   (!holders.isEmpty() && holders.contains(identityOf(path)));
+        },
+        location == OrphanLocation::homeFolders ? Entries::hiddenInHome : Entries::visible);
+    // What a leftover holds may keep it (a secret store) or ask for a look first (personal data);
+    // a cache holds neither by its nature, and is not walked.
+    if (location == OrphanLocation::xdgCache)
+        return items;
+    QList<OrphanItem> kept;
+    kept.reserve(items.size());
+    for (OrphanItem& item : items) {
+        const std::optional<LeftoverHolding> holding = inspectLeftover(item.path, item.name, limits.stop);
+        if (holding && holding->secret)
+            continue;
+        if (holding) {
+            item.safety = SafetyRating::reviewFirst;
+            item.detail = holding->reason;
+        }
+        kept.append(std::move(item));
+    }
+    items = std::move(kept);
+    return items;
+}
+
+QList<OrphanItem> OrphanScanner::removedPackageRows(const LinuxInventory& inventory) {
+    QList<OrphanItem> rows;
+    for (const LinuxInventory::RemovedPackage& package : inventory.removedPackages()) {
+        OrphanItem row;
+        row.name = package.name;
+        row.path = package.folder.isEmpty() ? QStringLiteral("/etc") : package.folder;
+        row.location = rawValue(OrphanLocation::removedPackages);
+        row.size = package.settingsSize;
+        row.detail =
+            QStringLiteral("Settings left in /etc \u2014 to remove them: sudo apt purge ") + package.name;
+        row.tickable = false;
+        rows.append(std::move(row));
+    }
+    return rows;
 }
 
 void OrphanScanner::scan() {
@@ -311,9 +370,13 @@ void OrphanScanner::scan() {
         qint64 total = 0;
         for (const OrphanItem& item : found)
             total += item.size;
+        const qsizetype offered = found.size();
+        // Told after the offers, never counted with them.
+        if (host.isLinux())
+            found.append(removedPackageRows(*linuxInventory));
 
-        QString summary = QStringLiteral("Found ") + QString::number(found.size()) +
-                          QStringLiteral(" orphans (") + formatByteCount(total) + QLatin1Char(')');
+        QString summary = QStringLiteral("Found ") + QString::number(offered) + QStringLiteral(" orphans (") +
+                          formatByteCount(total) + QLatin1Char(')');
         // Settings of removed packages lie in /etc, where only the administrator may remove them
         // ("apt purge"): told, never offered.
         if (host.isLinux() && linuxInventory->removedWithSettings() > 0)

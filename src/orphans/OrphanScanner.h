@@ -16,9 +16,10 @@ class SafeList;
 struct SkipNotes;
 
 // The model behind the Orphans tab. scan() lists the leftover folders of the profile (eight of
-// the user's Library on macOS, six Linux data folders on Linux) on a background thread and keeps every entry
-// that no installed application, system component or safe-list entry claims, sized and rated; the list is
-// published once, largest first. The actions (select, mark safe, move to Trash) run on the main thread.
+// the user's Library on macOS, six Linux data folders and the home's hidden entries on Linux) on a background
+// thread and keeps every entry that no installed application, system component or safe-list entry claims,
+// sized and rated; the list is published once, largest first. The actions (select, mark safe, move to Trash)
+// run on the main thread.
 class OrphanScanner : public ListScanner<OrphanItem> {
 public:
     // The process's home, system root and shared safe list.
@@ -46,7 +47,7 @@ public:
     [[nodiscard]] const AppInventory& inventory() const { return *m_inventory; }
 
     // The folders a scan lists, in scan order: the eight Library folders with the macOS profile,
-    // the six Linux folders with the Linux profile.
+    // the seven Linux locations with the Linux profile.
     [[nodiscard]] static const QList<OrphanLocation>& locations(Profile profile);
     // Entries whose lower-cased name starts with one of these (lower-cased) are system data.
     [[nodiscard]] static const QStringList& systemPrefixes();
@@ -72,13 +73,21 @@ public:
     // The leftovers in one Linux folder (~/.cache, ~/.config, ~/.local/state, ~/.local/share, where
     // the XDG variables put them, ~/.var/app, ~/snap), in listing order: every entry that is not
     // hidden, not in the never-offered table, not safe-listed, not this program's own data and not
-    // claimed by anything `inventory` found installed, sized and rated like scanDir's. An XDG
+    // claimed by anything `inventory` found installed, sized and rated like scanDir's. In the home
+    // itself (Home Folders) the hidden entries instead, but for the other locations' folders and
+    // those holding them. Outside the caches, a leftover that holds a secret store is not listed,
+    // and one that holds personal data is rated Review First with a detail that says so. An XDG
     // variable that names a folder outside the home, or one that leads there through a link,
     // names no leftover location: nothing is listed there, and `notes` gets the variable.
     [[nodiscard]] static QList<OrphanItem> scanLinuxDir(OrphanLocation location, const SafeList& safeList,
                                                         const LinuxInventory& inventory, const Host& host,
                                                         const ToolLimits& limits = {},
                                                         SkipNotes* notes = nullptr);
+
+    // The information rows of the packages removed without their settings: one per package, by
+    // name, with the size of what it left in /etc, the folder that holds it and the command that
+    // purges it; none can be ticked.
+    [[nodiscard]] static QList<OrphanItem> removedPackageRows(const LinuxInventory& inventory);
 
     // What the scans so far found installed on Linux. Read only while no scan runs.
     [[nodiscard]] const LinuxInventory& linuxInventory() const { return *m_linuxInventory; }

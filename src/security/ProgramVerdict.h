@@ -2,6 +2,7 @@
 
 #include "core/DpkgDatabase.h"
 #include "core/Host.h"
+#include "core/ProgramPath.h"
 #include "security/ThreatLevel.h"
 
 #include <QString>
@@ -18,10 +19,8 @@ namespace lintbrook::security {
 // the package manager's status file stays as it was (an install or removal rewrites it).
 [[nodiscard]] std::shared_ptr<const DpkgDatabase> ownedFiles(const Host& host, std::stop_token stop);
 
-// Where a bare program name is looked for: a session (autostart, the user's crontab) puts the
-// user's ~/.local/bin and ~/bin first, as Debian's ~/.profile does; the service manager and the
-// system cron use the system folders only.
-enum class SearchPath { session, system };
+using lintbrook::SearchPath;
+using lintbrook::splitCommandWords;
 
 // One command as an item writes it.
 struct StartedCommand {
@@ -75,9 +74,5 @@ enum class ProgramPlace {
 // Whether `commandLine` fetches something with curl or wget and hands it to a shell or an
 // interpreter (a pipe, "$(...)" or "<(...)"), or evaluates it (eval, source, fish's "| source").
 [[nodiscard]] bool pipesDownloadIntoShell(const QString& commandLine);
-
-// `command` split as a shell or the service manager splits it: blanks separate words, single
-// and double quotes group, a backslash takes the next character as it is.
-[[nodiscard]] QStringList splitCommandWords(const QString& command);
 
 } // namespace lintbrook::security

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTest>
 #include <memory>
 
@@ -114,6 +115,108 @@ struct LinuxFixture {
     }
 
     bool valid = false;
+};
+
+const QByteArray kOutsideStatus = R"(Package: sqlite3
+Status: install ok installed
+Architecture: amd64
+
+Package: gimp
+Status: deinstall ok config-files
+Architecture: amd64
+
+Package: oldeditor
+Status: deinstall ok config-files
+Architecture: amd64
+)";
+
+// What a home holds that no package brought: an IDE the JetBrains Toolbox installed, with its menu
+// entry and the Toolbox's autostart entry, an AppImage a menu entry starts, a user service, a
+// program linked into ~/bin, a tool installed into its own hidden folder; next to them data of
+// removed programs, personal data and secrets. The fake root has one package installed and two
+// removed with their settings left in /etc.
+struct OutsideFixture {
+    FakeSystem system;
+    SafeList safeList{SafeList::directoryFor(system.home())};
+    bool valid = false;
+
+    OutsideFixture() {
+        fakeDiskUsage(system);
+        const QByteArray home = QFile::encodeName(system.home());
+        system.rootFile(QStringLiteral("/var/lib/dpkg/status"), kOutsideStatus);
+        system.rootFile(QStringLiteral("/var/lib/dpkg/info/sqlite3.list"), "/.\n/usr/bin/sqlite3\n");
+        system.rootFile(
+            QStringLiteral("/var/lib/dpkg/info/gimp.list"),
+            "/etc/gimp/2.0/gimprc\n/etc/gimp/2.0/sessionrc\n/etc/gimp/2.0/missing\n/usr/bin/gimp\n");
+        system.rootFile(QStringLiteral("/etc/gimp/2.0/gimprc"), QByteArray(1000, 'g'));
+        system.rootFile(QStringLiteral("/etc/gimp/2.0/sessionrc"), QByteArray(24, 's'));
+        system.rootFile(QStringLiteral("/var/lib/dpkg/info/oldeditor:amd64.list"),
+                        "/etc/oldeditor.conf\n/etc/xdg/oldeditor/x.conf\n");
+        system.rootFile(QStringLiteral("/etc/oldeditor.conf"), QByteArray(100, 'o'));
+        system.rootFile(QStringLiteral("/etc/xdg/oldeditor/x.conf"), QByteArray(20, 'x'));
+
+        // The Toolbox, its IDE and their entries.
+        const QByteArray toolbox = home + "/.local/share/JetBrains/Toolbox";
+        system.homeFile(QStringLiteral(".local/share/JetBrains/Toolbox/bin/jetbrains-toolbox"),
+                        "#!/bin/sh\n");
+        system.homeFile(
+            QStringLiteral(".local/share/JetBrains/Toolbox/apps/intellij-idea-ultimate/bin/idea.sh"),
+            "#!/bin/sh\n");
+        system.homeFile(QStringLiteral(".local/share/applications/jetbrains-idea.desktop"),
+                        "[Desktop Entry]\nType=Application\nName=IntelliJ IDEA\nExec=\"" + toolbox +
+                            "/apps/intellij-idea-ultimate/bin/idea.sh\" %u\n");
+        system.homeFile(QStringLiteral(".config/autostart/jetbrains-toolbox.desktop"),
+                        "[Desktop Entry]\nType=Application\nName=Toolbox\nExec=" + toolbox +
+                            "/bin/jetbrains-toolbox --minimize\n");
+        // An AppImage in ~/Applications started by a menu entry.
+        system.homeFile(QStringLiteral("Applications/Notely-2.1.0-x86_64.AppImage"), "AI");
+        system.homeFile(QStringLiteral(".local/share/applications/appimagekit-notes.desktop"),
+                        "[Desktop Entry]\nType=Application\nName=Notes\nExec=" + home +
+                            "/Applications/Notely-2.1.0-x86_64.AppImage %U\n");
+        // A user service and a program linked into ~/bin, each installed below ~/.local/share.
+        system.homeFile(QStringLiteral(".local/share/SyncCo/SyncApp/bin/syncapp"), "#!/bin/sh\n");
+        system.homeFile(QStringLiteral(".config/systemd/user/syncapp.service"),
+                        "[Service]\nExecStart=-%h/.local/share/SyncCo/SyncApp/bin/syncapp --daemon\n");
+        system.homeFile(QStringLiteral(".local/share/Acme/Cli/mycli"), "#!/bin/sh\n");
+        // A tool that installs itself into its own hidden folder, its programs links to one.
+        system.homeFile(QStringLiteral(".cargo/bin/rustup"), "#!/bin/sh\n");
+
+        const QByteArray sqlite("SQLite format 3\0rest", 20);
+        for (const QString& path :
+             {// claimed by what is installed outside the package manager
+              QStringLiteral(".local/share/JetBrains/IntelliJIdea2024.1"),
+              QStringLiteral(".config/JetBrains"), QStringLiteral(".cache/JetBrains"),
+              QStringLiteral(".config/Notely"), QStringLiteral(".config/SyncCo"),
+              QStringLiteral(".cache/Acme"), QStringLiteral(".rustup"),
+              // data of removed programs directly in the home
+              QStringLiteral(".android/avd"), QStringLiteral(".mozilla/firefox/abc.default"),
+              // never offered, whatever is installed
+              QStringLiteral(".ssh"), QStringLiteral(".gnupg"), QStringLiteral(".pki/nssdb"),
+              QStringLiteral(".dbus/session-bus"), QStringLiteral(".icons"), QStringLiteral(".themes"),
+              QStringLiteral(".fonts"), QStringLiteral(".var/app"), QStringLiteral(".local/state"),
+              QStringLiteral(".password-store"), QStringLiteral(".config/Bitwarden"),
+              // data: a mail store, what websites stored
+              QStringLiteral(".local/share/OldMail/Mail/Inbox"),
+              QStringLiteral(".config/OldBrowser/Default/IndexedDB")})
+            system.homeDir(path);
+        system.homeFile(QStringLiteral("bin/mycli"));
+        QFile::remove(system.home() + QStringLiteral("/bin/mycli"));
+        valid = QFile::link(system.home() + QStringLiteral("/.local/share/Acme/Cli/mycli"),
+                            system.home() + QStringLiteral("/bin/mycli")) &&
+                QFile::link(system.home() + QStringLiteral("/.cargo/bin/rustup"),
+                            system.home() + QStringLiteral("/.cargo/bin/cargo"));
+        system.homeFile(QStringLiteral(".mozilla/firefox/abc.default/places.sqlite"), sqlite);
+        system.homeFile(QStringLiteral(".config/Signal/sql/db.sqlite"), sqlite);
+        system.homeFile(QStringLiteral(".config/OldChat/databases/store.db"), sqlite);
+        system.homeFile(QStringLiteral(".config/NotADatabase/cache.db"), "Berkeley, not SQLite");
+        system.homeFile(QStringLiteral(".local/share/kwalletd/kdewallet.kwl"), "wallet");
+        system.homeFile(QStringLiteral(".config/OldVault/vaults/passwords.kdbx"), "vault");
+        for (const char* file :
+             {".bashrc", ".bash_history", ".profile", ".Xauthority", ".ICEauthority", ".gtkrc-2.0",
+              ".xsession-errors", ".lesshst", ".wget-hsts", ".python_history", ".sudo_as_admin_successful",
+              ".netrc", ".sqlite_history", ".oldtool_history"})
+            system.homeFile(QString::fromLatin1(file), "x");
+    }
 };
 
 QString where(const OrphanItem& item) {
@@ -223,26 +326,27 @@ private Q_SLOTS:
         for (const OrphanItem& item : m_items)
             listed.append(where(item));
         listed.sort();
-        QCOMPARE(
-            listed,
-            (QStringList{QStringLiteral("Cache|gimp"), QStringLiteral("Cache|removedtool"),
-                         QStringLiteral("Config|gimp"), QStringLiteral("Config|oldeditor.ini"),
-                         QStringLiteral("Flatpak Data|com.example.Gone"),
-                         QStringLiteral("Flatpak Data|org.gone.App"), QStringLiteral("Local Data|OldGame"),
-                         QStringLiteral("Local State|oldeditor"), QStringLiteral("Snap Data|gonesnap")}));
+        QCOMPARE(listed,
+                 (QStringList{
+                     QStringLiteral("Cache|gimp"), QStringLiteral("Cache|removedtool"),
+                     QStringLiteral("Config|gimp"), QStringLiteral("Config|oldeditor.ini"),
+                     QStringLiteral("Flatpak Data|com.example.Gone"),
+                     QStringLiteral("Flatpak Data|org.gone.App"), QStringLiteral("Local Data|OldGame"),
+                     QStringLiteral("Local State|oldeditor"), QStringLiteral("Removed Packages|gimp"),
+                     QStringLiteral("Removed Packages|oldeditor"), QStringLiteral("Snap Data|gonesnap")}));
         QCOMPARE(m_items.first().name, QStringLiteral("removedtool")); // 64 KB inside: the largest
     }
 
-    // Only the six Linux folders are scanned — no step names a folder of the macOS Library — and
+    // Only the seven Linux locations are scanned — no step names a folder of the macOS Library — and
     // the removed packages are told, not offered.
     void statusLine() {
-        QCOMPARE(
-            m_statuses.mid(0, 7),
-            (QStringList{QStringLiteral("Gathering installed apps..."), QStringLiteral("Scanning Cache..."),
-                         QStringLiteral("Scanning Config..."), QStringLiteral("Scanning Local State..."),
-                         QStringLiteral("Scanning Local Data..."), QStringLiteral("Scanning Flatpak Data..."),
-                         QStringLiteral("Scanning Snap Data...")}));
-        QCOMPARE(m_statuses.size(), 8);
+        QCOMPARE(m_statuses.mid(0, 8),
+                 (QStringList{
+                     QStringLiteral("Gathering installed apps..."), QStringLiteral("Scanning Cache..."),
+                     QStringLiteral("Scanning Config..."), QStringLiteral("Scanning Local State..."),
+                     QStringLiteral("Scanning Local Data..."), QStringLiteral("Scanning Flatpak Data..."),
+                     QStringLiteral("Scanning Snap Data..."), QStringLiteral("Scanning Home Folders...")}));
+        QCOMPARE(m_statuses.size(), 9);
         for (OrphanLocation location : kLibraryLocations)
             for (const QString& status : std::as_const(m_statuses))
                 QVERIFY2(!status.contains(rawValue(location)), qPrintable(status));
@@ -344,6 +448,154 @@ private Q_SLOTS:
                                           .arg(found.size())
                                           .arg(formatByteCount(found.size() * 4096LL)) +
                                       note);
+    }
+
+    // What a home holds beside the packages: only what nothing installed claims is offered, the
+    // home's own hidden folders among it; secrets never; personal data rated to be looked at first;
+    // removed packages' settings named with their purge command, never tickable.
+    void outsideThePackageManager() {
+        OutsideFixture fixture;
+        QVERIFY(fixture.valid);
+        Host host = fixture.system.host();
+        host.setProfile(Profile::Linux);
+        OrphanScanner scanner(host, &fixture.safeList);
+        const QStringList statuses = scanToEnd(scanner);
+
+        QMap<QString, OrphanItem> found;
+        for (const OrphanItem& item : scanner.items())
+            found.insert(where(item), item);
+        QCOMPARE(found.keys(),
+                 (QStringList{
+                     QStringLiteral("Config|NotADatabase"), QStringLiteral("Config|OldBrowser"),
+                     QStringLiteral("Config|OldChat"), QStringLiteral("Config|Signal"),
+                     QStringLiteral("Home Folders|.android"), QStringLiteral("Home Folders|.mozilla"),
+                     QStringLiteral("Home Folders|.oldtool_history"), QStringLiteral("Local Data|OldMail"),
+                     QStringLiteral("Removed Packages|gimp"), QStringLiteral("Removed Packages|oldeditor")}));
+        QVERIFY2(statuses.last().startsWith(QStringLiteral("Found 8 orphans (")),
+                 qPrintable(statuses.last()));
+        QVERIFY2(statuses.last().contains(QStringLiteral("2 removed packages left settings in /etc")),
+                 qPrintable(statuses.last()));
+
+        struct Expected {
+            const char* where;
+            const char* rating;
+            const char* detail;
+        };
+        for (const Expected& expected : std::initializer_list<Expected>{
+                 {"Config|Signal", "Review First", "holds a message database"},
+                 {"Config|OldChat", "Review First", "holds a database (databases/store.db)"},
+                 {"Config|OldBrowser", "Review First", "holds data websites stored (Default/IndexedDB)"},
+                 {"Config|NotADatabase", "Probably Safe", ""},
+                 {"Local Data|OldMail", "Review First", "holds a mail store (Mail)"},
+                 {"Home Folders|.mozilla", "Review First",
+                  "holds a database (firefox/abc.default/places.sqlite)"},
+                 {"Home Folders|.android", "Review First", ""},
+             }) {
+            const OrphanItem item = found.value(QString::fromUtf8(expected.where));
+            QCOMPARE(rawValue(item.safety), QString::fromUtf8(expected.rating));
+            QCOMPARE(item.detail, QString::fromUtf8(expected.detail));
+            QVERIFY(item.tickable);
+        }
+        QCOMPARE(found.value(QStringLiteral("Home Folders|.mozilla")).path,
+                 fixture.system.home() + QStringLiteral("/.mozilla"));
+
+        const OrphanItem gimp = found.value(QStringLiteral("Removed Packages|gimp"));
+        QCOMPARE(gimp.size, 1024); // the two files it left; the one already gone counts nothing
+        QCOMPARE(gimp.path, QStringLiteral("/etc/gimp/2.0"));
+        QVERIFY2(gimp.detail.endsWith(QStringLiteral("sudo apt purge gimp")), qPrintable(gimp.detail));
+        const OrphanItem oldeditor = found.value(QStringLiteral("Removed Packages|oldeditor"));
+        QCOMPARE(oldeditor.size, 120);
+        QCOMPARE(oldeditor.path, QStringLiteral("/etc"));
+        QVERIFY(oldeditor.detail.endsWith(QStringLiteral("sudo apt purge oldeditor")));
+
+        // Information only: selecting everything ticks every offer and no package.
+        scanner.selectAll();
+        for (const OrphanItem& item : scanner.items())
+            QCOMPARE(item.selected, item.tickable);
+        QCOMPARE(scanner.selectedCount(), 8);
+    }
+
+    // The never-offered names of the home, each with its reason; a secret store by any name's
+    // leading dot; what the table leaves alone is offered when nothing claims it.
+    void neverOfferedInTheHome_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason"); // a word of it; empty: not in the table
+        QTest::newRow("shell start-up") << ".bashrc"
+                                        << "shell";
+        QTest::newRow("shell history") << ".bash_history"
+                                       << "shell";
+        QTest::newRow("login profile") << ".profile"
+                                       << "shell";
+        QTest::newRow("less's history") << ".lesshst"
+                                        << "shell";
+        QTest::newRow("X session") << ".Xauthority"
+                                   << "desktop";
+        QTest::newRow("X session's errors") << ".xsession-errors"
+                                            << "desktop";
+        QTest::newRow("session manager") << ".ICEauthority"
+                                         << "desktop";
+        QTest::newRow("toolkit settings") << ".gtkrc-2.0"
+                                          << "desktop";
+        QTest::newRow("the session bus") << ".dbus"
+                                         << "desktop";
+        QTest::newRow("another location") << ".config"
+                                          << "entry by entry";
+        QTest::newRow("SSH keys") << ".ssh"
+                                  << "SSH keys";
+        QTest::newRow("OpenPGP keys") << ".gnupg"
+                                      << "OpenPGP";
+        QTest::newRow("certificates") << ".pki"
+                                      << "certificates";
+        QTest::newRow("plain-text passwords") << ".netrc"
+                                              << "passwords";
+        QTest::newRow("a prefix keeps its letter case") << ".xournal"
+                                                        << "";
+        QTest::newRow("a removed program's folder") << ".android"
+                                                    << "";
+    }
+    void neverOfferedInTheHome() {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const std::optional<QString> kept =
+            LinuxInventory::neverOfferedReason(OrphanLocation::homeFolders, name);
+        QCOMPARE(kept.has_value(), !reason.isEmpty());
+        if (kept)
+            QVERIFY2(kept->contains(reason, Qt::CaseInsensitive), qPrintable(*kept));
+    }
+
+    // Installed by hand: each way a program is found claims the folders named after it.
+    void installedByHand_data() {
+        QTest::addColumn<QString>("location");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Toolbox IDE's data, by its menu entry") << "Local Data"
+                                                               << "JetBrains";
+        QTest::newRow("Toolbox's vendor in the settings") << "Config"
+                                                          << "JetBrains";
+        QTest::newRow("Toolbox's vendor in the cache") << "Cache"
+                                                       << "JetBrains";
+        QTest::newRow("AppImage a menu entry starts") << "Config"
+                                                      << "Notely";
+        QTest::newRow("vendor of a user service's program") << "Config"
+                                                            << "SyncCo";
+        QTest::newRow("vendor of a program linked into ~/bin") << "Cache"
+                                                               << "Acme";
+        QTest::newRow("tool's hidden folder of programs") << "Home Folders"
+                                                          << ".cargo";
+        QTest::newRow("named by a program in it") << "Home Folders"
+                                                  << ".rustup";
+        QTest::newRow("history of an installed tool") << "Home Folders"
+                                                      << ".sqlite_history";
+    }
+    void installedByHand() {
+        QFETCH(QString, location);
+        QFETCH(QString, name);
+        OutsideFixture fixture;
+        Host host = fixture.system.host();
+        host.setProfile(Profile::Linux);
+        LinuxInventory inventory;
+        inventory.gather(host);
+        QVERIFY(inventory.claims(*orphanLocationFromRawValue(location), name));
+        QVERIFY(!inventory.claims(*orphanLocationFromRawValue(location), QStringLiteral("unrelatedthing")));
     }
 
     void key_data() {

@@ -133,7 +133,8 @@ private Q_SLOTS:
         QTest::newRow("linux") << Profile::Linux << QStringList()
                                << QStringList{QStringLiteral("Cache"),        QStringLiteral("Config"),
                                               QStringLiteral("Local State"),  QStringLiteral("Local Data"),
-                                              QStringLiteral("Flatpak Data"), QStringLiteral("Snap Data")};
+                                              QStringLiteral("Flatpak Data"), QStringLiteral("Snap Data"),
+                                              QStringLiteral("Home Folders")};
     }
     void scanFindsOnlyOrphans() {
         QFETCH(Profile, profile);

@@ -153,8 +153,8 @@ private Q_SLOTS:
         QVERIFY(!tab.view.safetyFilter());
     }
 
-    // With the Linux profile the groups are the six Linux folders: a Library in the home is
-    // neither scanned nor given a group.
+    // With the Linux profile the groups are the seven Linux locations and the removed packages: a
+    // Library in the home is neither scanned nor given a group.
     void linuxProfileGroupsByTheLinuxFolders() {
         Home home(2);
         sizedFolder(home.system, QStringLiteral(".cache/gone-tool"), 3);
@@ -168,7 +168,8 @@ private Q_SLOTS:
             ids.append(category.id);
         QCOMPARE(ids, (QStringList{QStringLiteral("Cache"), QStringLiteral("Config"),
                                    QStringLiteral("Local State"), QStringLiteral("Local Data"),
-                                   QStringLiteral("Flatpak Data"), QStringLiteral("Snap Data")}));
+                                   QStringLiteral("Flatpak Data"), QStringLiteral("Snap Data"),
+                                   QStringLiteral("Home Folders"), QStringLiteral("Removed Packages")}));
         QStringList groups;
         for (const ui::GroupedListModel::Group& group : view.model()->groups())
             groups.append(group.key);

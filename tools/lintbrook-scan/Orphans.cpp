@@ -9,12 +9,18 @@ int runOrphans(const Request&) {
     return runAndPrint(
         scanner, [&] { scanner.scan(); },
         [](const OrphanItem& item) {
-            return JsonLine()
-                .add(QStringLiteral("name"), item.name)
-                .add(QStringLiteral("path"), item.path)
-                .add(QStringLiteral("location"), item.location)
-                .add(QStringLiteral("size"), item.size)
-                .add(QStringLiteral("safety"), rawValue(item.safety));
+            JsonLine line = JsonLine()
+                                .add(QStringLiteral("name"), item.name)
+                                .add(QStringLiteral("path"), item.path)
+                                .add(QStringLiteral("location"), item.location)
+                                .add(QStringLiteral("size"), item.size)
+                                .add(QStringLiteral("safety"), rawValue(item.safety));
+            // Only rows that have them carry these, so most lines keep their five keys.
+            if (!item.detail.isEmpty())
+                line.add(QStringLiteral("detail"), item.detail);
+            if (!item.tickable)
+                line.add(QStringLiteral("tickable"), false);
+            return line;
         });
 }
 

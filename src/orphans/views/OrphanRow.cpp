@@ -67,9 +67,13 @@ void OrphanRow::paintContent(QPainter* painter, const QStyleOptionViewItem& opti
                       nameMetrics.elidedText(ui::oneLine(item.name), Qt::ElideRight, textWidth));
     painter->setFont(ui::smallCaptionFont());
     painter->setPen(ui::secondaryText());
-    painter->drawText(QRect(textLeft, top + nameMetrics.height() + 1, textWidth, pathMetrics.height()),
-                      Qt::AlignLeft | Qt::AlignVCenter,
-                      pathMetrics.elidedText(ui::oneLine(item.path), Qt::ElideMiddle, textWidth));
+    painter->drawText(
+        QRect(textLeft, top + nameMetrics.height() + 1, textWidth, pathMetrics.height()),
+        Qt::AlignLeft | Qt::AlignVCenter,
+        pathMetrics.elidedText(ui::oneLine(item.detail.isEmpty()
+                                               ? item.path
+                                               : item.path + QStringLiteral(" \u00b7 ") + item.detail),
+                               Qt::ElideMiddle, textWidth));
 
     painter->setPen(ui::hairline(30));
     const int y = option.rect.bottom();
