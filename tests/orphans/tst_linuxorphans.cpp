@@ -137,7 +137,7 @@ Architecture: amd64
 // removed with their settings left in /etc.
 struct OutsideFixture {
     FakeSystem system;
-    SafeList safeList{SafeList::directoryFor(system.home())};
+    std::shared_ptr<SafeList> safeList = std::make_shared<SafeList>(SafeList::directoryFor(system.home()));
     bool valid = false;
 
     OutsideFixture() {
@@ -458,7 +458,7 @@ private Q_SLOTS:
         QVERIFY(fixture.valid);
         Host host = fixture.system.host();
         host.setProfile(Profile::Linux);
-        OrphanScanner scanner(host, &fixture.safeList);
+        OrphanScanner scanner(host, fixture.safeList);
         const QStringList statuses = scanToEnd(scanner);
 
         QMap<QString, OrphanItem> found;
