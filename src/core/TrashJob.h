@@ -61,11 +61,17 @@ concept MovableRecord = requires(Record& record) {
 // those outside the home with their identity as reached through their parent's own path. A
 // finding reached through a link below the home (a start-up entry under a linked ~/.config) is
 // still reported, with no identity, so it is never moved; so is a pseudo-path (not absolute).
+// A row that only informs (`tickable` false: the package managers' caches) is never moved
+// either: it stays wherever it lies, with no identity.
 template <MovableRecord Record> void keepWithinHome(QList<Record>& records, const QString& home) {
     constexpr bool outsideAllowed = requires {
         Record::kMayLieOutsideHome;
     };
     const auto keep = [&home](Record& record) {
+        if constexpr (requires { record.tickable; }) {
+            if (!record.tickable)
+                return true;
+        }
         if constexpr (outsideAllowed) {
             if (!record.path.startsWith(QLatin1Char('/')))
                 return true;
