@@ -756,26 +756,40 @@ qint64 filesSize(const QString& folder, const QString& suffix) {
     return total;
 }
 
-// The installed Flatpak runtimes ("<id>/<arch>/<branch>") of the installation at `installation`
-// that no installed app there names as its runtime, and that extend no such runtime or app (a
-// locale, a graphics driver, a compatibility tool): what "flatpak uninstall --unused" removes.
-QStringList unusedRuntimes(const QString& installation) {
-    QSet<QString> used;
-    QStringList bases; // the ids extensions hang from
-    const QString apps = installation + QStringLiteral("/app");
-    for (const QString& app : listFolderEntries(apps).names) {
-        bases.append(app);
-        const std::optional<FileBytes> metadata = readRegularFile(
-            apps + QLatin1Char('/') + app + QStringLiteral("/current/active/metadata"), 1024 * 1024);
-        if (!metadata)
-            continue;
-        for (const QByteArray& line : metadata->bytes.split('\n'))
-            if (line.startsWith("runtime=")) {
-                const QString runtime = QString::fromUtf8(line.mid(8)).trimmed();
-                used.insert(runtime);
-                bases.append(runtime.section(QLatin1Char('/'), 0, 0));
-            }
+// What the installed Flatpak apps of `installations` run on: the runtimes they name
+// ("<id>/<arch>/<branch>"), and the ids (theirs and their runtimes') extensions hang from. An app
+// of one installation may run on a runtime of the other, so both are read before either is judged.
+struct RuntimeUse {
+    QSet<QString> runtimes;
+    QStringList bases;
+};
+
+RuntimeUse runtimeUse(const QStringList& installations) {
+    RuntimeUse use;
+    for (const QString& installation : installations) {
+        const QString apps = installation + QStringLiteral("/app");
+        for (const QString& app : listFolderEntries(apps).names) {
+            use.bases.append(app);
+            const std::optional<FileBytes> metadata = readRegularFile(
+                apps + QLatin1Char('/') + app + QStringLiteral("/current/active/metadata"), 1024 * 1024);
+            if (!metadata)
+                continue;
+            for (const QByteArray& line : metadata->bytes.split('\n'))
+                if (line.startsWith("runtime=")) {
+                    const QString runtime = QString::fromUtf8(line.mid(8)).trimmed();
+                    use.runtimes.insert(runtime);
+                    use.bases.append(runtime.section(QLatin1Char('/'), 0, 0));
+                }
+        }
     }
+    return use;
+}
+
+// The installed runtimes of `installation` that no app uses and that extend no runtime or app in
+// use (a locale, a graphics driver, a compatibility tool): what "flatpak uninstall --unused"
+// removes.
+QStringList unusedRuntimes(const QString& installation, const RuntimeUse& use) {
+    const QStringList& bases = use.bases;
     QStringList unused;
     const QString runtimes = installation + QStringLiteral("/runtime");
     QStringList ids = listFolderEntries(runtimes).names;
@@ -790,7 +804,7 @@ QStringList unusedRuntimes(const QString& installation) {
             for (const QString& branch :
                  listFolderEntries(runtimes + QLatin1Char('/') + id + QLatin1Char('/') + arch).names) {
                 const QString ref = id + QLatin1Char('/') + arch + QLatin1Char('/') + branch;
-                if (!used.contains(ref))
+                if (!use.runtimes.contains(ref))
                     unused.append(ref);
             }
     }
@@ -823,13 +837,15 @@ Items scanSystemCaches(const Host& host, const ScanLimits& limits, SkipNotes*) {
                          QStringLiteral("Old log entries \u2014 run `sudo journalctl --vacuum-time=2weeks`"),
                          calcDirSize(journal, host, limits.forRun(kSizeBound))));
 
-    for (const QString& installation :
-         {host.xdgFolderInHome(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/.local/share")) +
-              QStringLiteral("/flatpak"),
-          host.system(QStringLiteral("/var/lib/flatpak"))}) {
+    const QStringList installations{
+        host.xdgFolderInHome(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/.local/share")) +
+            QStringLiteral("/flatpak"),
+        host.system(QStringLiteral("/var/lib/flatpak"))};
+    const RuntimeUse use = runtimeUse(installations);
+    for (const QString& installation : installations) {
         if (limits.stopped())
             return {};
-        const QStringList unused = unusedRuntimes(installation);
+        const QStringList unused = unusedRuntimes(installation, use);
         if (unused.isEmpty())
             continue;
         QStringList paths;

@@ -999,18 +999,20 @@ private Q_SLOTS:
                 .arg(QString::fromLatin1(app), QString::fromLatin1(runtime));
         };
         QTest::newRow("each kind over its minimum; what is in use or small is not listed")
-            << QStringList{"/var/cache/apt/archives/a_1_amd64.deb=big",
-                           "/var/cache/apt/archives/lock=big",
-                           "/var/log/journal=cache",
-                           meta("org.example.App", "org.gnome.Platform/x86_64/45"),
+            << QStringList{"/var/cache/apt/archives/a_1_amd64.deb=big", "/var/cache/apt/archives/lock=big",
+                           "/var/log/journal=cache", meta("org.example.App", "org.gnome.Platform/x86_64/45"),
                            "/var/lib/flatpak/runtime/org.gnome.Platform/x86_64/45=cache",
                            "/var/lib/flatpak/runtime/org.gnome.Platform.Locale/x86_64/45=cache",
                            "/var/lib/flatpak/runtime/org.example.App.Locale/x86_64/stable=cache",
                            "/var/lib/flatpak/runtime/org.gnome.Platform/x86_64/43=cache",
                            "/var/lib/flatpak/runtime/org.kde.Platform/x86_64/5.15=cache",
+                           // A runtime of the system that an app installed for the user runs on.
+                           "/var/lib/flatpak/runtime/org.freedesktop.Platform/x86_64/23.08=cache",
+                           "~/.local/share/flatpak/app/org.example.Mine/current/active/"
+                           "metadata=[Application]\n"
+                           "runtime=org.freedesktop.Platform/x86_64/23.08\n",
                            "/var/lib/snapd/snaps/firefox_4793.snap=big",
-                           "/var/lib/snapd/snaps/firefox_4848.snap=big",
-                           "/snap/firefox/current=-> 4848",
+                           "/var/lib/snapd/snaps/firefox_4848.snap=big", "/snap/firefox/current=-> 4848",
                            "/var/lib/snapd/snaps/core22_1122.snap=text"}
             << QStringList{"APT downloads|/var/cache/apt/archives|Downloaded packages" + dash +
                                "run `sudo apt-get clean` (not tickable)",
@@ -1037,7 +1039,9 @@ private Q_SLOTS:
         FakeSystem system;
         fakeDiskUsage(system);
         for (const QString& file : files) {
-            const QString path = system.root() + file.section(QLatin1Char('='), 0, 0);
+            const QString where = file.section(QLatin1Char('='), 0, 0);
+            const QString path =
+                where.startsWith(QLatin1Char('~')) ? system.home() + where.mid(1) : system.root() + where;
             const QString kind = file.section(QLatin1Char('='), 1, -1);
             QDir().mkpath(QFileInfo(path).path());
             if (kind == QLatin1String("big"))
