@@ -4,6 +4,7 @@ file in the (throw-away) home's Downloads, "Cleanup Scan", tick its row, "Move t
 then the user's Trash, read by trash-list, holds the file. Run by a11y_smoke.sh inside a private X
 server and session bus."""
 import os
+import re
 import subprocess
 import sys
 import time
@@ -69,7 +70,9 @@ def main():
         press(find(app, "push button", "Cleanup"))
         press(find(app, "push button", "Cleanup Scan"))
         status = wait_for("the scan's summary", lambda: label_starting(app, "Found "))
-        assert status == "Found 1 items (209.7 MB reclaimable)", status
+        # The machine's own package caches may add rows that only inform; they count toward
+        # no total, so the reclaimable figure is the large file's alone.
+        assert re.fullmatch(r"Found \d+ items \(209\.7 MB reclaimable\)", status), status
 
         row = wait_for("the large file's row", lambda: row_named(app, "big-installer.iso"), timeout=10)
         assert not is_checked(row), "the row is ticked before anyone ticked it"
