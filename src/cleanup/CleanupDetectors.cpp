@@ -12,8 +12,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QtNumeric>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
@@ -393,15 +399,25 @@ Items scanDevCaches(const Host& host, const ScanLimits& limits, SkipNotes* notes
 }
 
 Items scanHomebrew(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
-    QString brew = host.system(QStringLiteral("/opt/homebrew/bin/brew"));
-    if (!QFileInfo::exists(brew))
-        brew = host.system(QStringLiteral("/usr/local/bin/brew"));
-    if (!QFileInfo::exists(brew) || limits.stopped())
+    // On Linux brew lives in the shared prefix or, installed without administrator rights, in the
+    // home; its cache follows the XDG convention.
+    const QStringList brews =
+        host.isLinux() ? QStringList{host.system(QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")),
+                                     host.inHome(QStringLiteral("/.linuxbrew/bin/brew"))}
+                       : QStringList{host.system(QStringLiteral("/opt/homebrew/bin/brew")),
+                                     host.system(QStringLiteral("/usr/local/bin/brew"))};
+    const auto found =
+        std::find_if(brews.begin(), brews.end(), [](const QString& brew) { return QFileInfo::exists(brew); });
+    if (found == brews.end() || limits.stopped())
         return {};
+    const QString& brew = *found;
     // The whole cache folder is what the item stands for (and what goes to the Trash), not only
     // the part the dry run lists; one that leads out of the home is not offered at all.
     const std::optional<QString> cache =
-        placeWithinHome(host.home(), host.inHome(QStringLiteral("/Library/Caches/Homebrew")), notes);
+        placeWithinHome(host.home(),
+                        host.isLinux() ? cacheBase(host, CacheBase::xdgCache) + QStringLiteral("/Homebrew")
+                                       : host.inHome(QStringLiteral("/Library/Caches/Homebrew")),
+                        notes);
     if (!cache)
         return {};
     // Only the count of lines is used, so they are counted as they stream by: a dry run that
@@ -569,6 +585,308 @@ Items scanBuildOutput(const Host& host, const QDateTime& now, const ScanLimits& 
                           });
     }
     setSizes(items, host, limits);
+    return items;
+}
+
+namespace {
+
+// A disk cache worth a row: the thumbnails and browsers' caches are smaller than a toolchain's.
+constexpr qint64 kCacheMinimum = 10LL * 1024 * 1024; // strictly more is listed
+
+// Whether the process `pid` of this machine is running.
+bool processRuns(qint64 pid) {
+    return pid > 0 && pid <= INT_MAX && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// What the link at `path` holds; empty when it is no link.
+QByteArray linkText(const QString& path) {
+    char buffer[1024];
+    const ssize_t length = ::readlink(QFile::encodeName(path).constData(), buffer, sizeof buffer);
+    return length > 0 ? QByteArray(buffer, static_cast<qsizetype>(length)) : QByteArray();
+}
+
+// Whether a Firefox profile is open: its "lock" link names a running process ("<address>:+<pid>"),
+// or another process holds the lock on its ".parentlock" (a lock the system drops when the
+// browser ends, however it ends).
+bool firefoxProfileOpen(const QString& profile) {
+    const QByteArray lock = linkText(profile + QStringLiteral("/lock"));
+    const qsizetype plus = lock.lastIndexOf(":+");
+    if (plus >= 0 && processRuns(lock.mid(plus + 2).toLongLong()))
+        return true;
+    // Only a regular file is opened: a device or FIFO placed there is never touched.
+    const QByteArray parentLock = QFile::encodeName(profile + QStringLiteral("/.parentlock"));
+    struct stat info {};
+    if (::lstat(parentLock.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    const int fd = ::open(parentLock.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    const bool locked = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    ::close(fd);
+    return locked;
+}
+
+// Whether a Chromium-family browser has its user data folder open: its "SingletonLock" link names
+// "<host name>-<pid>". A lock of another machine (a home shared over the network) cannot be
+// checked; the browser itself then takes the profile for one in use, and so does this.
+bool chromiumProfileOpen(const QString& userData) {
+    const QByteArray lock = linkText(userData + QStringLiteral("/SingletonLock"));
+    const qsizetype dash = lock.lastIndexOf('-');
+    if (dash < 0)
+        return false;
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || lock.left(dash) != QByteArray(name))
+        return true;
+    return processRuns(lock.mid(dash + 1).toLongLong());
+}
+
+enum class BrowserFamily { firefox, chromium };
+
+// One browser's disk cache: under `cacheRoot` one folder per profile holding the folders
+// `caches`; the browser's own profile folder (the profile's, for Firefox; its user data folder,
+// for the Chromium family) tells whether it is open.
+struct BrowserCache {
+    QString browser;
+    BrowserFamily family;
+    QString cacheRoot;
+    QString profileRoot;
+};
+
+QList<BrowserCache> browserCaches(const Host& host) {
+    const QString cache = cacheBase(host, CacheBase::xdgCache);
+    const QString config =
+        host.xdgFolderInHome(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/.config"));
+    const QString snap = host.inHome(QStringLiteral("/snap/firefox/common"));
+    const QString flatpak = host.inHome(QStringLiteral("/.var/app/org.mozilla.firefox"));
+    using enum BrowserFamily;
+    return {
+        {QStringLiteral("Firefox"), firefox, cache + QStringLiteral("/mozilla/firefox"),
+         host.inHome(QStringLiteral("/.mozilla/firefox"))},
+        {QStringLiteral("Firefox"), firefox, snap + QStringLiteral("/.cache/mozilla/firefox"),
+         snap + QStringLiteral("/.mozilla/firefox")},
+        {QStringLiteral("Firefox"), firefox, flatpak + QStringLiteral("/cache/mozilla/firefox"),
+         flatpak + QStringLiteral("/.mozilla/firefox")},
+        {QStringLiteral("Chromium"), chromium, cache + QStringLiteral("/chromium"),
+         config + QStringLiteral("/chromium")},
+        {QStringLiteral("Chrome"), chromium, cache + QStringLiteral("/google-chrome"),
+         config + QStringLiteral("/google-chrome")},
+        {QStringLiteral("Brave"), chromium, cache + QStringLiteral("/BraveSoftware/Brave-Browser"),
+         config + QStringLiteral("/BraveSoftware/Brave-Browser")},
+    };
+}
+
+} // namespace
+
+Items scanCaches(const Host& host, const ScanLimits& limits, SkipNotes* notes) {
+    if (!host.isLinux())
+        return {};
+    Items items;
+    QSet<QString> seen;
+    const auto offer = [&](const QString& place, const QString& name, const QString& detail, bool open) {
+        const std::optional<QString> path = placeWithinHome(host.home(), place, notes);
+        if (!path || seen.contains(*path) || !isRealFolder(*path))
+            return;
+        seen.insert(*path);
+        items.append({.name = name,
+                      .path = *path,
+                      .category = kCaches,
+                      .detail = detail,
+                      .size = 0,
+                      .tickable = !open});
+    };
+    offer(cacheBase(host, CacheBase::xdgCache) + QStringLiteral("/thumbnails"), QStringLiteral("Thumbnails"),
+          QStringLiteral("Thumbnail cache \u2014 made again as folders are viewed"), false);
+    for (const BrowserCache& browser : browserCaches(host)) {
+        if (limits.stopped())
+            return {};
+        const std::optional<ScanFolder> root = scanFolderNoting(host.home(), browser.cacheRoot, notes);
+        if (!root || !isRealFolder(root->path))
+            continue;
+        QStringList profiles = listFolderEntries(root->path).names;
+        std::sort(profiles.begin(), profiles.end());
+        const bool firefox = browser.family == BrowserFamily::firefox;
+        // The Chromium family locks its whole user data folder, so every profile is open at once.
+        const bool allOpen = !firefox && chromiumProfileOpen(browser.profileRoot);
+        for (const QString& profile : profiles) {
+            const bool open =
+                allOpen || (firefox && firefoxProfileOpen(browser.profileRoot + QLatin1Char('/') + profile));
+            const QString shown = firefox || profile != QLatin1String("Default")
+                                      ? QStringLiteral(" (") + profile + QLatin1Char(')')
+                                      : QString();
+            const QString detail =
+                open ? browser.browser + QStringLiteral(" is open \u2014 close it to clean this cache")
+                     : QStringLiteral("Browser cache \u2014 filled again as you browse");
+            const QString folder = root->path + QLatin1Char('/') + profile;
+            if (firefox) {
+                offer(folder + QStringLiteral("/cache2"), browser.browser + QStringLiteral(" cache") + shown,
+                      detail, open);
+            } else {
+                offer(folder + QStringLiteral("/Cache"), browser.browser + QStringLiteral(" cache") + shown,
+                      detail, open);
+                offer(folder + QStringLiteral("/Code Cache"),
+                      browser.browser + QStringLiteral(" code cache") + shown, detail, open);
+            }
+        }
+    }
+    if (limits.stopped())
+        return {};
+    setSizes(items, host, limits);
+    items.removeIf([](const CleanupItem& item) { return item.size <= kCacheMinimum; });
+    return items;
+}
+
+namespace {
+
+// What the package managers keep outside the home is worth a row from this size on.
+constexpr qint64 kSystemCacheMinimum = 50LL * 1024 * 1024; // strictly more is listed
+
+// The bytes the regular files of `folder` whose names end in `suffix` take, not descending.
+qint64 filesSize(const QString& folder, const QString& suffix) {
+    qint64 total = 0;
+    for (const QString& name : listFolderEntries(folder).names) {
+        struct stat info {};
+        if (name.endsWith(suffix) &&
+            ::lstat(QFile::encodeName(folder + QLatin1Char('/') + name).constData(), &info) == 0 &&
+            S_ISREG(info.st_mode))
+            total += static_cast<qint64>(info.st_size);
+    }
+    return total;
+}
+
+// What the installed Flatpak apps of `installations` run on: the runtimes they name
+// ("<id>/<arch>/<branch>"), and the ids (theirs and their runtimes') extensions hang from. An app
+// of one installation may run on a runtime of the other, so both are read before either is judged.
+struct RuntimeUse {
+    QSet<QString> runtimes;
+    QStringList bases;
+};
+
+RuntimeUse runtimeUse(const QStringList& installations) {
+    RuntimeUse use;
+    for (const QString& installation : installations) {
+        const QString apps = installation + QStringLiteral("/app");
+        for (const QString& app : listFolderEntries(apps).names) {
+            use.bases.append(app);
+            const std::optional<FileBytes> metadata = readRegularFile(
+                apps + QLatin1Char('/') + app + QStringLiteral("/current/active/metadata"), 1024 * 1024);
+            if (!metadata)
+                continue;
+            for (const QByteArray& line : metadata->bytes.split('\n'))
+                if (line.startsWith("runtime=")) {
+                    const QString runtime = QString::fromUtf8(line.mid(8)).trimmed();
+                    use.runtimes.insert(runtime);
+                    use.bases.append(runtime.section(QLatin1Char('/'), 0, 0));
+                }
+        }
+    }
+    return use;
+}
+
+// The installed runtimes of `installation` that no app uses and that extend no runtime or app in
+// use (a locale, a graphics driver, a compatibility tool): what "flatpak uninstall --unused"
+// removes.
+QStringList unusedRuntimes(const QString& installation, const RuntimeUse& use) {
+    const QStringList& bases = use.bases;
+    QStringList unused;
+    const QString runtimes = installation + QStringLiteral("/runtime");
+    QStringList ids = listFolderEntries(runtimes).names;
+    std::sort(ids.begin(), ids.end());
+    for (const QString& id : ids) {
+        const bool extension = std::any_of(bases.begin(), bases.end(), [&id](const QString& base) {
+            return id.startsWith(base + QLatin1Char('.'));
+        });
+        if (extension)
+            continue;
+        for (const QString& arch : listFolderEntries(runtimes + QLatin1Char('/') + id).names)
+            for (const QString& branch :
+                 listFolderEntries(runtimes + QLatin1Char('/') + id + QLatin1Char('/') + arch).names) {
+                const QString ref = id + QLatin1Char('/') + arch + QLatin1Char('/') + branch;
+                if (!use.runtimes.contains(ref))
+                    unused.append(ref);
+            }
+    }
+    return unused;
+}
+
+} // namespace
+
+Items scanSystemCaches(const Host& host, const ScanLimits& limits, SkipNotes*) {
+    if (!host.isLinux())
+        return {};
+    // Rows that only inform: what lies outside the home is not the program's to move, so each
+    // says the command that cleans it, which only the user runs.
+    const auto row = [](const QString& name, const QString& path, const QString& detail, qint64 size) {
+        return CleanupItem{.name = name,
+                           .path = path,
+                           .category = kSystemCaches,
+                           .detail = detail,
+                           .size = size,
+                           .tickable = false};
+    };
+    Items items;
+    const QString archives = host.system(QStringLiteral("/var/cache/apt/archives"));
+    items.append(row(QStringLiteral("APT downloads"), archives,
+                     QStringLiteral("Downloaded packages \u2014 run `sudo apt-get clean`"),
+                     filesSize(archives, QStringLiteral(".deb"))));
+    const QString journal = host.system(QStringLiteral("/var/log/journal"));
+    if (QFileInfo(journal).isDir() && !limits.stopped())
+        items.append(row(QStringLiteral("System journal"), journal,
+                         QStringLiteral("Old log entries \u2014 run `sudo journalctl --vacuum-time=2weeks`"),
+                         calcDirSize(journal, host, limits.forRun(kSizeBound))));
+
+    const QStringList installations{
+        host.xdgFolderInHome(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/.local/share")) +
+            QStringLiteral("/flatpak"),
+        host.system(QStringLiteral("/var/lib/flatpak"))};
+    const RuntimeUse use = runtimeUse(installations);
+    for (const QString& installation : installations) {
+        if (limits.stopped())
+            return {};
+        const QStringList unused = unusedRuntimes(installation, use);
+        if (unused.isEmpty())
+            continue;
+        QStringList paths;
+        for (const QString& ref : unused)
+            paths.append(installation + QStringLiteral("/runtime/") + ref);
+        qint64 size = 0;
+        for (const qint64 part : calcDirSizes(paths, host, limits.forRun(kSizeBound)))
+            size += part;
+        items.append(row(QStringLiteral("Unused Flatpak runtimes"), installation + QStringLiteral("/runtime"),
+                         QString::number(unused.size()) +
+                             QStringLiteral(" runtimes no app uses \u2014 run `flatpak uninstall --unused`"),
+                         size));
+    }
+
+    // A snap keeps its earlier revisions (refresh.retain, two by default) beside the current one,
+    // each as the package file it was installed from.
+    const QString snaps = host.system(QStringLiteral("/var/lib/snapd/snaps"));
+    QStringList files = listFolderEntries(snaps).names;
+    std::sort(files.begin(), files.end());
+    for (const QString& file : files) {
+        const qsizetype underscore = file.lastIndexOf(QLatin1Char('_'));
+        if (!file.endsWith(QLatin1String(".snap")) || underscore <= 0)
+            continue;
+        const QString name = file.left(underscore);
+        const QString revision = file.mid(underscore + 1).chopped(5);
+        const QByteArray current =
+            linkText(host.system(QStringLiteral("/snap/") + name + QStringLiteral("/current")));
+        struct stat info {};
+        static const QRegularExpression snapName(QStringLiteral("^[a-z0-9][a-z0-9-]*$"));
+        static const QRegularExpression snapRevision(QStringLiteral("^x?[0-9]+$"));
+        if (!snapName.match(name).hasMatch() || !snapRevision.match(revision).hasMatch() ||
+            current.isEmpty() || QString::fromUtf8(current) == revision ||
+            ::lstat(QFile::encodeName(snaps + QLatin1Char('/') + file).constData(), &info) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        items.append(row(name + QStringLiteral(" revision ") + revision, snaps + QLatin1Char('/') + file,
+                         QStringLiteral("Old snap revision \u2014 run `sudo snap remove ") + name +
+                             QStringLiteral(" --revision ") + revision + QLatin1Char('`'),
+                         static_cast<qint64>(info.st_size)));
+    }
+    items.removeIf([](const CleanupItem& item) { return item.size <= kSystemCacheMinimum; });
     return items;
 }
 

@@ -40,7 +40,9 @@ using Items = QList<CleanupItem>;
 // Developer caches over 50 MiB.
 [[nodiscard]] Items scanDevCaches(const Host& host, const ScanLimits& limits = {},
                                   SkipNotes* notes = nullptr);
-// The Homebrew cache, when `brew cleanup --dry-run` has anything to clean.
+// The Homebrew cache, when `brew cleanup --dry-run` has anything to clean: on macOS brew in
+// /opt/homebrew or /usr/local and ~/Library/Caches/Homebrew, on Linux brew in
+// /home/linuxbrew/.linuxbrew or ~/.linuxbrew and the Homebrew folder of the XDG cache folder.
 [[nodiscard]] Items scanHomebrew(const Host& host, const ScanLimits& limits = {}, SkipNotes* notes = nullptr);
 
 // The user's Trash (Linux): one row for all of its folders (the home Trash and those of the
@@ -59,6 +61,18 @@ using Items = QList<CleanupItem>;
                                     SkipNotes* notes = nullptr);
 [[nodiscard]] Items scanBuildOutput(const Host& host, const QDateTime& now, const ScanLimits& limits = {},
                                     SkipNotes* notes = nullptr);
+
+// The thumbnail cache and the disk caches of Firefox and Chromium, Chrome and Brave profiles
+// (Linux; those of the Snap and Flatpak Firefox too), each over 10 MiB: their cache folders
+// only, never the profile. The cache of a browser that is open is listed but cannot be ticked;
+// its detail says to close the browser.
+[[nodiscard]] Items scanCaches(const Host& host, const ScanLimits& limits = {}, SkipNotes* notes = nullptr);
+
+// What the package managers and the journal keep outside the home (Linux), each over 50 MiB: the
+// downloaded APT packages, the systemd journal, Flatpak runtimes no app uses, old snap revisions.
+// Rows that only inform, with the command that cleans them; the program never runs it.
+[[nodiscard]] Items scanSystemCaches(const Host& host, const ScanLimits& limits = {},
+                                     SkipNotes* notes = nullptr);
 
 // The personal folders scanLargeFiles looks in, in order.
 [[nodiscard]] const QList<UserFolder>& personalFolders();
@@ -94,5 +108,7 @@ inline const QString kDevCaches = QStringLiteral("Dev Caches");
 inline const QString kHomebrew = QStringLiteral("Homebrew");
 inline const QString kTrash = QStringLiteral("Trash");
 inline const QString kBuildOutput = QStringLiteral("Build Output");
+inline const QString kCaches = QStringLiteral("Caches");
+inline const QString kSystemCaches = QStringLiteral("System Caches");
 
 } // namespace lintbrook::cleanup

@@ -51,7 +51,9 @@ QList<CleanupStep> CleanupScanner::standardSteps(Profile profile) {
         step("Checking Homebrew...", 0.7, cleanup::scanHomebrew),
     };
     if (profile == Profile::Linux) {
+        steps.append(step("Checking browser caches...", 0.75, cleanup::scanCaches));
         steps.append(step("Finding build output...", 0.8, cleanup::scanBuildOutput));
+        steps.append(step("Checking system caches...", 0.85, cleanup::scanSystemCaches));
         steps.append(step("Checking the Trash...", 0.9, cleanup::scanTrash));
     }
     return steps;

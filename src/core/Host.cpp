@@ -25,11 +25,14 @@ Host::Host() {
         m_home = chosen->m_home;
         m_root = chosen->m_root;
         m_xdg = chosen->m_xdg;
+        m_session = chosen->m_session;
         m_profile = chosen->m_profile;
     } else {
         m_home = withoutTrailingSlash(QDir::homePath());
         for (const char* variable : {"XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_DATA_HOME"})
             setXdgVariable(QLatin1String(variable), qEnvironmentVariable(variable));
+        for (const char* variable : {"XDG_CURRENT_DESKTOP", "XDG_CONFIG_DIRS"})
+            setSessionVariable(QLatin1String(variable), qEnvironmentVariable(variable));
     }
 }
 
@@ -60,6 +63,13 @@ void Host::setXdgVariable(const QString& variable, const QString& value) {
         m_xdg.insert(variable, withoutTrailingSlash(QDir::cleanPath(value)));
     else
         m_xdg.remove(variable);
+}
+
+void Host::setSessionVariable(const QString& variable, const QString& value) {
+    if (value.isEmpty())
+        m_session.remove(variable);
+    else
+        m_session.insert(variable, value);
 }
 
 QString Host::system(const QString& absolutePath) const {

@@ -66,11 +66,18 @@ public:
     // nothing of the user's is kept in, or taken from, a place someone else may own.
     [[nodiscard]] QString xdgFolderInHome(const QString& variable, const QString& defaultSuffix) const;
 
+    // A variable of the desktop session that is not a folder of its own: XDG_CURRENT_DESKTOP
+    // ("ubuntu:GNOME") or XDG_CONFIG_DIRS (a list of folders). Empty when unset; the default Host
+    // takes them from the process environment, one built for a fake home has none unless given.
+    [[nodiscard]] QString sessionVariable(const QString& variable) const { return m_session.value(variable); }
+    void setSessionVariable(const QString& variable, const QString& value);
+
 private:
     QString m_home;
     QString m_root;
     Profile m_profile = kPlatformProfile;
     QHash<QString, QString> m_xdg;
+    QHash<QString, QString> m_session;
 };
 
 } // namespace lintbrook

@@ -60,8 +60,9 @@ concept MovableRecord = requires(Record& record) {
 // `kMayLieOutsideHome` (the Security findings: launch daemons, units, /etc/cron.d files) keeps
 // those outside the home with their identity as reached through their parent's own path. A
 // finding reached through a link below the home (a start-up entry under a linked ~/.config) is
-// still reported, with no identity, so it is never moved; so is a pseudo-path (not absolute). A
-// row that only informs (`tickable` false) is kept as it is, wherever it names.
+// still reported, with no identity, so it is never moved; so is a pseudo-path (not absolute).
+// A row that only informs (`tickable` false: the package managers' caches) is never moved
+// either: it stays wherever it lies, with no identity.
 template <MovableRecord Record> void keepWithinHome(QList<Record>& records, const QString& home) {
     constexpr bool outsideAllowed = requires {
         Record::kMayLieOutsideHome;

@@ -1,5 +1,6 @@
-// XDG autostart entries: the desktop files a graphical session starts at login, the user's
-// replacing the system's of the same name. Every entry may have been written by an attacker: it
+// XDG autostart entries: the desktop files a graphical session starts at login, from the user's
+// configuration folder and each of the system's ($XDG_CONFIG_DIRS, /etc/xdg by default), the
+// first of a file name replacing the later ones. Every entry may have been written by an attacker: it
 // is read only when it is a regular file of bounded size, and nothing it names is ever run.
 #include "core/DesktopEntry.h"
 #include "core/FileAccess.h"
@@ -10,12 +11,60 @@
 #include "security/SecurityChecks.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace lintbrook::security {
 
 namespace {
 
 const QString kAutostartCategory = QStringLiteral("Autostart");
+
+// What OnlyShowIn and NotShowIn say of the session's desktop ($XDG_CURRENT_DESKTOP, a list such as
+// "ubuntu:GNOME"): empty when the entry starts in every desktop or in this one. An entry kept out
+// of this desktop still starts in another session of the same account, so it stays rated by its
+// program; where the desktop is unknown (a scan outside a graphical session), the row only names
+// the condition.
+QString desktopCondition(const DesktopEntry& entry, const Host& host) {
+    const QString only = entry.value(QStringLiteral("OnlyShowIn"));
+    const QString notIn = entry.value(QStringLiteral("NotShowIn"));
+    if (only.isEmpty() && notIn.isEmpty())
+        return {};
+    const QString condition =
+        !only.isEmpty() ? QStringLiteral("OnlyShowIn=") + only : QStringLiteral("NotShowIn=") + notIn;
+    const QString current = host.sessionVariable(QStringLiteral("XDG_CURRENT_DESKTOP"));
+    if (current.isEmpty())
+        return QStringLiteral(" — depends on the desktop: ") + condition;
+    const QStringList desktops = current.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const auto names = [&desktops](const QString& list) {
+        const QStringList listed = list.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        return std::any_of(desktops.begin(), desktops.end(),
+                           [&listed](const QString& desktop) { return listed.contains(desktop); });
+    };
+    const bool startsHere = !only.isEmpty() ? names(only) : !names(notIn);
+    if (startsHere)
+        return {};
+    return QStringLiteral(" — not started in this desktop (%1): ").arg(current) + condition;
+}
+
+// The folders autostart entries are read from, the one that wins first: the user's, then each
+// absolute folder of $XDG_CONFIG_DIRS (relative ones are invalid and ignored, as the session
+// ignores them).
+QStringList autostartFolders(const Host& host) {
+    QStringList folders{userAutostartFolder(host)};
+    QStringList configDirs =
+        host.sessionVariable(QStringLiteral("XDG_CONFIG_DIRS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    configDirs.removeIf([](const QString& dir) { return !dir.startsWith(QLatin1Char('/')); });
+    if (configDirs.isEmpty())
+        configDirs = {QStringLiteral("/etc/xdg")};
+    for (QString dir : configDirs) {
+        while (dir.size() > 1 && dir.endsWith(QLatin1Char('/')))
+            dir.chop(1);
+        const QString folder = host.system(dir + QStringLiteral("/autostart"));
+        if (!folders.contains(folder))
+            folders.append(folder);
+    }
+    return folders;
+}
 
 PersistenceItem autostartItem(const QString& path, const QString& fileName,
                               const std::optional<DesktopEntry>& entry, const Host& host,
@@ -59,7 +108,7 @@ PersistenceItem autostartItem(const QString& path, const QString& fileName,
         finding.detail = kind + QStringLiteral(" — starts nothing");
         return {finding, {}};
     }
-    finding.detail = startsDetail(kind, verdict);
+    finding.detail = startsDetail(kind, verdict) + desktopCondition(*entry, host);
     finding.threat = verdict.threat;
     return {finding, verdict.realPath};
 }
@@ -67,21 +116,20 @@ PersistenceItem autostartItem(const QString& path, const QString& fileName,
 } // namespace
 
 PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, std::stop_token stop) {
-    const QString userFolder = userAutostartFolder(host);
-    const QString systemFolder = host.system(QStringLiteral("/etc/xdg/autostart"));
+    const QStringList folders = autostartFolders(host);
+    const QString& userFolder = folders.first();
     PersistenceItems items;
-    QSet<QByteArray> userEntries;
-    for (const QString& folder : {userFolder, systemFolder}) {
+    QSet<QByteArray> seenEntries;
+    for (const QString& folder : folders) {
         for (const FolderEntry& entry : sortedFolderEntries(folder)) {
             if (stop.stop_requested())
                 return items;
             if (!entry.name.endsWith(QLatin1String(".desktop")))
                 continue;
-            // The user's entry of the same name replaces the system's.
-            if (folder == userFolder)
-                userEntries.insert(entry.bytes);
-            else if (userEntries.contains(entry.bytes))
+            // The first folder's entry of a name replaces the later ones'.
+            if (seenEntries.contains(entry.bytes))
                 continue;
+            seenEntries.insert(entry.bytes);
             // Read by its exact name: a look-alike named with U+FFFD beside it is another file.
             const std::optional<FileBytes> text = readRegularFileAt(folder, entry.bytes, kMaxConfigBytes);
             const std::optional<DesktopEntry> desktop =
@@ -90,7 +138,7 @@ PersistenceItems autostartItems(const Host& host, const DpkgDatabase& packages, 
                 autostartItem(folder + QLatin1Char('/') + entry.name, entry.name, desktop, host, packages);
             if (entry.hiddenName)
                 markHiddenName(item.finding, folder, entry.name);
-            else if (folder == systemFolder && item.finding.threat != ThreatLevel::clean)
+            else if (folder != userFolder && item.finding.threat != ThreatLevel::clean)
                 item.finding.remedy = Remedy::disableAutostartForMe;
             items.append(std::move(item));
         }

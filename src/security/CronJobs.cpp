@@ -1,6 +1,7 @@
 // Scheduled jobs: the user's crontab (through the crontab tool) and the periodic folders; on
-// Linux also the system cron tables (/etc/crontab, /etc/cron.d) and the run-parts folders
-// (/etc/cron.hourly and the like). Every file read here may have been written by an attacker: it
+// Linux also the system cron tables (/etc/crontab, /etc/cron.d), the run-parts folders
+// (/etc/cron.hourly and the like), the crontabs of other users where this account may read them
+// and anacron's table. Every file read here may have been written by an attacker: it
 // is read only when it is a regular file of bounded size, and nothing it names is ever run.
 #include "core/Command.h"
 #include "core/FileAccess.h"
@@ -13,6 +14,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <array>
+#include <pwd.h>
+#include <unistd.h>
 
 namespace lintbrook::security {
 
@@ -33,21 +36,88 @@ const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 4> kRunPartsFo
     {QLatin1StringView("/etc/cron.monthly"), QLatin1StringView("Monthly job")},
 }};
 
-PersistenceItem cronJob(const QString& name, const QString& path, const QString& line, const CronLine& job,
-                        const Host& host, const DpkgDatabase& packages) {
+// The row of one job, a line of a table: `when` says when it runs and as whom.
+PersistenceItem cronJob(const QString& name, const QString& path, const QString& line, const QString& when,
+                        const QString& command, bool atBoot, const Host& host, const DpkgDatabase& packages) {
     const ProgramVerdict verdict =
-        judgeCommand({splitCommandWords(job.command), job.command}, SearchPath::system, host, packages);
+        judgeCommand({splitCommandWords(command), command}, SearchPath::system, host, packages);
     ThreatLevel threat = verdict.threat;
     // A job that runs at every boot is how something stays: never rated clean.
-    if (job.schedule == QLatin1String("@reboot"))
+    if (atBoot)
         threat = worse(threat, ThreatLevel::suspicious);
     SecurityFinding finding{.name = name,
                             .path = path,
                             .category = kCronCategory,
-                            .detail = startsDetail(job.schedule + QStringLiteral(" as ") + job.user, verdict),
+                            .detail = startsDetail(when, verdict),
                             .threat = threat};
     keyByRule(finding, line);
     return {finding, verdict.realPath};
+}
+
+PersistenceItem cronJob(const QString& name, const QString& path, const QString& line, const CronLine& job,
+                        const Host& host, const DpkgDatabase& packages) {
+    return cronJob(name, path, line, job.schedule + QStringLiteral(" as ") + job.user, job.command,
+                   job.schedule == QLatin1String("@reboot"), host, packages);
+}
+
+// The crontabs the cron daemon keeps for every user, Debian's folder and Red Hat's, read where
+// this account may read them. The account's own is what "crontab -l" prints, shown already.
+void appendUserCrontabs(PersistenceItems& items, const Host& host, const DpkgDatabase& packages,
+                        const std::stop_token& stop) {
+    QString self;
+    if (const passwd* entry = ::getpwuid(::getuid()))
+        self = QString::fromLocal8Bit(entry->pw_name);
+    for (const QString& realFolder :
+         {QStringLiteral("/var/spool/cron/crontabs"), QStringLiteral("/var/spool/cron")}) {
+        const QString folder = host.system(realFolder);
+        for (const FolderEntry& found : sortedFolderEntries(folder)) {
+            if (stop.stop_requested())
+                return;
+            const QString& user = found.name;
+            const QString path = folder + QLatin1Char('/') + user;
+            // A user name is valid UTF-8 and names no temporary file of the crontab tool.
+            if (found.hiddenName || user == self || user.startsWith(QLatin1Char('.')) ||
+                user.startsWith(QLatin1Char('#')) || user.endsWith(QLatin1Char('~')) ||
+                !QFileInfo(path).isFile())
+                continue;
+            for (const QString& line : textLines(path)) {
+                std::optional<CronLine> job = parseCronLine(line, false);
+                if (!job)
+                    continue;
+                job->user = user;
+                PersistenceItem item =
+                    cronJob(QStringLiteral("crontab of ") + user, rulePath(path), line, *job, host, packages);
+                withAdminCommand(item.finding, QStringLiteral("sudo crontab -u ") + shellQuoted(user) +
+                                                   QStringLiteral(" -e (remove the line)"));
+                items.append(std::move(item));
+            }
+        }
+    }
+}
+
+// The jobs of anacron's table, each run as root once per period ("<days>", "@monthly") after its
+// delay: "<period> <delay> <identifier> <command>".
+void appendAnacronJobs(PersistenceItems& items, const Host& host, const DpkgDatabase& packages) {
+    static const QRegularExpression setting(QStringLiteral(R"(^[A-Za-z_][A-Za-z0-9_]*\s*=)"));
+    static const QRegularExpression job(QStringLiteral(R"(^(\S+)\s+(\d+)\s+(\S+)\s+(.*\S))"));
+    const QString table = host.system(QStringLiteral("/etc/anacrontab"));
+    for (const QString& line : textLines(table)) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')) || setting.match(trimmed).hasMatch())
+            continue;
+        const QRegularExpressionMatch fields = job.match(trimmed);
+        if (!fields.hasMatch())
+            continue;
+        const QString period = fields.captured(1);
+        const QString every = period == QLatin1String("1") ? QStringLiteral("every day")
+                              : isDecimal(period)          ? QStringLiteral("every %1 days").arg(period)
+                                                           : period;
+        PersistenceItem item = cronJob(fields.captured(3), rulePath(table), line,
+                                       QStringLiteral("Anacron job, ") + every + QStringLiteral(", as root"),
+                                       fields.captured(4), false, host, packages);
+        withAdminCommand(item.finding, QStringLiteral("sudoedit /etc/anacrontab (remove the line)"));
+        items.append(std::move(item));
+    }
 }
 
 // The jobs of the system cron table `file`, each row with `adminCommand`, which stops it, when
@@ -175,6 +245,8 @@ PersistenceItems systemCronItems(const Host& host, const DpkgDatabase& packages,
             items.append({finding, verdict.realPath});
         }
     }
+    appendUserCrontabs(items, host, packages, stop);
+    appendAnacronJobs(items, host, packages);
     return items;
 }
 

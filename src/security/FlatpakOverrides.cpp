@@ -1,6 +1,7 @@
-// Flatpak overrides: a user or an administrator can widen what a sandboxed app may reach. Access
-// to the whole file system, the home, /etc, every device or the unfiltered session bus undoes
-// the sandbox.
+// Flatpak permissions: what each installed app asks for in its own metadata, shown at install,
+// and the overrides with which a user or an administrator widen what a sandboxed app may reach.
+// Access to the whole file system, the home, /etc, every device or the unfiltered session bus
+// undoes the sandbox.
 #include "core/FileAccess.h"
 #include "core/Host.h"
 #include "security/SecurityChecks.h"
@@ -42,14 +43,50 @@ QStringList broadGrants(const QStringList& lines) {
     return grants;
 }
 
+// The user's Flatpak installation and the system's.
+QStringList installations(const Host& host) {
+    return {host.xdgFolder(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/.local/share")) +
+                QStringLiteral("/flatpak"),
+            host.system(QStringLiteral("/var/lib/flatpak"))};
+}
+
 } // namespace
+
+Findings scanFlatpakApps(const Audit& audit) {
+    const std::stop_token& stop = audit.stop();
+    Findings findings;
+    for (const QString& installation : installations(audit.host())) {
+        const QString apps = installation + QStringLiteral("/app");
+        QStringList ids = listFolder(apps);
+        std::sort(ids.begin(), ids.end());
+        for (const QString& id : ids) {
+            if (stop.stop_requested())
+                return findings;
+            // The deployment of the branch in use; other branches and old commits do not run.
+            const QString path = apps + QLatin1Char('/') + id + QStringLiteral("/current/active/metadata");
+            if (id.startsWith(QLatin1Char('.')) || !QFileInfo(path).isFile())
+                continue;
+            const QStringList grants = broadGrants(textLines(path));
+            // The app's own request, which its installation showed: information, not a threat.
+            findings.append(SecurityFinding{.name = id,
+                                            .path = path,
+                                            .category = QStringLiteral("Privacy Permissions"),
+                                            .detail = grants.isEmpty()
+                                                          ? QStringLiteral("Flatpak app — no broad access")
+                                                          : QStringLiteral("Flatpak app asks for ") +
+                                                                grants.join(QStringLiteral(", ")),
+                                            .threat = ThreatLevel::clean});
+        }
+    }
+    return findings;
+}
 
 Findings scanFlatpakOverrides(const Audit& audit) {
     const Host& host = audit.host();
     const std::stop_token& stop = audit.stop();
     Findings findings;
-    for (const QString& folder : {host.inHome(QStringLiteral("/.local/share/flatpak/overrides")),
-                                  host.system(QStringLiteral("/var/lib/flatpak/overrides"))}) {
+    for (const QString& installation : installations(host)) {
+        const QString folder = installation + QStringLiteral("/overrides");
         QStringList entries = listFolder(folder);
         std::sort(entries.begin(), entries.end());
         for (const QString& entry : entries) {

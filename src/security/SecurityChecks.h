@@ -82,6 +82,9 @@ using Findings = QList<SecurityFinding>;
 // Flatpak overrides, the user's and the system's (FlatpakOverrides.cpp): one that opens an app's
 // sandbox to the whole file system, the home, /etc, every device or the session bus.
 [[nodiscard]] Findings scanFlatpakOverrides(const Audit& audit);
+// The installed Flatpak apps' own requests for such access, in their metadata: listed for what
+// they ask, never rated a threat (FlatpakOverrides.cpp).
+[[nodiscard]] Findings scanFlatpakApps(const Audit& audit);
 
 // Helpers the checks share.
 

@@ -64,6 +64,11 @@ bool SecurityFinding::isVital() const {
     for (const QString& file : systemStartupFiles())
         if (path.endsWith(file))
             return true;
+    // An installed Flatpak app's own permissions: without them the app no longer starts.
+    static const QRegularExpression flatpakMetadata(
+        QStringLiteral("/flatpak/app/[^/]+/current/active/metadata$"));
+    if (flatpakMetadata.match(path).hasMatch())
+        return true;
     // Everything in an SSH folder but a public key: private keys under any name,
     // authorized_keys, known_hosts, config.
     return QFileInfo(info.path()).fileName() == QLatin1String(".ssh") &&

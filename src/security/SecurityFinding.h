@@ -51,7 +51,8 @@ struct SecurityFinding {
     [[nodiscard]] bool namesFile() const;
     // Whether `path` is a file the account cannot do without, whatever the finding says of it: a
     // shell start-up file, or a private key, authorized_keys, known_hosts or the client
-    // configuration in an SSH folder. Such a file is reviewed, never moved from this tab.
+    // configuration in an SSH folder, an installed Flatpak app's own metadata. Such a file is
+    // reviewed, never moved from this tab.
     [[nodiscard]] bool isVital() const;
     // What its row shows beside the name, for assistive technology: "<rating>: <detail> — <path>".
     [[nodiscard]] QString accessibleDescription() const;

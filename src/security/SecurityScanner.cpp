@@ -77,7 +77,8 @@ QList<SecurityCheck> linuxSteps() {
         {QStringLiteral("Checking shell profiles..."), 0.75, scanShellProfiles},
         {QStringLiteral("Checking session start-up files..."), 0.78, scanSessionHooks},
         {QStringLiteral("Checking preloaded libraries..."), 0.82, scanPreload},
-        {QStringLiteral("Checking Flatpak permissions..."), 0.86, scanFlatpakOverrides},
+        {QStringLiteral("Checking Flatpak permissions..."), 0.86,
+         both(scanFlatpakApps, scanFlatpakOverrides)},
         {QStringLiteral("Checking cron jobs..."), 0.90, both(scanCronJobs, scanSystemCron)},
     };
 }

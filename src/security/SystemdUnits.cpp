@@ -1,7 +1,7 @@
-// Enabled systemd units, the user's and the system's: the program each service starts, and the
-// service a timer, socket or path unit starts. Every unit file may have been written by an
-// attacker: it is read only when it is a regular file of bounded size, and nothing it names is
-// ever run.
+// Enabled systemd units, the user's and the system's, those of /run and of generators included:
+// the program each service starts, and the service a timer, socket or path unit starts. Every unit file may
+// have been written by an attacker: it is read only when it is a regular file of bounded size, and nothing it
+// names is ever run.
 #include "core/FileAccess.h"
 #include "core/Host.h"
 #include "security/PersistenceItems.h"
@@ -38,11 +38,23 @@ struct Specifiers {
     QString runtime;
 };
 
+// Where a unit is enabled from, and what the program can say of it there: a folder of the
+// administrator's or the user's own, a runtime folder under /run (units and links that last until
+// reboot, transient units), or a generator's output folder, rewritten at every boot from other
+// configuration. Units there are reported with their path; disabling one through the service
+// manager does not last, so no fix is offered for them.
+enum class UnitOrigin { configured, runtime, generated };
+
+struct EnableFolder {
+    QString path;
+    UnitOrigin origin;
+};
+
 struct UnitScope {
     bool user;
-    QStringList enableFolders; // where *.wants/ and *.requires/ links and local units lie
-    QStringList searchFolders; // where unit files are looked for, first one wins
-    Specifiers specifiers;     // what %h, %u, %U and %t stand for in its units
+    QList<EnableFolder> enableFolders; // where *.wants/ and *.requires/ links and local units lie
+    QStringList searchFolders;         // where unit files are looked for, first one wins
+    Specifiers specifiers;             // what %h, %u, %U and %t stand for in its units
 };
 
 Specifiers specifiersFor(bool user, const Host& host) {
@@ -302,20 +314,43 @@ std::optional<PersistenceItem> unitItem(const FolderEntry& unit, const QString& 
     return PersistenceItem{finding, verdict->realPath};
 }
 
+// The folders of each scope in the service manager's own order, the control folders left out
+// (only the service manager itself writes there).
 QList<UnitScope> unitScopes(const Host& host) {
     const QString userConfig = host.inHome(QStringLiteral("/.config/systemd/user"));
+    const Specifiers user = specifiersFor(true, host);
+    const QString userRuntime = user.runtime + QStringLiteral("/systemd");
+    const QString systemRuntime = QStringLiteral("/run/systemd");
+    using enum UnitOrigin;
     return {
         {true,
-         {userConfig, QStringLiteral("/etc/systemd/user")},
-         {userConfig, QStringLiteral("/etc/systemd/user"),
+         {{userConfig, configured},
+          {QStringLiteral("/etc/systemd/user"), configured},
+          {userRuntime + QStringLiteral("/user"), runtime},
+          {QStringLiteral("/run/systemd/user"), runtime},
+          {userRuntime + QStringLiteral("/transient"), runtime},
+          {userRuntime + QStringLiteral("/generator.early"), generated},
+          {userRuntime + QStringLiteral("/generator"), generated},
+          {userRuntime + QStringLiteral("/generator.late"), generated}},
+         {userRuntime + QStringLiteral("/transient"), userRuntime + QStringLiteral("/generator.early"),
+          userConfig, QStringLiteral("/etc/systemd/user"), userRuntime + QStringLiteral("/user"),
+          QStringLiteral("/run/systemd/user"), userRuntime + QStringLiteral("/generator"),
           host.inHome(QStringLiteral("/.local/share/systemd/user")),
           QStringLiteral("/usr/local/lib/systemd/user"), QStringLiteral("/usr/lib/systemd/user"),
-          QStringLiteral("/lib/systemd/user")},
-         specifiersFor(true, host)},
+          QStringLiteral("/lib/systemd/user"), userRuntime + QStringLiteral("/generator.late")},
+         user},
         {false,
-         {QStringLiteral("/etc/systemd/system")},
-         {QStringLiteral("/etc/systemd/system"), QStringLiteral("/usr/local/lib/systemd/system"),
-          QStringLiteral("/usr/lib/systemd/system"), QStringLiteral("/lib/systemd/system")},
+         {{QStringLiteral("/etc/systemd/system"), configured},
+          {systemRuntime + QStringLiteral("/system"), runtime},
+          {systemRuntime + QStringLiteral("/transient"), runtime},
+          {systemRuntime + QStringLiteral("/generator.early"), generated},
+          {systemRuntime + QStringLiteral("/generator"), generated},
+          {systemRuntime + QStringLiteral("/generator.late"), generated}},
+         {systemRuntime + QStringLiteral("/transient"), systemRuntime + QStringLiteral("/generator.early"),
+          QStringLiteral("/etc/systemd/system"), systemRuntime + QStringLiteral("/system"),
+          systemRuntime + QStringLiteral("/generator"), QStringLiteral("/usr/local/lib/systemd/system"),
+          QStringLiteral("/usr/lib/systemd/system"), QStringLiteral("/lib/systemd/system"),
+          systemRuntime + QStringLiteral("/generator.late")},
          specifiersFor(false, host)},
     };
 }
@@ -342,16 +377,21 @@ PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, st
         // Each unit once, by its exact name, with the first entry that enables it (and the
         // folder that entry lies in): a name that is not valid UTF-8 is never merged with a
         // look-alike named with U+FFFD.
-        QList<std::pair<QString, FolderEntry>> units;
+        struct Enabled {
+            QString folder;
+            FolderEntry unit;
+            UnitOrigin origin;
+        };
+        QList<Enabled> units;
         QSet<QByteArray> seen;
-        const auto add = [&](const QString& folder, const FolderEntry& entry) {
+        const auto add = [&](const QString& folder, const FolderEntry& entry, UnitOrigin origin) {
             if (!seen.contains(entry.bytes)) {
                 seen.insert(entry.bytes);
-                units.append({folder, entry});
+                units.append({folder, entry, origin});
             }
         };
-        for (const QString& realFolder : scope.enableFolders) {
-            const QString folder = host.hostPath(realFolder);
+        for (const EnableFolder& enable : scope.enableFolders) {
+            const QString folder = host.hostPath(enable.path);
             for (const FolderEntry& entry : sortedFolderEntries(folder)) {
                 if (entry.name.endsWith(QLatin1String(".wants")) ||
                     entry.name.endsWith(QLatin1String(".requires"))) {
@@ -361,21 +401,27 @@ PersistenceItems systemdItems(const Host& host, const DpkgDatabase& packages, st
                         continue;
                     const QString links = folder + QLatin1Char('/') + entry.name;
                     for (const FolderEntry& unit : sortedFolderEntries(links))
-                        add(links, unit);
-                } else if (isRegularFileNoLink(folder, entry.bytes)) {
+                        add(links, unit, enable.origin);
+                } else if (enable.origin != UnitOrigin::generated &&
+                           isRegularFileNoLink(folder, entry.bytes)) {
                     // A unit written here by hand (not a package's, not a link, not an alias):
-                    // listed even when nothing enables it yet.
-                    add(folder, entry);
+                    // listed even when nothing enables it yet. A generator writes every unit it
+                    // may need; only those it enables start.
+                    add(folder, entry, enable.origin);
                 }
             }
         }
-        for (const auto& [folder, unit] : units) {
+        for (const auto& [folder, unit, origin] : units) {
             if (stop.stop_requested())
                 return items;
             if (std::optional<PersistenceItem> item = unitItem(unit, folder, scope, host, packages)) {
+                if (origin == UnitOrigin::runtime)
+                    item->finding.detail += QStringLiteral(" — runtime unit: gone at reboot");
+                else if (origin == UnitOrigin::generated)
+                    item->finding.detail += QStringLiteral(" — generated at boot");
                 if (unit.hiddenName)
                     markHiddenName(item->finding, folder, unit.name);
-                else
+                else if (origin == UnitOrigin::configured)
                     offerRemedy(item->finding, scope, host);
                 items.append(*item);
             }

@@ -5,6 +5,7 @@ then the user's Trash, read by trash-list, holds the file. A second scan lists t
 Trash…" cancelled changes nothing, confirmed leaves the Trash empty for trash-list too. Run by
 a11y_smoke.sh inside a private X server and session bus."""
 import os
+import re
 import subprocess
 import sys
 import time
@@ -70,7 +71,9 @@ def main():
         press(find(app, "push button", "Cleanup"))
         press(find(app, "push button", "Cleanup Scan"))
         status = wait_for("the scan's summary", lambda: label_starting(app, "Found "))
-        assert status == "Found 1 items (209.7 MB reclaimable)", status
+        # The machine's own package caches may add rows that only inform; they count toward
+        # no total, so the reclaimable figure is the large file's alone.
+        assert re.fullmatch(r"Found \d+ items \(209\.7 MB reclaimable\)", status), status
 
         row = wait_for("the large file's row", lambda: row_named(app, "big-installer.iso"), timeout=10)
         assert not is_checked(row), "the row is ticked before anyone ticked it"

@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 
 using namespace lintbrook;
@@ -66,6 +69,44 @@ QString fakeBrew(const FakeSystem& system, const QString& absolute, const QByteA
                            "echo run >> \"$0.log\"; for a in \"$@\"; do echo \"$a\" >> \"$0.log\"; done\n"
                            "printf '" +
                                output + "'\n");
+}
+
+// A process id that no process has: a child's that has ended and been waited for.
+qint64 endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+// The fake system seen as a Mac, whose Homebrew places the macOS tests pin.
+Host macHost(const FakeSystem& system) {
+    Host host = system.host();
+    host.setProfile(Host::Profile::macOS);
+    return host;
+}
+
+QString hostName() {
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return QString::fromLocal8Bit(name);
+}
+
+// Each item as "name|~/path|detail", "(not tickable)" added to a row that only informs; a path
+// outside the home is given under the root as "/...".
+QStringList rowsOf(const QList<CleanupItem>& items, const FakeSystem& system) {
+    QStringList rows;
+    for (const CleanupItem& item : items) {
+        QString path = item.path;
+        if (path.startsWith(system.home() + QLatin1Char('/')))
+            path = QLatin1Char('~') + path.mid(system.home().size());
+        else if (path.startsWith(system.root() + QLatin1Char('/')))
+            path = path.mid(system.root().size());
+        rows.append(item.name + QLatin1Char('|') + path + QLatin1Char('|') + item.detail +
+                    (item.tickable ? QString() : QStringLiteral(" (not tickable)")));
+    }
+    return rows;
 }
 
 } // namespace
@@ -297,7 +338,7 @@ private Q_SLOTS:
         const QString brew = system.hangingTool(QStringLiteral("/usr/local/bin/brew"));
         const ScanLimits limits{{}, std::chrono::milliseconds(300)};
         QVERIFY(cleanup::scanLargeFiles(system.host(), limits).isEmpty());
-        QVERIFY(cleanup::scanHomebrew(system.host(), limits).isEmpty());
+        QVERIFY(cleanup::scanHomebrew(macHost(system), limits).isEmpty());
         for (const QString& tool : {find, brew}) {
             const QList<qint64> pids = toolProcessIds(tool);
             QVERIFY2(!pids.isEmpty(), qPrintable(tool));
@@ -785,7 +826,7 @@ private Q_SLOTS:
         if (atLocal)
             fakeBrew(system, local, output);
 
-        const QList<CleanupItem> items = cleanup::scanHomebrew(system.host());
+        const QList<CleanupItem> items = cleanup::scanHomebrew(macHost(system));
         checkDefaults(items);
         QCOMPARE(items.size(), count < 0 ? 0 : 1);
         if (count >= 0) {
@@ -804,11 +845,279 @@ private Q_SLOTS:
         }
     }
 
+    // The thumbnails and the browsers' disk caches, their cache folders only; the cache of a
+    // browser that is open (its lock names a running process) is listed but cannot be ticked.
+    void caches_data() {
+        QTest::addColumn<QByteArrayList>("home");
+        QTest::addColumn<QStringList>("locks"); // "~/<link>=<text>": <live>, <ended>, <host> replaced
+        QTest::addColumn<QStringList>("offered");
+        const QString dash = QString::fromUtf8(" \u2014 ");
+        const QString browse =
+            QStringLiteral("Browser cache") + dash + QStringLiteral("filled again as you browse");
+        QTest::newRow("thumbnails and every browser, closed")
+            << QByteArrayList{"cache ~/.cache/thumbnails",
+                              "cache ~/.cache/mozilla/firefox/ab12.default-release/cache2",
+                              "cache ~/.cache/mozilla/firefox/ab12.default-release/startupCache",
+                              "dir ~/.mozilla/firefox/ab12.default-release",
+                              "cache ~/snap/firefox/common/.cache/mozilla/firefox/cd34.default/cache2",
+                              "cache ~/.cache/chromium/Default/Cache",
+                              "cache ~/.cache/chromium/Default/Code Cache",
+                              "cache ~/.config/chromium/Default/Local Storage",
+                              "cache ~/.cache/google-chrome/Profile 1/Cache",
+                              "cache ~/.cache/BraveSoftware/Brave-Browser/Default/Cache"}
+            << QStringList{"~/.mozilla/firefox/ab12.default-release/lock=127.0.1.1:+<ended>",
+                           "~/.config/chromium/SingletonLock=<host>-<ended>"}
+            << QStringList{
+                   QStringLiteral("Thumbnails|~/.cache/thumbnails|Thumbnail cache") + dash +
+                       QStringLiteral("made again as folders are viewed"),
+                   "Firefox cache (ab12.default-release)|~/.cache/mozilla/firefox/ab12.default-release/"
+                   "cache2|" +
+                       browse,
+                   "Firefox cache (cd34.default)|~/snap/firefox/common/.cache/mozilla/firefox/cd34.default/"
+                   "cache2|" +
+                       browse,
+                   "Chromium cache|~/.cache/chromium/Default/Cache|" + browse,
+                   "Chromium code cache|~/.cache/chromium/Default/Code Cache|" + browse,
+                   "Chrome cache (Profile 1)|~/.cache/google-chrome/Profile 1/Cache|" + browse,
+                   "Brave cache|~/.cache/BraveSoftware/Brave-Browser/Default/Cache|" + browse};
+        QTest::newRow("open browsers: listed, not tickable")
+            << QByteArrayList{"cache ~/.cache/mozilla/firefox/ab12.default-release/cache2",
+                              "cache ~/.cache/mozilla/firefox/old.default/cache2",
+                              "dir ~/.mozilla/firefox/old.default",
+                              "cache ~/.cache/chromium/Default/Cache",
+                              "cache ~/.cache/chromium/Profile 2/Cache",
+                              "cache ~/.cache/google-chrome/Default/Cache"}
+            << QStringList{"~/.mozilla/firefox/ab12.default-release/lock=127.0.1.1:+<live>",
+                           "~/.config/chromium/SingletonLock=<host>-<live>",
+                           "~/.config/google-chrome/SingletonLock=elsewhere.example-<ended>"}
+            << QStringList{
+                   "Firefox cache (ab12.default-release)|~/.cache/mozilla/firefox/ab12.default-release/"
+                   "cache2|Firefox is open" +
+                       dash + "close it to clean this cache (not tickable)",
+                   "Firefox cache (old.default)|~/.cache/mozilla/firefox/old.default/cache2|" + browse,
+                   "Chromium cache|~/.cache/chromium/Default/Cache|Chromium is open" + dash +
+                       "close it to clean this cache (not tickable)",
+                   "Chromium cache (Profile 2)|~/.cache/chromium/Profile 2/Cache|Chromium is open" + dash +
+                       "close it to clean this cache (not tickable)",
+                   "Chrome cache|~/.cache/google-chrome/Default/Cache|Chrome is open" + dash +
+                       "close it to clean this cache (not tickable)"};
+        QTest::newRow("small, linked out of the home, or a link itself: not offered")
+            << QByteArrayList{"dir ~/.cache/thumbnails", "cache /c/cache2",
+                              "link ~/.cache/mozilla/firefox/x.default/cache2 /c/cache2",
+                              "cache /chromium/Default/Cache", "link ~/.cache/chromium /chromium"}
+            << QStringList{} << QStringList{};
+    }
+    void caches() {
+        QFETCH(QByteArrayList, home);
+        QFETCH(QStringList, locks);
+        QFETCH(QStringList, offered);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        // Browsers name their folders with spaces ("Code Cache", "Profile 1"), which end a path
+        // for buildHome: a cache or folder of the home takes the rest of its line.
+        for (const QByteArray& line : home) {
+            const QString path = QString::fromUtf8(line.mid(line.indexOf(' ') + 1));
+            if (line.startsWith("cache ~/"))
+                sizedFolder(system, path.mid(2), 60000);
+            else if (line.startsWith("dir ~/"))
+                system.homeDir(path.mid(2));
+            else
+                QVERIFY(buildHome(system, {line}));
+        }
+        const QString ended = QString::number(endedProcess());
+        for (QString lock : locks) {
+            lock.replace(QStringLiteral("<live>"), QString::number(::getpid()))
+                .replace(QStringLiteral("<ended>"), ended)
+                .replace(QStringLiteral("<host>"), hostName());
+            const QString link = system.home() + lock.section(QLatin1Char('='), 0, 0).mid(1);
+            QDir().mkpath(QFileInfo(link).path());
+            QCOMPARE(::symlink(lock.section(QLatin1Char('='), 1, -1).toLocal8Bit().constData(),
+                               QFile::encodeName(link).constData()),
+                     0);
+        }
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        const QList<CleanupItem> items = cleanup::scanCaches(host);
+        for (const CleanupItem& item : items) {
+            QCOMPARE(item.category, QStringLiteral("Caches"));
+            QCOMPARE(item.size, 60000 * 1024LL);
+        }
+        QCOMPARE(rowsOf(items, system), offered);
+        host.setProfile(Host::Profile::macOS);
+        QVERIFY(cleanup::scanCaches(host).isEmpty());
+    }
+
+    // Firefox also holds a lock on .parentlock while it runs, which the system drops when it
+    // ends, however it ends: a profile locked so by another process is open.
+    void firefoxParentLock() {
+        FakeSystem system;
+        fakeDiskUsage(system);
+        QVERIFY(buildHome(system, {"cache ~/.cache/mozilla/firefox/p.default/cache2",
+                                   "small ~/.mozilla/firefox/p.default/.parentlock"}));
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        const QByteArray lockFile =
+            QFile::encodeName(system.home() + QStringLiteral("/.mozilla/firefox/p.default/.parentlock"));
+        QCOMPARE(cleanup::scanCaches(host).value(0).tickable, true); // the file alone: closed
+
+        int ready[2];
+        QCOMPARE(::pipe(ready), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            const int fd = ::open(lockFile.constData(), O_RDWR);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            const char done = fd >= 0 && ::fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            (void)::write(ready[1], &done, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char done = 0;
+        QCOMPARE(::read(ready[0], &done, 1), 1);
+        const QList<CleanupItem> items = cleanup::scanCaches(host);
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        QCOMPARE(done, 'y');
+        QCOMPARE(items.size(), 1);
+        QVERIFY(!items.first().tickable);
+        QCOMPARE(cleanup::scanCaches(host).value(0).tickable, true); // its holder gone
+    }
+
+    // What lies outside the home is only described, with the command that cleans it: APT's
+    // downloads, the journal, Flatpak runtimes no app uses, snap revisions other than the current.
+    void systemCaches_data() {
+        QTest::addColumn<QStringList>(
+            "files"); // "<path>=<kind>": "big" file, "cache" folder, "-> link", text
+        QTest::addColumn<QStringList>("offered");
+        const QString dash = QString::fromUtf8(" \u2014 ");
+        const auto meta = [](const char* app, const char* runtime) {
+            return QStringLiteral(
+                       "/var/lib/flatpak/app/%1/current/active/metadata=[Application]\nruntime=%2\n")
+                .arg(QString::fromLatin1(app), QString::fromLatin1(runtime));
+        };
+        QTest::newRow("each kind over its minimum; what is in use or small is not listed")
+            << QStringList{"/var/cache/apt/archives/a_1_amd64.deb=big", "/var/cache/apt/archives/lock=big",
+                           "/var/log/journal=cache", meta("org.example.App", "org.gnome.Platform/x86_64/45"),
+                           "/var/lib/flatpak/runtime/org.gnome.Platform/x86_64/45=cache",
+                           "/var/lib/flatpak/runtime/org.gnome.Platform.Locale/x86_64/45=cache",
+                           "/var/lib/flatpak/runtime/org.example.App.Locale/x86_64/stable=cache",
+                           "/var/lib/flatpak/runtime/org.gnome.Platform/x86_64/43=cache",
+                           "/var/lib/flatpak/runtime/org.kde.Platform/x86_64/5.15=cache",
+                           // A runtime of the system that an app installed for the user runs on.
+                           "/var/lib/flatpak/runtime/org.freedesktop.Platform/x86_64/23.08=cache",
+                           "~/.local/share/flatpak/app/org.example.Mine/current/active/"
+                           "metadata=[Application]\n"
+                           "runtime=org.freedesktop.Platform/x86_64/23.08\n",
+                           "/var/lib/snapd/snaps/firefox_4793.snap=big",
+                           "/var/lib/snapd/snaps/firefox_4848.snap=big", "/snap/firefox/current=-> 4848",
+                           "/var/lib/snapd/snaps/core22_1122.snap=text"}
+            << QStringList{"APT downloads|/var/cache/apt/archives|Downloaded packages" + dash +
+                               "run `sudo apt-get clean` (not tickable)",
+                           "System journal|/var/log/journal|Old log entries" + dash +
+                               "run `sudo journalctl --vacuum-time=2weeks` (not tickable)",
+                           "Unused Flatpak runtimes|/var/lib/flatpak/runtime|2 runtimes no app uses" + dash +
+                               "run `flatpak uninstall --unused` (not tickable)",
+                           "firefox revision 4793|/var/lib/snapd/snaps/firefox_4793.snap|Old snap revision" +
+                               dash + "run `sudo snap remove firefox --revision 4793` (not tickable)"};
+        QTest::newRow("nothing to clean: no rows")
+            << QStringList{"/var/cache/apt/archives/partial/a.deb=big",
+                           "/var/log/journal=dir",
+                           meta("org.example.App", "org.gnome.Platform/x86_64/45"),
+                           "/var/lib/flatpak/runtime/org.gnome.Platform/x86_64/45=cache",
+                           "/var/lib/snapd/snaps/firefox_4848.snap=big",
+                           "/snap/firefox/current=-> 4848",
+                           "/var/lib/snapd/snaps/bad;name_1.snap=big",
+                           "/snap/bad;name/current=-> 2"}
+            << QStringList{};
+    }
+    void systemCaches() {
+        QFETCH(QStringList, files);
+        QFETCH(QStringList, offered);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        for (const QString& file : files) {
+            const QString where = file.section(QLatin1Char('='), 0, 0);
+            const QString path =
+                where.startsWith(QLatin1Char('~')) ? system.home() + where.mid(1) : system.root() + where;
+            const QString kind = file.section(QLatin1Char('='), 1, -1);
+            QDir().mkpath(QFileInfo(path).path());
+            if (kind == QLatin1String("big"))
+                QVERIFY(!sparseFile(path, 200LL * 1000 * 1000).isEmpty());
+            else if (kind == QLatin1String("cache"))
+                QVERIFY(writeFile(path + QStringLiteral("/kb"), "60000"));
+            else if (kind == QLatin1String("dir"))
+                QVERIFY(QDir().mkpath(path));
+            else if (kind.startsWith(QLatin1String("-> ")))
+                QCOMPARE(::symlink(kind.mid(3).toUtf8().constData(), QFile::encodeName(path).constData()), 0);
+            else
+                QVERIFY(writeFile(path, kind.toUtf8()));
+        }
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        const QList<CleanupItem> items = cleanup::scanSystemCaches(host);
+        for (const CleanupItem& item : items)
+            QCOMPARE(item.category, QStringLiteral("System Caches"));
+        QCOMPARE(rowsOf(items, system), offered);
+        host.setProfile(Host::Profile::macOS);
+        QVERIFY(cleanup::scanSystemCaches(host).isEmpty());
+    }
+
+    // Homebrew on Linux: brew in the shared prefix first, then in the home; its cache in the XDG
+    // cache folder. The macOS places are not Linux's.
+    void homebrewOnLinux_data() {
+        QTest::addColumn<QStringList>("brews"); // "/..." under the root, "~/..." in the home
+        QTest::addColumn<QString>("ran");
+        QTest::newRow("the shared prefix")
+            << QStringList{"/home/linuxbrew/.linuxbrew/bin/brew", "~/.linuxbrew/bin/brew"}
+            << "/home/linuxbrew/.linuxbrew/bin/brew";
+        QTest::newRow("in the home") << QStringList{"~/.linuxbrew/bin/brew"} << "~/.linuxbrew/bin/brew";
+        QTest::newRow("only macOS places")
+            << QStringList{"/opt/homebrew/bin/brew", "/usr/local/bin/brew"} << QString();
+    }
+    void homebrewOnLinux() {
+        QFETCH(QStringList, brews);
+        QFETCH(QString, ran);
+        FakeSystem system;
+        fakeDiskUsage(system);
+        sizedFolder(system, QStringLiteral(".cache/Homebrew"), 2048);
+        sizedFolder(system, QStringLiteral("Library/Caches/Homebrew"), 4096);
+        const auto where = [&system](const QString& brew) {
+            return brew.startsWith(QLatin1Char('~')) ? system.home() + brew.mid(1) : system.root() + brew;
+        };
+        for (const QString& brew : brews) {
+            if (brew.startsWith(QLatin1Char('~'))) {
+                // fakeBrew writes under the root; the home's copy is the same script.
+                const QString made = fakeBrew(system, QStringLiteral("/tmp/brew"), "Would remove: a\\n");
+                QDir().mkpath(QFileInfo(where(brew)).path());
+                QVERIFY(QFile::copy(made, where(brew)));
+                QVERIFY(QFile::setPermissions(where(brew), QFile::permissions(made)));
+            } else {
+                fakeBrew(system, brew, "Would remove: a\\n");
+            }
+        }
+        Host host = system.host();
+        host.setProfile(Host::Profile::Linux);
+        const QList<CleanupItem> items = cleanup::scanHomebrew(host);
+        QCOMPARE(items.size(), ran.isEmpty() ? 0 : 1);
+        if (!ran.isEmpty()) {
+            QCOMPARE(items.first().path, system.home() + QStringLiteral("/.cache/Homebrew"));
+            QCOMPARE(items.first().size, 2048 * 1024);
+            QCOMPARE(items.first().detail,
+                     QString::fromUtf8("1 old versions/downloads to clean \xE2\x80\x94 run `brew cleanup`"));
+        }
+        for (const QString& brew : brews)
+            QCOMPARE(readFile(where(brew) + QStringLiteral(".log")),
+                     brew == ran ? QByteArray("run\ncleanup\n--dry-run\n") : QByteArray());
+    }
+
     // The item stands for the whole cache folder, whatever its size — even none at all.
     void homebrewWithoutACacheFolder() {
         FakeSystem system;
         fakeBrew(system, QStringLiteral("/usr/local/bin/brew"), "Warning: stale lock\\n");
-        const QList<CleanupItem> items = cleanup::scanHomebrew(system.host());
+        const QList<CleanupItem> items = cleanup::scanHomebrew(macHost(system));
         QCOMPARE(items.size(), 1);
         QCOMPARE(items.first().size, 0);
         QVERIFY(items.first().detail.startsWith(QStringLiteral("1 old versions")));
@@ -828,7 +1137,7 @@ private Q_SLOTS:
             return static_cast<qint64>(usage.ru_maxrss);
         };
         const qint64 before = peakKiB();
-        const QList<CleanupItem> items = cleanup::scanHomebrew(system.host());
+        const QList<CleanupItem> items = cleanup::scanHomebrew(macHost(system));
         QCOMPARE(items.size(), 1);
         QVERIFY(items.first().detail.startsWith(QStringLiteral("3000000 old versions")));
         // Held, the output would take well over a gigabyte. A sanitizer keeps freed memory aside

@@ -62,6 +62,7 @@ struct Fixture {
     QString cache;
     QString download;
     QString brewCache;
+    QString brew; // where the profile looks for brew first, as a path of the real system
 
     Profile profile;
 
@@ -75,8 +76,14 @@ struct Fixture {
         cache = sizedFolder(system, QStringLiteral(".gradle/caches"), 300 * 1000);
         download = system.homeFile(QStringLiteral("Downloads/old.zip"), QByteArray(700, 'z'));
         setModified(download, QDateTime::currentDateTimeUtc().addDays(-90));
-        brewCache = sizedFolder(system, QStringLiteral("Library/Caches/Homebrew"), 5000);
-        system.fakeTool(QStringLiteral("/usr/local/bin/brew"), "printf 'a\\nb\\n'\n");
+        // Homebrew's places are the profile's.
+        const bool onLinux = profile == Profile::Linux;
+        brewCache = sizedFolder(
+            system, onLinux ? QStringLiteral(".cache/Homebrew") : QStringLiteral("Library/Caches/Homebrew"),
+            5000);
+        brew = onLinux ? QStringLiteral("/home/linuxbrew/.linuxbrew/bin/brew")
+                       : QStringLiteral("/usr/local/bin/brew");
+        system.fakeTool(brew, "printf 'a\\nb\\n'\n");
     }
 
     // The fake home under the fixture's profile.
@@ -174,9 +181,9 @@ private Q_SLOTS:
         QCOMPARE(scanner.progress(), 0.0);
     }
 
-    // The steps in order with their texts and fractions (the four of macOS; on Linux build output
-    // and the Trash, which find nothing in this home); every detector's items, largest first whichever
-    // detector found them; the summary last.
+    // The steps in order with their texts and fractions (the four of macOS; on Linux browser
+    // caches, build output, system caches and the Trash, which find nothing in this home); every detector's
+    // items, largest first whichever detector found them; the summary last.
     void scanRunsTheStepsAndSortsBySize_data() {
         QTest::addColumn<Profile>("profile");
         QTest::newRow("macOS") << Profile::macOS;
@@ -199,8 +206,9 @@ private Q_SLOTS:
         QList<double> fractions{0, 0.1, 0.3, 0.5, 0.7};
         if (profile == Profile::Linux) {
             steps.append(
-                {QStringLiteral("Finding build output..."), QStringLiteral("Checking the Trash...")});
-            fractions.append({0.8, 0.9});
+                {QStringLiteral("Checking browser caches..."), QStringLiteral("Finding build output..."),
+                 QStringLiteral("Checking system caches..."), QStringLiteral("Checking the Trash...")});
+            fractions.append({0.75, 0.8, 0.85, 0.9});
         }
         QCOMPARE(statuses, steps + QStringList{QStringLiteral("Found 4 items (") + formatByteCount(total) +
                                                QStringLiteral(" reclaimable)")});
@@ -260,6 +268,41 @@ private Q_SLOTS:
             scanner.deselectAll();
             QCOMPARE(scanner.selectedSize(), 0);
         }
+    }
+
+    // Rows that only inform reach the list wherever they lie (APT's downloads outside the home,
+    // the cache of an open browser in it), cannot be ticked or marked safe, and count toward no
+    // total; the rest of the scan is unchanged.
+    void informationRowsAreShownNeverCounted() {
+        Fixture fixture(Profile::Linux);
+        const QString debs = fixture.system.root() + QStringLiteral("/var/cache/apt/archives");
+        QVERIFY(!sparseFile(debs + QStringLiteral("/big_1_amd64.deb"), 300 * kMiB).isEmpty());
+        const QString cache =
+            sizedFolder(fixture.system, QStringLiteral(".cache/chromium/Default/Cache"), 60000);
+        QDir().mkpath(fixture.system.home() + QStringLiteral("/.config/chromium"));
+        char name[256] = {};
+        ::gethostname(name, sizeof name - 1);
+        QCOMPARE(::symlink((QByteArray(name) + '-' + QByteArray::number(::getpid())).constData(),
+                           QFile::encodeName(fixture.system.home() +
+                                             QStringLiteral("/.config/chromium/SingletonLock"))
+                               .constData()),
+                 0);
+        CleanupScanner scanner(fixture.host(), fixture.safeList);
+        const QStringList statuses = scanToEnd(scanner);
+
+        QCOMPARE(paths(scanner.items()), (QStringList{fixture.video, debs, fixture.cache, cache,
+                                                      fixture.brewCache, fixture.download}));
+        const qint64 total = 2000LL * 1000 * 1000 + 300 * 1000 * 1024LL + 5000 * 1024 + 700;
+        QCOMPARE(statuses.last(), QStringLiteral("Found 6 items (") + formatByteCount(total) +
+                                      QStringLiteral(" reclaimable)"));
+        for (int row = 0; row < scanner.items().size(); ++row)
+            scanner.setSelected(row, true);
+        QCOMPARE(scanner.selectedCount(), 4);
+        QCOMPARE(scanner.selectedSize(), total);
+        scanner.markSelectedSafe();
+        QCOMPARE(paths(scanner.items()), (QStringList{debs, cache}));
+        QVERIFY(!fixture.safeList->isSafe(debs));
+        QVERIFY(!fixture.safeList->isSafe(cache));
     }
 
     // Two new ids for the same file in two scans; the list is replaced, not appended to.
@@ -402,8 +445,9 @@ private Q_SLOTS:
     void stuckToolsEndAtTheirBound() {
         Fixture fixture;
         QStringList tools;
-        for (const char* tool : {"/usr/bin/find", "/usr/bin/du", "/usr/local/bin/brew"})
-            tools.append(fixture.system.hangingTool(QString::fromLatin1(tool)));
+        for (const QString& tool :
+             {QStringLiteral("/usr/bin/find"), QStringLiteral("/usr/bin/du"), fixture.brew})
+            tools.append(fixture.system.hangingTool(tool));
         CleanupScanner scanner(fixture.system.host(), fixture.safeList);
         scanner.setToolBoundCap(300ms);
         const QStringList statuses = scanToEnd(scanner);

@@ -446,6 +446,12 @@ private Q_SLOTS:
                            QStringLiteral("Editor Extensions|.vscode/extensions/x.y-1.0")}
             << QStringLiteral(
                    "Moved 1 items to Trash — 4 start-up files and keys left in place: review them");
+        QTest::newRow("an installed Flatpak app's metadata; an override goes")
+            << QStringList{QStringLiteral(
+                               "!.local/share/flatpak/app/org.example.App/current/active/metadata"),
+                           QStringLiteral(".local/share/flatpak/overrides/org.example.App")}
+            << QStringLiteral(
+                   "Moved 1 items to Trash — 1 start-up files and keys left in place: review them");
         QTest::newRow("only a start-up file")
             << QStringList{QStringLiteral("!.zshrc")}
             << QStringLiteral(
