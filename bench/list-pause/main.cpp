@@ -15,14 +15,17 @@
 #include "orphans/OrphanScanner.h"
 #include "orphans/views/OrphanListModel.h"
 #include "orphans/views/OrphanTabView.h"
+#include "ui/ResultListView.h"
 #include "ui/Style.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -117,6 +120,18 @@ QStringList makeFiles(const QString& folder, int moves) {
     return paths;
 }
 
+// Ticks the first `count` rows as the bench's set-up, unannounced (one announcement per row would
+// measure the set-up, not the step).
+void tickQuietly(SelectionScanner& scanner, int count) {
+    const QSignalBlocker quiet(scanner);
+    for (int row = 0; row < count; ++row) {
+        if (auto* orphans = dynamic_cast<OrphanScanner*>(&scanner))
+            orphans->setSelected(row, true);
+        else if (auto* cleanup = dynamic_cast<CleanupScanner*>(&scanner))
+            cleanup->setSelected(row, true);
+    }
+}
+
 void print(const char* tab, const char* step, qint64 pause) {
     std::printf("%-8s %-34s longest pause %5lld ms\n", tab, step, static_cast<long long>(pause));
     std::fflush(stdout);
@@ -179,6 +194,10 @@ int main(int argc, char** argv) {
                                 [&] { return view->model()->rowCount() > rows; }));
         }
         PauseMeter::settle(500);
+        if (QAccessible::isActive())
+            std::printf("Orphans  accessibility active: %lld row interfaces made for %d rows\n",
+                        static_cast<long long>(view->findChild<ui::ResultListView*>()->rowInterfaceCount()),
+                        view->model()->rowCount());
         const qint64 after = statusBytes("VmRSS:");
         std::printf("Orphans  memory per row beyond its path text: %lld bytes (%lld MB for %d rows)\n",
                     static_cast<long long>((after - before - pathText) / rows),
@@ -189,8 +208,7 @@ int main(int argc, char** argv) {
         print("Orphans", "\"Select All Safe\"", meter.measure([&] { selectAllSafe->click(); }, settleMs));
         std::printf("Orphans  %d selected\n", scanner->selectedCount());
         print("Orphans", "\"Deselect\"", meter.measure([&] { scanner->deselectAll(); }, settleMs));
-        for (int row = 0; row < moves; ++row)
-            scanner->setSelected(row, true);
+        tickQuietly(*scanner, moves);
         QElapsedTimer move;
         move.start();
         print("Orphans", "moving to the Trash",
@@ -237,12 +255,10 @@ int main(int argc, char** argv) {
               meter.measure([&] { view->setCategoryFilter(QStringLiteral("Dev Caches")); }, settleMs));
         print("Cleanup", "pill \"All\"",
               meter.measure([&] { view->setCategoryFilter(std::nullopt); }, settleMs));
-        for (int row = 0; row < rows; ++row)
-            scanner->setSelected(row, true);
+        tickQuietly(*scanner, rows);
         print("Cleanup", "\"Deselect\" of every row",
               meter.measure([&] { scanner->deselectAll(); }, settleMs));
-        for (int row = 0; row < moves; ++row)
-            scanner->setSelected(row, true);
+        tickQuietly(*scanner, moves);
         QElapsedTimer move;
         move.start();
         print("Cleanup", "moving to the Trash",
