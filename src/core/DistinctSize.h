@@ -56,6 +56,7 @@ public:
     // step by step.
     void reserve(qsizetype paths) { m_sizes.reserve(paths); }
     [[nodiscard]] qint64 total() const { return m_total; }
+    [[nodiscard]] qsizetype pathCount() const { return m_sizes.size(); }
 
 private:
     // The sizes of the ticked rows of one path.

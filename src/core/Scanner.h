@@ -443,7 +443,16 @@ protected:
             link.post([leavingRows = detail::leavingIds(ids, moves, leaving), moved = moves.moved, done,
                        progressBefore](ListScanner& self) {
                 self.removeWhere([&](const Record& item) { return leavingRows.contains(item.id); });
-                self.Scanner::finishScan(done(moved, std::as_const(self.m_items)), progressBefore);
+                // What the status says of the rows left (a sum over all of them, for some tabs)
+                // is made in the background too; the move ends once it is there.
+                detail::runInBackground([scanner = QPointer<ListScanner>(&self), left = self.m_items, done,
+                                         moved, progressBefore] {
+                    QString status = done(moved, left);
+                    detail::postToMainThread([scanner, status = std::move(status), progressBefore] {
+                        if (scanner)
+                            scanner->Scanner::finishScan(status, progressBefore);
+                    });
+                });
             });
         });
         return true;
@@ -491,7 +500,7 @@ private:
             if (m_selectedCount == 0) { // nothing to sum
                 m_recount = 0;
                 m_recountAgain = false;
-                m_selectedPaths.clear();
+                disposeOfSelectedPaths();
                 m_selectedSize = 0;
                 return;
             }
@@ -512,12 +521,20 @@ private:
                         if (!self || self->m_recount != recount)
                             return;
                         self->m_recount = 0;
+                        self->disposeOfSelectedPaths();
                         self->m_selectedPaths = std::move(*paths);
                         self->m_selectedSize = self->m_selectedPaths.total();
                         Q_EMIT self->selectionChanged(-1);
                     });
                 });
         }
+    }
+    // Empties the table of ticked paths; one of thousands of paths is freed in the background.
+    void disposeOfSelectedPaths() {
+        if (m_selectedPaths.pathCount() >= kRecountFrom)
+            detail::runInBackground(
+                [old = std::make_shared<DistinctPathSize>(std::move(m_selectedPaths))] {});
+        m_selectedPaths = DistinctPathSize();
     }
     void recountIfStale() {
         if (m_recountAgain)

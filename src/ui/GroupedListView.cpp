@@ -21,8 +21,8 @@ bool isHeader(const QModelIndex& index) {
 }
 
 // Rows laid out per turn of the event loop: a list of 200,000 rows (of two heights, so each is
-// measured) is laid out in a few turns rather than in one long stop; a shorter one in one.
-constexpr int kLayoutBatch = 20000;
+// measured) is laid out over some turns rather than in one long stop; a shorter one in one.
+constexpr int kLayoutBatch = 5000;
 
 } // namespace
 
