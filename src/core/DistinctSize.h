@@ -26,21 +26,24 @@ template <class Records> [[nodiscard]] qint64 distinctPathTotal(const Records& r
 }
 
 // The same kept as rows are ticked and unticked one at a time: each change costs the few rows
-// that share its path, never a pass over the list.
+// that share its path, never a pass over the list. A path ticked in one row only (nearly every
+// one) costs its hash entry and nothing more: the sizes of further rows are kept beside it.
 class DistinctPathSize {
 public:
     void add(const QString& path, qint64 size) {
-        QList<qint64>& sizes = m_sizes[path];
-        const qint64 before = largest(sizes);
-        sizes.append(size);
-        m_total += largest(sizes) - before;
+        Sizes& sizes = m_sizes[path];
+        const qint64 before = sizes.largest();
+        sizes.add(size);
+        m_total += sizes.largest() - before;
     }
     void remove(const QString& path, qint64 size) {
         const auto found = m_sizes.find(path);
-        if (found == m_sizes.end() || !found->removeOne(size))
+        if (found == m_sizes.end())
             return;
-        const qint64 before = std::max(largest(*found), size);
-        const qint64 after = largest(*found);
+        const qint64 before = found->largest();
+        if (!found->remove(size))
+            return;
+        const qint64 after = found->largest();
         if (found->isEmpty())
             m_sizes.erase(found);
         m_total += after - before;
@@ -49,14 +52,48 @@ public:
         m_sizes.clear();
         m_total = 0;
     }
+    // Room for `paths` distinct paths, so that ticking many rows at once does not grow the table
+    // step by step.
+    void reserve(qsizetype paths) { m_sizes.reserve(paths); }
     [[nodiscard]] qint64 total() const { return m_total; }
+    [[nodiscard]] qsizetype pathCount() const { return m_sizes.size(); }
 
 private:
-    static qint64 largest(const QList<qint64>& sizes) {
-        return sizes.isEmpty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
-    }
+    // The sizes of the ticked rows of one path.
+    class Sizes {
+    public:
+        void add(qint64 size) {
+            if (m_count++ == 0)
+                m_first = size;
+            else
+                m_more.append(size);
+        }
+        bool remove(qint64 size) {
+            if (m_count == 0)
+                return false;
+            if (m_first == size) {
+                m_first = m_more.isEmpty() ? 0 : m_more.takeLast();
+            } else if (!m_more.removeOne(size)) {
+                return false;
+            }
+            --m_count;
+            return true;
+        }
+        [[nodiscard]] bool isEmpty() const { return m_count == 0; }
+        [[nodiscard]] qint64 largest() const {
+            if (m_count == 0)
+                return 0;
+            return m_more.isEmpty() ? m_first
+                                    : std::max(m_first, *std::max_element(m_more.begin(), m_more.end()));
+        }
 
-    QHash<QString, QList<qint64>> m_sizes;
+    private:
+        qint64 m_first = 0;
+        int m_count = 0;
+        QList<qint64> m_more; // empty, without a block of its own, for a path in one row
+    };
+
+    QHash<QString, Sizes> m_sizes;
     qint64 m_total = 0;
 };
 

@@ -247,7 +247,9 @@ protected:
 // A scanner whose result is a list of records with a `path` and a `selected` flag. Selection
 // changes are announced per row, so a view repaints one row for one tick; the selected count and
 // size are kept as ticks change, never recounted over the whole list (the size over distinct
-// paths, as DistinctPathSize keeps it).
+// paths, as DistinctPathSize keeps it). Only where thousands of rows change at once (a whole list
+// ticked, a list with its ticks) is the size summed again, away from the main thread: until that
+// sum is back (announced as a selection change) selectedSize() is the one before.
 template <class Record> class ListScanner : public SelectionScanner {
 public:
     [[nodiscard]] const QList<Record>& items() const { return m_items; }
@@ -259,6 +261,7 @@ public:
             (selected && !detail::canTick(m_items[row])))
             return;
         setTick(m_items[row], selected);
+        recountIfStale();
         Q_EMIT selectionChanged(row);
     }
 
@@ -289,35 +292,67 @@ protected:
         m_selectedCount = 0;
         m_selectedSize = 0;
         m_selectedPaths.clear();
-        for (Record& item : m_items)
+        m_recount = 0;
+        for (Record& item : m_items) {
             item.selected = item.selected && detail::canTick(item);
-        for (const Record& item : m_items)
-            count(item, item.selected ? 1 : 0);
+            m_selectedCount += item.selected ? 1 : 0;
+        }
+        if (m_selectedCount >= kRecountFrom) {
+            recountSelectedSize();
+        } else {
+            m_selectedCount = 0;
+            for (const Record& item : std::as_const(m_items))
+                count(item, item.selected ? 1 : 0);
+        }
         Q_EMIT itemsChanged();
     }
 
     // Sets `selected` on every record for which `matches(record)` holds.
     template <class Predicate> void selectWhere(Predicate matches, bool selected) {
-        bool changed = false;
-        for (Record& item : m_items) {
-            if (matches(std::as_const(item)) && item.selected != selected &&
-                (!selected || detail::canTick(item))) {
-                setTick(item, selected);
-                changed = true;
-            }
+        QList<int> changed;
+        for (int row = 0; row < m_items.size(); ++row) {
+            const Record& item = std::as_const(m_items)[row];
+            if (matches(item) && item.selected != selected && (!selected || detail::canTick(item)))
+                changed.append(row);
         }
-        if (changed)
-            Q_EMIT selectionChanged(-1);
+        if (changed.isEmpty())
+            return;
+        if (changed.size() >= kRecountFrom) {
+            for (int row : std::as_const(changed))
+                m_items[row].selected = selected;
+            m_selectedCount += static_cast<int>(selected ? changed.size() : -changed.size());
+            recountSelectedSize();
+        } else {
+            for (int row : std::as_const(changed))
+                setTick(m_items[row], selected);
+            recountIfStale();
+        }
+        Q_EMIT selectionChanged(-1);
     }
 
     // Removes every record for which `matches(record)` holds; returns how many went.
     template <class Predicate> qsizetype removeWhere(Predicate matches) {
+        QList<std::pair<QString, qint64>> unticked; // the ticked rows that go
         const qsizetype removed = m_items.removeIf([&](const Record& item) {
             if (!matches(item))
                 return false;
-            count(item, item.selected ? -1 : 0);
+            if (item.selected) {
+                --m_selectedCount;
+                if constexpr (detail::HasSize<Record>)
+                    unticked.append({item.path, static_cast<qint64>(item.size)});
+            }
             return true;
         });
+        if (m_recount != 0 && !unticked.isEmpty()) {
+            m_recountAgain = true;
+        } else if (unticked.size() >= kRecountFrom) {
+            recountSelectedSize();
+        } else if (!unticked.isEmpty()) {
+            for (const auto& [path, size] : std::as_const(unticked))
+                m_selectedPaths.remove(path, size);
+            m_selectedSize = m_selectedPaths.total();
+        }
+        recountIfStale();
         if (removed > 0)
             Q_EMIT itemsChanged();
         return removed;
@@ -339,6 +374,7 @@ protected:
         replacement->selected = found->selected;
         *found = std::move(*replacement);
         count(*found, found->selected ? 1 : 0);
+        recountIfStale();
         Q_EMIT itemsChanged();
     }
 
@@ -408,7 +444,16 @@ protected:
             link.post([leavingRows = detail::leavingIds(ids, moves, leaving), moved = moves.moved, done,
                        progressBefore](ListScanner& self) {
                 self.removeWhere([&](const Record& item) { return leavingRows.contains(item.id); });
-                self.Scanner::finishScan(done(moved, std::as_const(self.m_items)), progressBefore);
+                // What the status says of the rows left (a sum over all of them, for some tabs)
+                // is made in the background too; the move ends once it is there.
+                detail::runInBackground([scanner = QPointer<ListScanner>(&self), left = self.m_items, done,
+                                         moved, progressBefore] {
+                    QString status = done(moved, left);
+                    detail::postToMainThread([scanner, status = std::move(status), progressBefore] {
+                        if (scanner)
+                            scanner->Scanner::finishScan(status, progressBefore);
+                    });
+                });
             });
         });
         return true;
@@ -426,6 +471,10 @@ private:
             return {};
     }
 
+    // From this many rows ticked or unticked at once, the selected size is summed again in the
+    // background rather than row by row here.
+    static constexpr qsizetype kRecountFrom = 5000;
+
     void setTick(Record& item, bool selected) {
         item.selected = selected;
         count(item, selected ? 1 : -1);
@@ -433,6 +482,10 @@ private:
     void count(const Record& item, int direction) {
         m_selectedCount += direction;
         if constexpr (detail::HasSize<Record>) {
+            if (m_recount != 0) {
+                m_recountAgain = true; // the sum under way misses this change: it starts over
+                return;
+            }
             if (direction > 0)
                 m_selectedPaths.add(item.path, static_cast<qint64>(item.size));
             else if (direction < 0)
@@ -441,8 +494,60 @@ private:
         }
     }
 
+    // Sums the selected size over the ticked rows away from the main thread; a tick meanwhile
+    // starts it over (recountIfStale), a new list drops it.
+    void recountSelectedSize() {
+        if constexpr (detail::HasSize<Record>) {
+            if (m_selectedCount == 0) { // nothing to sum
+                m_recount = 0;
+                m_recountAgain = false;
+                disposeOfSelectedPaths();
+                m_selectedSize = 0;
+                return;
+            }
+            QList<std::pair<QString, qint64>> ticked;
+            ticked.reserve(m_selectedCount);
+            for (const Record& item : std::as_const(m_items))
+                if (item.selected)
+                    ticked.append({item.path, static_cast<qint64>(item.size)});
+            const quint64 recount = m_recount = ++m_recountsStarted;
+            m_recountAgain = false;
+            detail::runInBackground(
+                [self = QPointer<ListScanner>(this), ticked = std::move(ticked), recount] {
+                    auto paths = std::make_shared<DistinctPathSize>();
+                    paths->reserve(ticked.size());
+                    for (const auto& [path, size] : ticked)
+                        paths->add(path, size);
+                    detail::postToMainThread([self, recount, paths] {
+                        if (!self || self->m_recount != recount)
+                            return;
+                        self->m_recount = 0;
+                        self->disposeOfSelectedPaths();
+                        self->m_selectedPaths = std::move(*paths);
+                        self->m_selectedSize = self->m_selectedPaths.total();
+                        Q_EMIT self->selectionChanged(-1);
+                    });
+                });
+        }
+    }
+    // Empties the table of ticked paths; one of thousands of paths is freed in the background.
+    void disposeOfSelectedPaths() {
+        if (m_selectedPaths.pathCount() >= kRecountFrom)
+            detail::runInBackground(
+                [old = std::make_shared<DistinctPathSize>(std::move(m_selectedPaths))] {});
+        m_selectedPaths = DistinctPathSize();
+    }
+    void recountIfStale() {
+        if (m_recountAgain)
+            recountSelectedSize();
+    }
+
     QList<Record> m_items;
     DistinctPathSize m_selectedPaths;
+    // The background sum awaited (0: none) and whether ticks changed since it started.
+    quint64 m_recount = 0;
+    quint64 m_recountsStarted = 0;
+    bool m_recountAgain = false;
 };
 
 } // namespace lintbrook

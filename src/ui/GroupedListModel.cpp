@@ -1,5 +1,8 @@
 #include "ui/GroupedListModel.h"
 
+#include "core/Scanner.h"
+
+#include <QPointer>
 #include <algorithm>
 
 namespace lintbrook::ui {
@@ -9,7 +12,19 @@ GroupedListModel::GroupedListModel(QAbstractItemModel* source, Grouping grouping
     , m_source(source)
     , m_grouping(std::move(grouping))
     , m_title([](const QString& key) { return key; }) {
-    connect(source, &QAbstractItemModel::modelReset, this, [this] { sourceReset(); });
+    connect(source, &QAbstractItemModel::modelReset, this, [this] {
+        // Rows laid out for the records before refer to rows that are no longer theirs: while
+        // the new groups are made in the background the list shows none.
+        if (groupsInBackground() && !m_rows.isEmpty()) {
+            beginResetModel();
+            m_groups.clear();
+            m_rows.clear();
+            m_sourceToRow.clear();
+            endResetModel();
+            Q_EMIT groupsChanged();
+        }
+        sourceReset();
+    });
     connect(source, &QAbstractItemModel::dataChanged, this, &GroupedListModel::sourceDataChanged);
 }
 
@@ -38,32 +53,84 @@ bool GroupedListModel::triggerGroupAction(const QString& key, const QString& nam
     return false;
 }
 
+void GroupedListModel::setBackgroundGrouping(BackgroundGrouping prepare, int fromRows) {
+    m_prepare = std::move(prepare);
+    m_backgroundFrom = fromRows;
+}
+
+bool GroupedListModel::groupsInBackground() const {
+    return m_prepare && m_source->rowCount() >= m_backgroundFrom;
+}
+
 void GroupedListModel::regroup() {
+    const quint64 started = ++m_lastStarted;
+    if (!groupsInBackground()) {
+        m_pending = 0; // whatever a background grouping brings is older than this
+        Layout layout;
+        layout.groups = m_grouping();
+        swapIn(std::move(layout), m_collapsed);
+        return;
+    }
+    m_pending = started;
+    detail::runInBackground([work = m_prepare(), collapsed = m_collapsed, sourceRows = m_source->rowCount(),
+                             model = QPointer<GroupedListModel>(this), started] {
+        Layout layout;
+        layout.groups = work();
+        layOut(layout, collapsed, sourceRows);
+        detail::postToMainThread([model, started, collapsed, layout = std::move(layout)]() mutable {
+            if (model && model->m_pending == started)
+                model->swapIn(std::move(layout), collapsed);
+        });
+    });
+}
+
+void GroupedListModel::swapIn(Layout layout, const QSet<QString>& collapsed) {
     beginResetModel();
-    m_groups.clear();
-    for (Group& group : m_grouping())
-        if (!group.sourceRows.isEmpty())
-            m_groups.append(std::move(group));
-    layoutRows();
+    m_pending = 0;
+    // A group opened or closed meanwhile: its rows are laid out again, here.
+    const bool laidOut = collapsed == m_collapsed && layout.sourceToRow.size() == m_source->rowCount() &&
+                         !layout.rows.isEmpty();
+    if (laidOut) {
+        m_groups = std::move(layout.groups);
+        m_rows = std::move(layout.rows);
+        m_sourceToRow = std::move(layout.sourceToRow);
+    } else {
+        m_groups = std::move(layout.groups);
+        layoutRows();
+    }
     endResetModel();
     Q_EMIT groupsChanged();
 }
 
-void GroupedListModel::layoutRows() {
-    m_rows.clear();
-    m_sourceToRow.fill(-1, m_source->rowCount());
-    for (qsizetype g = 0; g < m_groups.size(); ++g) {
-        Group& group = m_groups[g];
-        group.headerRow = static_cast<int>(m_rows.size());
-        m_rows.append(-1 - static_cast<int>(g));
-        if (m_collapsed.contains(group.key))
+void GroupedListModel::layOut(Layout& layout, const QSet<QString>& collapsed, int sourceRows) {
+    layout.groups.removeIf([](const Group& group) { return group.sourceRows.isEmpty(); });
+    qsizetype shown = layout.groups.size();
+    for (const Group& group : std::as_const(layout.groups))
+        if (!collapsed.contains(group.key))
+            shown += group.sourceRows.size();
+    layout.rows.clear();
+    layout.rows.reserve(shown);
+    layout.sourceToRow.fill(-1, sourceRows);
+    for (qsizetype g = 0; g < layout.groups.size(); ++g) {
+        Group& group = layout.groups[g];
+        group.headerRow = static_cast<int>(layout.rows.size());
+        layout.rows.append(-1 - static_cast<int>(g));
+        if (collapsed.contains(group.key))
             continue;
         for (int source : std::as_const(group.sourceRows)) {
-            if (source >= 0 && source < m_sourceToRow.size())
-                m_sourceToRow[source] = static_cast<int>(m_rows.size());
-            m_rows.append(source);
+            if (source >= 0 && source < sourceRows)
+                layout.sourceToRow[source] = static_cast<int>(layout.rows.size());
+            layout.rows.append(source);
         }
     }
+}
+
+void GroupedListModel::layoutRows() {
+    Layout layout{std::move(m_groups), {}, {}};
+    layOut(layout, m_collapsed, m_source->rowCount());
+    m_groups = std::move(layout.groups);
+    m_rows = std::move(layout.rows);
+    m_sourceToRow = std::move(layout.sourceToRow);
 }
 
 void GroupedListModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,

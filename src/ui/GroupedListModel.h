@@ -20,6 +20,11 @@ namespace lintbrook::ui {
 // Rows refer to the source by row, nothing is copied. A tick repaints its one row; a new list
 // or a filter change (regroup()) rebuilds the rows once; closing or opening a group removes or
 // inserts just that group's rows.
+//
+// A long list is grouped away from the main thread (setBackgroundGrouping): the filtering,
+// sorting and summing over every record would otherwise stop the window for as long. Meanwhile a
+// filter change keeps showing the rows shown before, and a new list shows none; the groups, once
+// ready, are swapped in with one reset.
 class GroupedListModel : public QAbstractListModel {
     Q_OBJECT
 
@@ -27,10 +32,17 @@ public:
     struct Group {
         QString key;           // identifies the group across regroupings (a category id)
         QList<int> sourceRows; // the group's visible records, in display order
+        qint64 size = 0;       // what the grouping summed over those records, where it sums one
         int headerRow = 0;     // set by the model
     };
     // The groups in display order; a group without rows is left out.
     using Grouping = std::function<QList<Group>()>;
+    // The same split in two: called on the main thread, it takes what the grouping reads (a copy
+    // of the records is cheap, they stay shared while nobody writes them) and returns the work,
+    // which runs on another thread and touches nothing else.
+    using BackgroundGrouping = std::function<std::function<QList<Group>()>()>;
+    // From this many source rows on, a background grouping is used.
+    static constexpr int kBackgroundFrom = 5000;
 
     // Starts with no rows: call regroup() once the grouping can run (a subclass's grouping
     // reads members that do not exist yet while this constructor runs).
@@ -46,6 +58,12 @@ public:
 
     // Asks the grouping again (a filter changed).
     void regroup();
+    // Groups lists of `fromRows` source rows or more with `prepare`, in the background.
+    void setBackgroundGrouping(BackgroundGrouping prepare, int fromRows = kBackgroundFrom);
+    // From how many source rows on the background grouping is used (tests lower it).
+    void setBackgroundFrom(int fromRows) { m_backgroundFrom = fromRows; }
+    // True while groups are being made in the background; groupsChanged() follows.
+    [[nodiscard]] bool isRegrouping() const { return m_pending != 0; }
 
     // Groups are open unless closed; a group keeps its state across regroupings and new lists.
     [[nodiscard]] bool isExpanded(const QString& key) const { return !m_collapsed.contains(key); }
@@ -83,15 +101,31 @@ private:
         std::function<void(const QString&)> run;
     };
 
+    // Rows laid out for groups: each row, and where each source row is shown.
+    struct Layout {
+        QList<Group> groups;
+        QList<int> rows;
+        QList<int> sourceToRow;
+    };
+    static void layOut(Layout& layout, const QSet<QString>& collapsed, int sourceRows);
+
     void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                            const QList<int>& roles);
     void layoutRows();
+    [[nodiscard]] bool groupsInBackground() const;
+    void swapIn(Layout layout, const QSet<QString>& collapsed);
 
     QAbstractItemModel* m_source;
     Grouping m_grouping;
     std::function<QString(const QString&)> m_title;
     QList<Action> m_actions;
     QSet<QString> m_collapsed;
+
+    BackgroundGrouping m_prepare;
+    int m_backgroundFrom = kBackgroundFrom;
+    // The background grouping whose result is awaited (0: none); a later one supersedes it.
+    quint64 m_pending = 0;
+    quint64 m_lastStarted = 0;
 
     QList<Group> m_groups;
     // Each row: a source row (>= 0), or the header of group g as -1 - g.

@@ -13,9 +13,16 @@ namespace {
 // so a long list of groups does not keep a widget for every group it ever showed.
 constexpr int kSpareHeaders = 64;
 
+// Asked of every row when a long list is laid out: straight from the model where it is ours.
 bool isHeader(const QModelIndex& index) {
+    if (const auto* grouped = qobject_cast<const GroupedListModel*>(index.model()))
+        return grouped->isHeader(index.row());
     return index.data(IsHeaderRole).toBool();
 }
+
+// Rows laid out per turn of the event loop: a list of 200,000 rows (of two heights, so each is
+// measured) is laid out over some turns rather than in one long stop; a shorter one in one.
+constexpr int kLayoutBatch = 5000;
 
 } // namespace
 
@@ -56,6 +63,8 @@ GroupedListView::GroupedListView(GroupedListModel* model, CheckRowDelegate* rows
     , m_delegate(new GroupedRowDelegate(rows, this))
     , m_factory(std::move(headers)) {
     setItemDelegate(m_delegate);
+    setLayoutMode(QListView::Batched);
+    setBatchSize(kLayoutBatch);
     setModel(model);
     connect(model, &GroupedListModel::groupsChanged, this, &GroupedListView::refreshHeaders);
     refreshHeaders();

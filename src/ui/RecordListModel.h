@@ -18,7 +18,7 @@ enum RecordRole {
 // A list model straight over a ListScanner's records (which must have `name`, `path` and
 // `selected`). A scan's new list resets the model once; a tick changes one row
 // (Qt::CheckStateRole → scanner.setSelected) and repaints only that row. Filter with a
-// QSortFilterProxyModel on top; the delegate reads the record through record(row).
+// CategoryFilterModel on top; the delegate reads the record through record(row).
 template <class Record> class RecordListModel : public QAbstractListModel {
 public:
     explicit RecordListModel(ListScanner<Record>* scanner, QObject* parent = nullptr)
@@ -38,6 +38,8 @@ public:
     }
 
     [[nodiscard]] const Record& record(int row) const { return m_scanner->items().at(row); }
+    // Every record, in row order (the scanner's list).
+    [[nodiscard]] const QList<Record>& records() const { return m_scanner->items(); }
 
     [[nodiscard]] int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_scanner->items().size());

@@ -264,6 +264,13 @@ void ResultListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& 
     // 50,000 rows that makes each tick cost as much as a new list. A tick changes no size, so it
     // only repaints its rows.
     if (roles == QList<int>{Qt::CheckStateRole}) {
+        if (topLeft != bottomRight) {
+            // Many ticks at once ("Select All", "Deselect"): repaint what is on screen. The base
+            // class would ask every changed row for its rectangle first, a pass over 200,000
+            // rows for a list that long.
+            viewport()->update();
+            return;
+        }
         QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
         if (QAccessible::isActive() && topLeft == bottomRight && topLeft.isValid()) {
             QAccessible::State changed;

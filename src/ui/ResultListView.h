@@ -46,6 +46,8 @@ public:
 
     // The accessible interface of `row`, made on first use and kept until the rows change.
     [[nodiscard]] QAccessibleInterface* rowInterface(int row) const;
+    // How many row interfaces exist now (assistive technology asks for the rows it reads only).
+    [[nodiscard]] qsizetype rowInterfaceCount() const { return m_rowInterfaces.size(); }
 
     void setModel(QAbstractItemModel* model) override;
 

@@ -478,6 +478,46 @@ private Q_SLOTS:
         QVERIFY(reloaded.isSafe(QStringLiteral("/c")));
     }
 
+    // A list that arrives with thousands of ticks has its selected size summed in the background
+    // (a path in two rows counted once, at its larger size); a tick meanwhile is not lost, and the
+    // sum, once back, is announced.
+    void thousandsOfTicksAreSummedInTheBackground() {
+        FakeSystem system;
+        SafeList safeList(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), &safeList, {});
+        constexpr int kRows = 6000;
+        QList<CleanupItem> rows;
+        qint64 total = 0;
+        for (int i = 0; i < kRows; ++i) {
+            rows.append(item(QStringLiteral("/x/%1").arg(i), 10 + i));
+            total += 10 + i;
+        }
+        rows.append(
+            item(QStringLiteral("/x/5"), 1000, QStringLiteral("Old Downloads"))); // /x/5 again, larger
+        total += 1000 - 15;
+        for (CleanupItem& row : rows)
+            row.selected = true;
+        QSignalSpy announced(&scanner, &Scanner::selectionChanged);
+        scanner.replaceItems(rows);
+        QCOMPARE(scanner.selectedCount(), kRows + 1);
+        QTRY_COMPARE(scanner.selectedSize(), total);
+        QCOMPARE(announced.count(), 1);
+        QCOMPARE(announced.first().at(0).toInt(), -1);
+
+        // Unticked while the sum runs: the sum starts over without it.
+        scanner.replaceItems(rows);
+        scanner.setSelected(0, false);
+        scanner.setSelected(kRows, false); // the larger /x/5: the smaller one counts now
+        QCOMPARE(scanner.selectedCount(), kRows - 1);
+        QTRY_COMPARE(scanner.selectedSize(), total - 10 - 1000 + 15);
+        // Single ticks afterwards count as ever.
+        scanner.setSelected(0, true);
+        QCOMPARE(scanner.selectedSize(), total - 1000 + 15);
+        scanner.deselectAll();
+        QCOMPARE(scanner.selectedCount(), 0);
+        QCOMPARE(scanner.selectedSize(), 0);
+    }
+
     // Nothing selected: the safe list is still asked (and saves), the status says 0.
     void markSafeWithNothingSelected() {
         FakeSystem system;

@@ -24,6 +24,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSemaphore>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -292,6 +293,38 @@ private Q_SLOTS:
         QVERIFY(model->setData(model->index(0, 0), Qt::Checked, Qt::CheckStateRole));
         QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false, false, false, true}));
         QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), static_cast<int>(Qt::Checked));
+    }
+
+    // A long list is filtered in the background: a new list shows no rows until its rows are
+    // ready, a pill keeps the rows shown before until then, and ticks reach the right items.
+    void aLongListIsFilteredInTheBackground() {
+        auto items = std::make_shared<QList<CleanupItem>>(mixedItems());
+        auto view = viewWith(items, false);
+        view->filterModel()->setBackgroundFrom(1);
+        view->startScan();
+        waitUntilIdle(*view->scanner());
+        QTRY_VERIFY(!view->filterModel()->isFiltering());
+        QCOMPARE(shownNames(*view).size(), 5);
+
+        view->setCategoryFilter(QStringLiteral("Large Files"));
+        if (view->filterModel()->isFiltering())
+            QCOMPARE(shownNames(*view).size(), 5); // the rows before, until the new ones are ready
+        QTRY_VERIFY(!view->filterModel()->isFiltering());
+        QCOMPARE(shownNames(*view), (QStringList{QStringLiteral("movie.mkv"), QStringLiteral("disk.iso")}));
+
+        QAbstractItemModel* model = part<ui::ResultListView>(view.get(), QStringLiteral("items"))->model();
+        QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+        QVERIFY(model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+        QCOMPARE(ticks(*view->cleanupScanner()), (QList<bool>{false, false, true, false, false}));
+        QCOMPARE(changed.count(), 1); // one row repainted
+        QCOMPARE(changed.first().at(0).value<QModelIndex>().row(), 1);
+
+        // A new list while the filter is ready: none of the old rows stay meanwhile.
+        *items = {item(m_home + QStringLiteral("/x/big"), 500, QStringLiteral("Large Files"))};
+        view->scanHeader()->scanButton()->click();
+        waitUntilIdle(*view->scanner());
+        QTRY_VERIFY(!view->filterModel()->isFiltering());
+        QCOMPARE(shownNames(*view), QStringList{QStringLiteral("big")});
     }
 
     void theCleanupTabShowsThisView() {

@@ -265,6 +265,41 @@ private Q_SLOTS:
         QCOMPARE(tab.shownGroups().size(), 8);
     }
 
+    // A long list is grouped in the background: until its groups are ready a new list shows no
+    // rows and a filter change keeps the rows shown before; then the same groups, order and
+    // header figures as at once.
+    void aLongListIsGroupedInTheBackground() {
+        Home home;
+        Tab tab(home);
+        tab.model()->setBackgroundFrom(1);
+        tab.scan();
+        QTRY_VERIFY(!tab.model()->isRegrouping());
+        QCOMPARE(tab.shownGroups().size(), 8);
+        QCOMPARE(tab.shownNames().first(), QStringLiteral("Stale Cache 29"));
+        CategoryHeader* preferences = tab.view.categoryHeader(QStringLiteral("Preferences"));
+        QCOMPARE(preferences->sizeLabel()->text(), QStringLiteral("1 KB"));
+
+        const QStringList before = tab.shownNames();
+        tab.filterField()->setText(QStringLiteral("ALPHA"));
+        if (tab.model()->isRegrouping())
+            QCOMPARE(tab.shownNames(), before);
+        QTRY_VERIFY(!tab.model()->isRegrouping());
+        QCOMPARE(tab.shownNames(), QStringList{QStringLiteral("com.gone.alpha.plist")});
+        QCOMPARE(preferences->countLabel()->text(), QStringLiteral("1 items"));
+        QCOMPARE(preferences->sizeLabel()->text(), QStringLiteral("700 bytes"));
+
+        // Typed on before the first grouping is back: only the last text counts.
+        tab.filterField()->setText(QStringLiteral("beta"));
+        tab.filterField()->setText(QStringLiteral("gone.b"));
+        QTRY_VERIFY(!tab.model()->isRegrouping());
+        QCOMPARE(tab.shownNames(), QStringList{QStringLiteral("com.gone.beta.plist")});
+
+        // A tick reaches the item shown.
+        tab.clickRow(QStringLiteral("com.gone.beta.plist"));
+        QCOMPARE(tab.view.orphanScanner()->selectedCount(), 1);
+        QVERIFY(tab.model()->item(tab.rowOf(QStringLiteral("com.gone.beta.plist")))->selected);
+    }
+
     // The header counts what the filter lets through; All and None act on the whole location.
     void headerCountsFollowTheFilter() {
         Home home;

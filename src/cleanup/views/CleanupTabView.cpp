@@ -63,16 +63,20 @@ CleanupTabView::CleanupTabView(CleanupScanner* scanner, QWidget* parent)
         m_emptyTrash->setObjectName(QStringLiteral("emptyTrash"));
         connect(m_emptyTrash, &QPushButton::clicked, this, &CleanupTabView::confirmEmptyTrash);
         // After the frame's own refresh, which enables every action while there are rows.
-        for (const auto signal : {&Scanner::stateChanged, &Scanner::itemsChanged})
-            connect(m_scanner, signal, this, &CleanupTabView::refreshEmptyTrash);
+        connect(m_scanner, &Scanner::itemsChanged, this, [this] {
+            m_hasTrashRow = m_scanner->trashRow() != nullptr;
+            refreshEmptyTrash();
+        });
+        connect(m_scanner, &Scanner::stateChanged, this, &CleanupTabView::refreshEmptyTrash);
         connect(m_scanner, &Scanner::selectionChanged, this, &CleanupTabView::refreshEmptyTrash);
+        m_hasTrashRow = m_scanner->trashRow() != nullptr;
         refreshEmptyTrash();
     }
 }
 
 void CleanupTabView::refreshEmptyTrash() {
     if (m_emptyTrash)
-        m_emptyTrash->setEnabled(!m_scanner->isScanning() && m_scanner->trashRow());
+        m_emptyTrash->setEnabled(!m_scanner->isScanning() && m_hasTrashRow);
 }
 
 QMessageBox* CleanupTabView::confirmEmptyTrash() {

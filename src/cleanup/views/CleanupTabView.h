@@ -64,6 +64,8 @@ private:
     CleanupRowDelegate* m_delegate;
     ui::ResultListView* m_list = nullptr;
     QPushButton* m_emptyTrash = nullptr;
+    // Whether the list holds the Trash's row: looked up once per list, not on every tick.
+    bool m_hasTrashRow = false;
 };
 
 } // namespace lintbrook

@@ -18,11 +18,9 @@ namespace {
 constexpr int kIconSize = 16;
 }
 
-CategoryHeader::CategoryHeader(const Category& category, std::function<qint64(const QList<int>&)> totalSize,
-                               QWidget* parent)
+CategoryHeader::CategoryHeader(const Category& category, QWidget* parent)
     : ui::GroupHeader(parent)
-    , m_category(category)
-    , m_totalSize(std::move(totalSize)) {
+    , m_category(category) {
     setObjectName(QStringLiteral("categoryHeader.") + category.id);
     setAccessibleName(category.name);
     // It lives on the list's viewport, whose roles (Base, Text) children would otherwise inherit.
@@ -92,7 +90,7 @@ CategoryHeader::CategoryHeader(const Category& category, std::function<qint64(co
 }
 
 void CategoryHeader::showGroup(const ui::GroupedListModel::Group& group, bool expanded) {
-    setItems(group.sourceRows.size(), m_totalSize(group.sourceRows));
+    setItems(group.sourceRows.size(), group.size);
     setExpanded(expanded);
 }
 

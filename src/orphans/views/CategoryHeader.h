@@ -23,9 +23,8 @@ class CategoryHeader : public ui::GroupHeader {
     Q_OBJECT
 
 public:
-    // `totalSize` sums the sizes of the given rows of the scanner's list.
-    CategoryHeader(const Category& category, std::function<qint64(const QList<int>&)> totalSize,
-                   QWidget* parent = nullptr);
+    // The group's size is the one its grouping summed (GroupedListModel::Group::size).
+    explicit CategoryHeader(const Category& category, QWidget* parent = nullptr);
 
     [[nodiscard]] const Category& category() const { return m_category; }
     // The safety rating of the whole location (the badge).
@@ -46,7 +45,6 @@ public:
 
 private:
     Category m_category;
-    std::function<qint64(const QList<int>&)> m_totalSize;
     bool m_expanded = true;
     QToolButton* m_toggle;
     ui::Badge* m_badge;

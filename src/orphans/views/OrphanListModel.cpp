@@ -6,18 +6,79 @@
 
 namespace lintbrook {
 
+// What the grouping reads: the records (shared with the scanner's list, not copied), the groups
+// in display order and the filters.
+struct OrphanGroupingInput {
+    QList<OrphanItem> items;
+    QList<Category> shown;
+    QString lowerSearchText;
+    std::optional<SafetyRating> safetyFilter;
+};
+
+namespace {
+
+// The text filter: the lower-cased name or path contains the lower-cased text. Nothing is kept per
+// record for it (a lower-cased copy of every path would cost as much memory as the paths).
+bool passesFilters(const OrphanItem& item, const OrphanGroupingInput& input) {
+    if (input.safetyFilter && item.safety != *input.safetyFilter)
+        return false;
+    if (input.lowerSearchText.isEmpty())
+        return true;
+    return item.name.toLower().contains(input.lowerSearchText) ||
+           item.path.toLower().contains(input.lowerSearchText);
+}
+
+QList<ui::GroupedListModel::Group> groupsOf(const OrphanGroupingInput& input) {
+    const QList<OrphanItem>& items = input.items;
+    QList<ui::GroupedListModel::Group> groups(input.shown.size());
+    for (qsizetype c = 0; c < input.shown.size(); ++c)
+        groups[c].key = input.shown[c].id;
+
+    qsizetype last = 0; // records of one location mostly come together
+    for (int row = 0; row < items.size(); ++row) {
+        const OrphanItem& item = items[row];
+        if (!passesFilters(item, input))
+            continue;
+        if (input.shown.isEmpty())
+            break;
+        if (input.shown[last].id != item.location) {
+            const auto found =
+                std::find_if(input.shown.cbegin(), input.shown.cend(),
+                             [&](const Category& category) { return category.id == item.location; });
+            if (found == input.shown.cend())
+                continue;
+            last = found - input.shown.cbegin();
+        }
+        groups[last].sourceRows.append(row);
+        groups[last].size += item.size;
+    }
+    // Largest first; a scan's list already is, which costs the check only.
+    const auto larger = [&](int a, int b) { return items[a].size > items[b].size; };
+    for (ui::GroupedListModel::Group& group : groups)
+        if (!std::is_sorted(group.sourceRows.cbegin(), group.sourceRows.cend(), larger))
+            std::stable_sort(group.sourceRows.begin(), group.sourceRows.end(), larger);
+    return groups;
+}
+
+} // namespace
+
 OrphanListModel::OrphanListModel(OrphanScanner* scanner, QObject* parent)
     : ui::GroupedListModel(
-          new ui::RecordListModel<OrphanItem>(scanner), [this] { return grouping(); }, parent)
+          new ui::RecordListModel<OrphanItem>(scanner), [this] { return groupsOf(groupingInput()); }, parent)
     , m_scanner(scanner) {
     sourceModel()->setParent(this);
+    setBackgroundGrouping([this] { return [input = groupingInput()] { return groupsOf(input); }; });
     setGroupTitle([this](const QString& id) {
         for (const Category& category : categories())
             if (category.id == id)
                 return category.name;
         return id;
     });
-    sourceReset();
+    regroup();
+}
+
+OrphanGroupingInput OrphanListModel::groupingInput() const {
+    return {m_scanner->items(), categories(), m_lowerSearchText, m_safetyFilter};
 }
 
 const QList<Category>& OrphanListModel::categories() const {
@@ -30,17 +91,6 @@ const Category& OrphanListModel::category(const QString& id) const {
         if (category.id == id)
             return category;
     return shown.constLast();
-}
-
-void OrphanListModel::sourceReset() {
-    const QList<OrphanItem>& items = m_scanner->items();
-    m_lowerNames.resize(items.size());
-    m_lowerPaths.resize(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        m_lowerNames[i] = items[i].name.toLower();
-        m_lowerPaths[i] = items[i].path.toLower();
-    }
-    regroup();
 }
 
 void OrphanListModel::setSearchText(const QString& text) {
@@ -64,38 +114,6 @@ QSet<QString> OrphanListModel::expandedCategories() const {
         if (isExpanded(category.id))
             ids.insert(category.id);
     return ids;
-}
-
-bool OrphanListModel::passesFilters(int sourceRow) const {
-    if (m_safetyFilter && m_scanner->items()[sourceRow].safety != *m_safetyFilter)
-        return false;
-    if (m_searchText.isEmpty())
-        return true;
-    return m_lowerNames[sourceRow].contains(m_lowerSearchText) ||
-           m_lowerPaths[sourceRow].contains(m_lowerSearchText);
-}
-
-QList<ui::GroupedListModel::Group> OrphanListModel::grouping() const {
-    const QList<OrphanItem>& items = m_scanner->items();
-    const QList<Category>& shown = categories();
-    QList<Group> groups(shown.size());
-    for (qsizetype c = 0; c < shown.size(); ++c)
-        groups[c].key = shown[c].id;
-
-    for (int row = 0; row < items.size(); ++row) {
-        if (!passesFilters(row))
-            continue;
-        for (qsizetype c = 0; c < shown.size(); ++c) {
-            if (shown[c].id == items[row].location) {
-                groups[c].sourceRows.append(row);
-                break;
-            }
-        }
-    }
-    for (Group& group : groups)
-        std::stable_sort(group.sourceRows.begin(), group.sourceRows.end(),
-                         [&](int a, int b) { return items[a].size > items[b].size; });
-    return groups;
 }
 
 const OrphanItem* OrphanListModel::item(int row) const {

@@ -11,10 +11,11 @@
 namespace lintbrook {
 
 class OrphanScanner;
+struct OrphanGroupingInput;
 
 // The Orphans list: for each category of Category::shown that has visible items, its header row
 // and (when open) its items, largest first. The text and rating filters decide which items are
-// visible; a group with none has no header either.
+// visible; a group with none has no header either. A long list is grouped in the background.
 class OrphanListModel : public ui::GroupedListModel {
     Q_OBJECT
 
@@ -40,22 +41,14 @@ public:
     // The item at `row`; nullptr for a header or an invalid row.
     [[nodiscard]] const OrphanItem* item(int row) const;
 
-protected:
-    void sourceReset() override;
-
 private:
-    [[nodiscard]] QList<Group> grouping() const;
-    [[nodiscard]] bool passesFilters(int sourceRow) const;
+    // What a grouping reads, taken now.
+    [[nodiscard]] OrphanGroupingInput groupingInput() const;
 
     OrphanScanner* m_scanner;
     QString m_searchText;
     QString m_lowerSearchText;
     std::optional<SafetyRating> m_safetyFilter;
-
-    // Lower-cased name and path per item, made once per list: filtering on each keystroke then
-    // costs no case conversion.
-    QList<QString> m_lowerNames;
-    QList<QString> m_lowerPaths;
 };
 
 } // namespace lintbrook

@@ -62,14 +62,8 @@ OrphanTabView::OrphanTabView(OrphanScanner* scanner, QWidget* parent)
     m_model->addGroupAction(QStringLiteral("None"),
                             [this](const QString& id) { m_scanner->deselectAll(id); });
     m_rows = new OrphanRow(m_scanner);
-    const auto totalSize = [this](const QList<int>& rows) {
-        qint64 total = 0;
-        for (int row : rows)
-            total += m_scanner->items().at(row).size;
-        return total;
-    };
-    m_list = new ui::GroupedListView(m_model, m_rows, [this, totalSize](const QString& id, QWidget* parent) {
-        return new CategoryHeader(m_model->category(id), totalSize, parent);
+    m_list = new ui::GroupedListView(m_model, m_rows, [this](const QString& id, QWidget* parent) {
+        return new CategoryHeader(m_model->category(id), parent);
     });
     m_list->setObjectName(QStringLiteral("orphanList"));
     m_list->setAccessibleName(QStringLiteral("Orphans"));
