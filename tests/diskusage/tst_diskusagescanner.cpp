@@ -23,6 +23,13 @@ QString mkdir(const QString& path) {
     return path;
 }
 
+// The rules of the macOS profile, on any platform.
+Host macHost() {
+    Host host;
+    host.setProfile(Profile::macOS);
+    return host;
+}
+
 QStringList names(const QList<DiskNode>& nodes) {
     QStringList result;
     for (const DiskNode& n : nodes)
@@ -167,7 +174,7 @@ private Q_SLOTS:
         const qint64 folder = du.readAllStandardOutput().split('\t').first().toLongLong() * 1024;
         QVERIFY(folder >= 100000);
 
-        DiskUsageScanner scanner;
+        DiskUsageScanner scanner(nullptr, macHost());
         scanner.scanPath(top);
         QTRY_VERIFY(!scanner.isScanning());
         DiskNode root = *scanner.rootNode();
@@ -203,7 +210,7 @@ private Q_SLOTS:
         const QString top = dir.path() + QStringLiteral("/top");
         writeFile(top + QStringLiteral("/f"), QByteArray(5000, 'f'));
         writeFile(top + QStringLiteral("/a/b/c/file"), QByteArray(300000, 'c'));
-        DiskUsageScanner scanner;
+        DiskUsageScanner scanner(nullptr, macHost());
         QCOMPARE(scanner.statusText(), QStringLiteral("Select a folder to scan"));
         scanner.goToRoot();
         QCOMPARE(scanner.statusText(), QStringLiteral("Select a folder to scan"));
@@ -279,7 +286,7 @@ private Q_SLOTS:
     void newRootEmptiesTheStack() {
         QTemporaryDir dir;
         writeFile(dir.path() + QStringLiteral("/a/b/c"), QByteArray(100, 'c'));
-        DiskUsageScanner scanner;
+        DiskUsageScanner scanner(nullptr, macHost());
         scanner.scanPath(dir.path());
         QTRY_VERIFY(!scanner.isScanning());
         const DiskNode a = scanner.rootNode()->children.first();
@@ -297,8 +304,8 @@ private Q_SLOTS:
         writeFile(dir.path() + QStringLiteral("/top/big"), QByteArray(3000, 'b'));
         writeFile(dir.path() + QStringLiteral("/top/sub/small"), QByteArray(20, 's'));
         QProcess tool;
-        tool.start(QStringLiteral(SCAN_TOOL),
-                   {QStringLiteral("diskusage"), dir.path() + QStringLiteral("/top")});
+        tool.start(QStringLiteral(SCAN_TOOL), {QStringLiteral("diskusage"), QStringLiteral("--profile"),
+                                               QStringLiteral("macos"), dir.path() + QStringLiteral("/top")});
         QVERIFY(tool.waitForFinished(60000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');

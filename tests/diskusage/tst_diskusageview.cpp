@@ -38,6 +38,13 @@ QString makeTree(const QTemporaryDir& dir) {
     return top;
 }
 
+// The rules of the macOS profile, on any platform.
+Host macHost() {
+    Host host;
+    host.setProfile(Profile::macOS);
+    return host;
+}
+
 // The middle of segment `index` on screen.
 QPoint middleOf(const SunburstChart* chart, int index) {
     const RingGeometry g = chart->geometryNow();
@@ -107,7 +114,7 @@ private:
 
     // A shown view that has scanned the tree through "Choose Folder".
     std::unique_ptr<DiskUsageTabView> scannedView() {
-        auto view = std::make_unique<DiskUsageTabView>();
+        auto view = std::make_unique<DiskUsageTabView>(new DiskUsageScanner(nullptr, macHost()));
         const DiskParts parts(view.get());
         view->resize(1000, 700);
         view->show();
