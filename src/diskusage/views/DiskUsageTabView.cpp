@@ -173,11 +173,9 @@ void DiskUsageTabView::refreshToggles() {
 QMessageBox* DiskUsageTabView::confirmTrash(const DiskNode& node) {
     if (m_scanner->isScanning())
         return nullptr;
-    const QString title = QStringLiteral("Move \u201C") + node.name + QStringLiteral("\u201D to the Trash?");
-    const QString message = node.formattedSize() +
-                            (node.isDirectory ? QStringLiteral(" in this folder and everything in it")
-                                              : QStringLiteral(" in this file")) +
-                            QStringLiteral(" will be moved to the Trash.");
+    // Worded as the other tabs word it.
+    const QString title = QStringLiteral("Move \u201C") + node.name + QStringLiteral("\u201D to Trash?");
+    const QString message = node.formattedSize() + QStringLiteral(" will be moved to Trash.");
     return ui::confirmTrash(this, title, message, [scanner = QPointer<DiskUsageScanner>(m_scanner), node] {
         if (scanner)
             scanner->trashNode(node);
