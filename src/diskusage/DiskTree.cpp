@@ -151,53 +151,33 @@ private:
             markUnreadable(task.node);
             return;
         }
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
-            markUnreadable(task.node);
-            return;
-        }
-        const bool apparent = m_tree.m_options.apparentSizes;
-        const bool oneFs = m_tree.m_options.oneFileSystem;
-        const dev_t own = task.ancestry->device;
         scratch.clear();
-        while (const dirent* entry = ::readdir(dir)) {
-            const char* name = entry->d_name;
-            if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
-                continue;
-            if ((scratch.size() & 255) == 255 && givenUp())
+        // The entries are read straight from the kernel into this thread's own buffer: a
+        // directory stream would cost two more system calls per folder (a stat and a flag query)
+        // for nothing the walk needs.
+        bool readable = true;
+        for (bool more = true; more;) {
+            const long got = ::syscall(SYS_getdents64, fd, buffer(), kBufferSize);
+            if (got <= 0) {
+                readable = got == 0 || !scratch.empty();
                 break;
-            struct stat st {};
-            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-                continue; // vanished, or in a folder we may list but not search: du leaves it out too
-            Scratch item{name, 0, 0, st.st_dev, st.st_ino, false};
-            if (name[0] == '.')
-                item.flags |= DiskTree::hidden;
-            const bool folder = S_ISDIR(st.st_mode);
-            if (st.st_dev != m_rootDevice && oneFs) {
-                // du -x leaves what lies on another file system out entirely; a folder stays
-                // listed, marked, so the user sees where the walk stopped.
-                if (!folder)
+            }
+            for (long at = 0; at < got;) {
+                const auto* entry = reinterpret_cast<const struct dirent64*>(buffer() + at);
+                at += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0')))
                     continue;
-                item.flags |= DiskTree::directory | DiskTree::mountPoint;
-                scratch.push_back(std::move(item));
-                continue;
+                if ((scratch.size() & 255) == 255 && givenUp()) {
+                    more = false;
+                    break;
+                }
+                addEntry(fd, name, *task.ancestry, scratch);
             }
-            item.size = ownSize(st, apparent);
-            if (folder) {
-                item.flags |= DiskTree::directory;
-                if (st.st_dev != own)
-                    item.flags |= DiskTree::mountPoint;
-                item.descend = !task.ancestry->contains(st.st_dev, st.st_ino);
-            } else {
-                if (S_ISLNK(st.st_mode))
-                    item.flags |= DiskTree::link;
-                if (st.st_nlink > 1)
-                    item.flags |= DiskTree::multiLinked;
-            }
-            scratch.push_back(std::move(item));
         }
-        ::closedir(dir);
+        ::close(fd);
+        if (!readable)
+            markUnreadable(task.node);
 
         std::vector<Task> subfolders;
         DiskTree::Index first = 0;
@@ -247,6 +227,45 @@ private:
         for (auto it = subfolders.rbegin(); it != subfolders.rend(); ++it)
             m_tasks.push_back(std::move(*it));
         m_wake.notify_all();
+    }
+
+    // Examines the entry `name` of the open folder `fd` and adds what the walk keeps of it.
+    void addEntry(int fd, const char* name, const Ancestry& folder, std::vector<Scratch>& scratch) {
+        struct stat st {};
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            return; // vanished, or in a folder we may list but not search: du leaves it out too
+        Scratch item{name, 0, 0, st.st_dev, st.st_ino, false};
+        if (name[0] == '.')
+            item.flags |= DiskTree::hidden;
+        const bool isFolder = S_ISDIR(st.st_mode);
+        if (st.st_dev != m_rootDevice && m_tree.m_options.oneFileSystem) {
+            // du -x leaves what lies on another file system out entirely; a folder stays
+            // listed, marked, so the user sees where the walk stopped.
+            if (!isFolder)
+                return;
+            item.flags |= DiskTree::directory | DiskTree::mountPoint;
+            scratch.push_back(std::move(item));
+            return;
+        }
+        item.size = ownSize(st, m_tree.m_options.apparentSizes);
+        if (isFolder) {
+            item.flags |= DiskTree::directory;
+            if (st.st_dev != folder.device)
+                item.flags |= DiskTree::mountPoint;
+            item.descend = !folder.contains(st.st_dev, st.st_ino);
+        } else {
+            if (S_ISLNK(st.st_mode))
+                item.flags |= DiskTree::link;
+            if (st.st_nlink > 1)
+                item.flags |= DiskTree::multiLinked;
+        }
+        scratch.push_back(std::move(item));
+    }
+
+    static constexpr int kBufferSize = 64 * 1024;
+    char* buffer() {
+        thread_local std::unique_ptr<char[]> own(new char[kBufferSize]);
+        return own.get();
     }
 
     void markUnreadable(DiskTree::Index node) {
