@@ -353,6 +353,16 @@ private Q_SLOTS:
         view.setHoveredNode(view.diskScanner()->rootNode()->children.first());
         QVERIFY(part<QPushButton>(&view, QStringLiteral("detailsTrash"))->isVisible());
         QVERIFY(part<QPushButton>(&view, QStringLiteral("detailsRefresh"))->isVisible());
+        // Refresh from the details box: the folder is walked again and its figure takes in a
+        // file added meanwhile.
+        const qint64 cacheBefore = view.diskScanner()->rootNode()->children.first().size;
+        writeFile(home + QStringLiteral("/.cache/more"), QByteArray(300'000, 'm'));
+        part<QPushButton>(&view, QStringLiteral("detailsRefresh"))->click();
+        QTRY_VERIFY(!view.diskScanner()->isScanning());
+        QCOMPARE(view.diskScanner()->rootNode()->children.first().name, QStringLiteral(".cache"));
+        QCOMPARE(view.diskScanner()->rootNode()->children.first().size,
+                 realDiskUsage(home + QStringLiteral("/.cache")));
+        QVERIFY(view.diskScanner()->rootNode()->children.first().size > cacheBefore);
 
         // A change of sizes walks again; Stop shows while it runs.
         apparent->click();
