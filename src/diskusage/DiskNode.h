@@ -18,6 +18,10 @@ struct DiskNode {
     // Entries below it whose names are not valid UTF-8: counted in `size`, never listed (their
     // text would name another file). The count covers the listed levels of this tree.
     qsizetype unlisted = 0;
+    // Where the node lies in the scanner's whole tree (the Linux profile's walk), or none for a
+    // node measured on its own.
+    quint32 treeIndex = 0xffffffffU;
+    bool mountPoint = false; // a folder on another file system than its parent
 
     [[nodiscard]] QString formattedSize() const;
 };

@@ -4,8 +4,12 @@
 #include "core/Command.h"
 #include "core/DiskSizer.h"
 #include "core/FileAccess.h"
+#include "core/HomeBoundary.h"
+#include "core/TrashJob.h"
 
 #include <QFile>
+#include <QLocale>
+#include <QStringDecoder>
 #include <algorithm>
 #include <sys/stat.h>
 
@@ -181,12 +185,22 @@ void DiskUsageScanner::scanPath(const QString& path) {
         return;
     m_navigationStack.clear();
     Q_EMIT itemsChanged();
-    measure(path, true);
+    if (walksWholeTree())
+        walkTree(path);
+    else
+        measure(path, true);
 }
 
 void DiskUsageScanner::drillInto(DiskNode node) {
     if (!node.isDirectory)
         return;
+    if (m_tree && node.treeIndex < m_tree->size()) {
+        // Read from the tree: nothing is measured again.
+        m_navigationStack.append(nodeFromTree(node.treeIndex, node.path, 2));
+        Q_EMIT itemsChanged();
+        showStatusOf(&m_navigationStack.last());
+        return;
+    }
     if (!node.children.isEmpty()) {
         m_navigationStack.append(node);
         Q_EMIT itemsChanged();
@@ -217,6 +231,230 @@ void DiskUsageScanner::measure(const QString& path, bool asRoot) {
             self.finishScan(statusOf(&node), self.progress());
         });
     });
+}
+
+bool DiskUsageScanner::walksWholeTree() const {
+    return host().isLinux();
+}
+
+void DiskUsageScanner::setShowHidden(bool shown) {
+    if (m_showHidden == shown)
+        return;
+    m_showHidden = shown;
+    if (m_tree) {
+        rereadTree();
+        showStatusOf(currentNode());
+    }
+}
+
+void DiskUsageScanner::stopWalk() {
+    if (m_walkStop)
+        m_walkStop->request_stop();
+}
+
+namespace {
+
+bool isValidUtf8(std::string_view bytes) {
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            (void)decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+            return !decoder.hasError();
+        }
+    return true;
+}
+
+QString joined(const QString& folder, std::string_view name) {
+    QString path = folder;
+    if (!path.endsWith(QLatin1Char('/')))
+        path += QLatin1Char('/');
+    return path + QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+// The stop of one walk: the scanner's (gone, or the tab left) or the Stop button's.
+struct WalkStop {
+    std::stop_source source;
+    std::stop_callback<std::function<void()>> scanner;
+    std::stop_callback<std::function<void()>> button;
+    WalkStop(const std::stop_token& scannerStop, const std::stop_token& buttonStop)
+        : scanner(scannerStop, std::function<void()>([this] { source.request_stop(); }))
+        , button(buttonStop, std::function<void()>([this] { source.request_stop(); })) {}
+};
+
+QString walkingText(qint64 entries, const QByteArray& folder) {
+    return QStringLiteral("Scanning... ") + QLocale::system().toString(entries) +
+           QStringLiteral(" items \u2014 ") + QFile::decodeName(folder);
+}
+
+} // namespace
+
+DiskNode DiskUsageScanner::nodeFromTree(DiskTree::Index index, const QString& path, int levels) const {
+    const DiskTree& tree = *m_tree;
+    DiskNode node;
+    node.treeIndex = index;
+    node.path = path;
+    const std::string_view name = tree.name(index);
+    node.name = index == 0 ? lastComponent(path)
+                           : QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    node.size = tree.figure(index);
+    node.isDirectory = tree.has(index, DiskTree::directory);
+    node.mountPoint = tree.has(index, DiskTree::mountPoint);
+    if (!node.isDirectory || levels <= 0)
+        return node;
+    // The chart draws no slice narrower than a two-thousandth of its circle, and the list shows
+    // the largest few: the largest entries are all a level needs, whatever a folder holds.
+    const qsizetype keep = levels >= 2 ? 2000 : 200;
+    QList<DiskTree::Index> kept;
+    const DiskTree::Index first = tree.firstChild(index);
+    for (DiskTree::Index c = first; c < first + tree.childCount(index); ++c) {
+        const quint16 flags = tree.flags(c);
+        if ((flags & DiskTree::removed) || (!m_showHidden && (flags & DiskTree::hidden)))
+            continue;
+        if (tree.figure(c) <= 0 && !(flags & DiskTree::mountPoint))
+            continue;
+        if (!isValidUtf8(tree.name(c))) {
+            ++node.unlisted; // its text would name another file
+            continue;
+        }
+        kept.append(c);
+    }
+    const auto larger = [&tree](DiskTree::Index a, DiskTree::Index b) {
+        return tree.figure(a) > tree.figure(b);
+    };
+    if (kept.size() > keep) {
+        std::partial_sort(kept.begin(), kept.begin() + keep, kept.end(), larger);
+        kept.resize(keep);
+    } else {
+        std::stable_sort(kept.begin(), kept.end(), larger);
+    }
+    node.children.reserve(kept.size());
+    for (const DiskTree::Index c : kept) {
+        DiskNode child = nodeFromTree(c, joined(path, tree.name(c)), levels - 1);
+        node.unlisted += child.unlisted;
+        node.children.append(std::move(child));
+    }
+    return node;
+}
+
+void DiskUsageScanner::rereadTree() {
+    if (!m_tree)
+        return;
+    m_rootNode = nodeFromTree(0, m_rootNode ? m_rootNode->path : QFile::decodeName(m_tree->rootPath()), 2);
+    QList<DiskNode> stack;
+    for (const DiskNode& node : std::as_const(m_navigationStack)) {
+        bool gone = false;
+        for (DiskTree::Index at = node.treeIndex; at != DiskTree::kNone && at < m_tree->size();
+             at = m_tree->parent(at))
+            gone = gone || m_tree->has(at, DiskTree::removed);
+        if (gone || node.treeIndex >= m_tree->size())
+            break; // it left the disk, and so did everything drilled into below it
+        stack.append(nodeFromTree(node.treeIndex, node.path, 2));
+    }
+    m_navigationStack = std::move(stack);
+    Q_EMIT itemsChanged();
+}
+
+void DiskUsageScanner::walkTree(const QString& path) {
+    m_walkStop = std::make_shared<std::stop_source>();
+    startJob(this, [path, options = m_walkOptions,
+                    buttonStop = m_walkStop->get_token()](const ScanLink<DiskUsageScanner>& link) {
+        const ScanLimits limits = link.limits();
+        WalkStop stop(limits.stop, buttonStop);
+        std::shared_ptr<DiskTree> tree =
+            DiskTree::walk(QFile::encodeName(path), options,
+                           ToolLimits{stop.source.get_token(),
+                                      std::min<std::chrono::milliseconds>(std::chrono::hours(6), limits.cap)},
+                           [&link](qint64 entries, const QByteArray& folder) {
+                               link.status(walkingText(entries, folder), 0);
+                           });
+        if (link.abandoned())
+            return;
+        link.post([tree = std::move(tree), path](DiskUsageScanner& self) {
+            self.m_tree = tree;
+            self.m_navigationStack.clear();
+            self.m_rootNode.reset();
+            self.m_rootNode = self.nodeFromTree(0, path, 2);
+            Q_EMIT self.itemsChanged();
+            QString summary = statusOf(&*self.m_rootNode);
+            if (!tree->complete())
+                summary += QStringLiteral(" \u2014 stopped: the figures hold only what was walked");
+            self.finishScan(summary, 0);
+        });
+    });
+}
+
+bool DiskUsageScanner::trashNode(const DiskNode& node) {
+    if (isScanning() || !m_tree || node.treeIndex == 0 || node.treeIndex >= m_tree->size())
+        return false;
+    const QString home = host().home();
+    const FileIdentity identity = identityBelow(home, node.path);
+    if (!identity.isKnown()) {
+        setStatusText(QStringLiteral("Only items inside your home folder can be moved to the Trash"));
+        return false;
+    }
+    (void)beginScan(detail::movingText(1));
+    const QList<trash::Item> items{trash::Item{node.path, identity}};
+    startJobToTheEnd(this, [items, home, index = node.treeIndex, tree = m_tree,
+                            name = node.name](const ScanLink<DiskUsageScanner>& link) {
+        const detail::TrashMoves moves =
+            detail::moveToTrash(items, home, {}, TrashedRows::gone, [](const QString&, double) {});
+        if (link.abandoned())
+            return;
+        const bool gone = moves.moved > 0 || moves.gone.value(0);
+        link.post([gone, index, tree, name](DiskUsageScanner& self) {
+            if (gone && self.m_tree == tree) {
+                self.m_tree->remove(index);
+                self.rereadTree();
+            }
+            self.finishScan(gone ? statusOf(self.currentNode())
+                                 : QStringLiteral("Could not move ") + name + QStringLiteral(" to the Trash"),
+                            0);
+        });
+    });
+    return true;
+}
+
+bool DiskUsageScanner::refreshNode(const DiskNode& node) {
+    if (!m_tree || !node.isDirectory || node.treeIndex >= m_tree->size() ||
+        !beginScan(QStringLiteral("Scanning ") + node.name + QStringLiteral("...")))
+        return false;
+    m_walkStop = std::make_shared<std::stop_source>();
+    startJob(this, [path = node.path, index = node.treeIndex, tree = m_tree, options = m_tree->options(),
+                    buttonStop = m_walkStop->get_token()](const ScanLink<DiskUsageScanner>& link) {
+        const ScanLimits limits = link.limits();
+        WalkStop stop(limits.stop, buttonStop);
+        std::shared_ptr<DiskTree> fresh =
+            DiskTree::walk(QFile::encodeName(path), options,
+                           ToolLimits{stop.source.get_token(),
+                                      std::min<std::chrono::milliseconds>(std::chrono::hours(6), limits.cap)},
+                           [&link](qint64 entries, const QByteArray& folder) {
+                               link.status(walkingText(entries, folder), 0);
+                           });
+        if (link.abandoned())
+            return;
+        link.post([fresh = std::move(fresh), index, tree](DiskUsageScanner& self) {
+            // A stopped walk would put less in the tree than is there: the old figures stay.
+            if (fresh->complete() && self.m_tree == tree) {
+                self.m_tree->graft(index, *fresh);
+                self.rereadTree();
+            }
+            self.finishScan(statusOf(self.currentNode()), 0);
+        });
+    });
+    return true;
+}
+
+QList<DiskNode> DiskUsageScanner::largestFiles(const DiskNode& node, int count) const {
+    QList<DiskNode> files;
+    if (!m_tree || node.treeIndex >= m_tree->size())
+        return files;
+    for (const DiskTree::Index index : m_tree->largestFiles(node.treeIndex, count, m_showHidden)) {
+        const QByteArray path = m_tree->path(index);
+        if (!isValidUtf8(std::string_view(path.constData(), static_cast<size_t>(path.size()))))
+            continue;
+        files.append(nodeFromTree(index, QFile::decodeName(path), 0));
+    }
+    return files;
 }
 
 void DiskUsageScanner::goBack() {

@@ -23,6 +23,20 @@ QString mkdir(const QString& path) {
     return path;
 }
 
+// The rules of the macOS profile, on any platform.
+Host macHost() {
+    Host host;
+    host.setProfile(Profile::macOS);
+    return host;
+}
+
+// The Linux profile's whole-tree walk over the fake home `home`.
+Host linuxHost(const QString& home) {
+    Host host(home, QString());
+    host.setProfile(Profile::Linux);
+    return host;
+}
+
 QStringList names(const QList<DiskNode>& nodes) {
     QStringList result;
     for (const DiskNode& n : nodes)
@@ -167,7 +181,7 @@ private Q_SLOTS:
         const qint64 folder = du.readAllStandardOutput().split('\t').first().toLongLong() * 1024;
         QVERIFY(folder >= 100000);
 
-        DiskUsageScanner scanner;
+        DiskUsageScanner scanner(nullptr, macHost());
         scanner.scanPath(top);
         QTRY_VERIFY(!scanner.isScanning());
         DiskNode root = *scanner.rootNode();
@@ -203,7 +217,7 @@ private Q_SLOTS:
         const QString top = dir.path() + QStringLiteral("/top");
         writeFile(top + QStringLiteral("/f"), QByteArray(5000, 'f'));
         writeFile(top + QStringLiteral("/a/b/c/file"), QByteArray(300000, 'c'));
-        DiskUsageScanner scanner;
+        DiskUsageScanner scanner(nullptr, macHost());
         QCOMPARE(scanner.statusText(), QStringLiteral("Select a folder to scan"));
         scanner.goToRoot();
         QCOMPARE(scanner.statusText(), QStringLiteral("Select a folder to scan"));
@@ -275,11 +289,144 @@ private Q_SLOTS:
         QCOMPARE(scanner.statusText(), QStringLiteral("missing \u2014 Zero KB"));
     }
 
+    // The Linux profile: hidden entries listed, every figure du's, every level read from the one
+    // walk (no "Scanning" between), the largest files from the tree, a move to the Trash and a
+    // folder walked again change the figures above them at once.
+    void wholeTreeScan() {
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        writeFile(home + QStringLiteral("/.cache/big"), QByteArray(900'000, 'c'));
+        writeFile(home + QStringLiteral("/docs/a/b/deep"), QByteArray(300'000, 'd'));
+        writeFile(home + QStringLiteral("/docs/note"), QByteArray(10, 'n'));
+        writeFile(home + QStringLiteral("/Downloads/film"), QByteArray(500'000, 'f'));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (!oldData.isNull())
+                qputenv("XDG_DATA_HOME", oldData);
+        });
+
+        DiskUsageScanner scanner(nullptr, linuxHost(home));
+        QVERIFY(scanner.walksWholeTree());
+        scanner.scanPath(home);
+        QTRY_VERIFY(!scanner.isScanning());
+        DiskNode root = *scanner.rootNode();
+        QCOMPARE(names(root.children), (QStringList{QStringLiteral(".cache"), QStringLiteral("Downloads"),
+                                                    QStringLiteral("docs")}));
+        QCOMPARE(root.size, realDiskUsage(home));
+        for (const DiskNode& child : root.children)
+            QCOMPARE(child.size, realDiskUsage(child.path));
+        QCOMPARE(scanner.statusText(), QStringLiteral("home \u2014 ") + root.formattedSize());
+
+        // Down two levels and further: read from the tree, never measured again.
+        QStringList seen; // every state the scanner announces while the user moves about
+        const QMetaObject::Connection watch = connect(&scanner, &Scanner::stateChanged, this, [&] {
+            seen.append(scanner.isScanning() ? QStringLiteral("busy") : scanner.statusText());
+        });
+        const DiskNode docs = root.children[2];
+        scanner.drillInto(docs);
+        const DiskNode a = scanner.currentNode()->children.first();
+        QCOMPARE(a.name, QStringLiteral("a"));
+        QCOMPARE(a.children.size(), 1); // b, two levels below docs
+        scanner.drillInto(a.children.first());
+        QCOMPARE(scanner.navigationStack().size(), 2);
+        QCOMPARE(scanner.currentNode()->size, realDiskUsage(home + QStringLiteral("/docs/a/b")));
+        QCOMPARE(names(scanner.currentNode()->children), QStringList{QStringLiteral("deep")});
+        scanner.goBack();
+        scanner.goToRoot();
+        disconnect(watch);
+        QCOMPARE(seen.size(), 4);
+        for (const QString& state : seen)
+            QVERIFY2(state != QStringLiteral("busy") && !state.startsWith(QStringLiteral("Scanning")),
+                     qPrintable(state));
+
+        // Hidden entries out of the list, still in the figures; no new walk.
+        scanner.setShowHidden(false);
+        QVERIFY(!scanner.isScanning());
+        QCOMPARE(names(scanner.rootNode()->children),
+                 (QStringList{QStringLiteral("Downloads"), QStringLiteral("docs")}));
+        QCOMPARE(scanner.rootNode()->size, root.size);
+        scanner.setShowHidden(true);
+
+        QCOMPARE(scanner.largestFiles(*scanner.rootNode(), 2).first().name, QStringLiteral("big"));
+        QCOMPARE(scanner.largestFiles(*scanner.rootNode(), 2).size(), 2);
+
+        // To the Trash: gone from the disk and the tree; every figure above drops at once.
+        const DiskNode downloads = scanner.rootNode()->children[1];
+        const DiskNode film = scanner.largestFiles(downloads, 50).first();
+        QCOMPARE(film.name, QStringLiteral("film"));
+        QVERIFY(scanner.trashNode(film));
+        QTRY_VERIFY(!scanner.isScanning());
+        QVERIFY(!QFile::exists(film.path));
+        QVERIFY(QFile::exists(home + QStringLiteral("/.local/share/Trash/files/film")));
+        QCOMPARE(scanner.rootNode()->size, root.size - film.size);
+        QCOMPARE(scanner.rootNode()->children.last().name, QStringLiteral("Downloads"));
+        QCOMPARE(scanner.rootNode()->children.last().size, downloads.size - film.size);
+        // Nothing outside the home is moved.
+        DiskNode outside = film;
+        outside.path = dir.path() + QStringLiteral("/elsewhere");
+        writeFile(outside.path, QByteArray(10, 'x'));
+        QVERIFY(!scanner.trashNode(outside));
+        QVERIFY(QFile::exists(outside.path));
+
+        // A file added outside the program: the refreshed folder and its root take it in.
+        writeFile(home + QStringLiteral("/docs/new"), QByteArray(700'000, 'w'));
+        const DiskNode docsNow = scanner.rootNode()->children.last().name == QStringLiteral("docs")
+                                     ? scanner.rootNode()->children.last()
+                                     : scanner.rootNode()->children[1];
+        const qint64 rootBefore = scanner.rootNode()->size;
+        QVERIFY(scanner.refreshNode(docsNow));
+        QTRY_VERIFY(!scanner.isScanning());
+        QCOMPARE(scanner.rootNode()->children[0].name, QStringLiteral("docs")); // now the largest
+        const qint64 docsAfter = scanner.rootNode()->children[0].size;
+        QCOMPARE(docsAfter, realDiskUsage(home + QStringLiteral("/docs")));
+        QVERIFY(docsAfter > docsNow.size);
+        // The Trash (in the home, walked again only with its folder) is all du counts beside it.
+        QCOMPARE(scanner.rootNode()->size, rootBefore + docsAfter - docsNow.size);
+        QCOMPARE(scanner.rootNode()->size,
+                 realDiskUsage(home) - realDiskUsage(home + QStringLiteral("/.local")));
+    }
+
+    // The command-line tool: --profile linux gives du's figures with hidden entries, --profile
+    // macos the text's tree.
+    void scanToolProfiles() {
+        QTemporaryDir dir;
+        writeFile(dir.path() + QStringLiteral("/top/.hidden/big"), QByteArray(50'000, 'h'));
+        writeFile(dir.path() + QStringLiteral("/top/small"), QByteArray(20, 's'));
+        const auto run = [&](const QString& profile) {
+            QProcess tool;
+            tool.start(QStringLiteral(SCAN_TOOL), {QStringLiteral("diskusage"), QStringLiteral("--profile"),
+                                                   profile, dir.path() + QStringLiteral("/top")});
+            tool.waitForFinished(60000);
+            QStringList seen;
+            for (const QByteArray& line : tool.readAllStandardOutput().split('\n')) {
+                const QJsonObject object = QJsonDocument::fromJson(line).object();
+                if (object.contains(QStringLiteral("depth")))
+                    seen.append(QStringLiteral("%1 %2")
+                                    .arg(object.value(QStringLiteral("name")).toString())
+                                    .arg(object.value(QStringLiteral("size")).toInteger()));
+            }
+            return seen;
+        };
+        QCOMPARE(run(QStringLiteral("macos")),
+                 (QStringList{QStringLiteral("top 20"), QStringLiteral("small 20")}));
+        const QString top = dir.path() + QStringLiteral("/top");
+        QCOMPARE(
+            run(QStringLiteral("linux")),
+            (QStringList{QStringLiteral("top %1").arg(realDiskUsage(top)),
+                         QStringLiteral(".hidden %1").arg(realDiskUsage(top + QStringLiteral("/.hidden"))),
+                         QStringLiteral("big %1").arg(realDiskUsage(top + QStringLiteral("/.hidden/big"))),
+                         QStringLiteral("small %1").arg(realDiskUsage(top + QStringLiteral("/small")))}));
+    }
+
     // Folders drilled into while a new scan runs belong to the old tree: the new root replaces them.
     void newRootEmptiesTheStack() {
         QTemporaryDir dir;
         writeFile(dir.path() + QStringLiteral("/a/b/c"), QByteArray(100, 'c'));
-        DiskUsageScanner scanner;
+        DiskUsageScanner scanner(nullptr, macHost());
         scanner.scanPath(dir.path());
         QTRY_VERIFY(!scanner.isScanning());
         const DiskNode a = scanner.rootNode()->children.first();
@@ -297,8 +444,8 @@ private Q_SLOTS:
         writeFile(dir.path() + QStringLiteral("/top/big"), QByteArray(3000, 'b'));
         writeFile(dir.path() + QStringLiteral("/top/sub/small"), QByteArray(20, 's'));
         QProcess tool;
-        tool.start(QStringLiteral(SCAN_TOOL),
-                   {QStringLiteral("diskusage"), dir.path() + QStringLiteral("/top")});
+        tool.start(QStringLiteral(SCAN_TOOL), {QStringLiteral("diskusage"), QStringLiteral("--profile"),
+                                               QStringLiteral("macos"), dir.path() + QStringLiteral("/top")});
         QVERIFY(tool.waitForFinished(60000));
         QVERIFY2(tool.exitCode() == 0, tool.readAllStandardError().constData());
         QList<QByteArray> lines = tool.readAllStandardOutput().split('\n');

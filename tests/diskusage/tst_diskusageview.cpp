@@ -12,8 +12,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -36,6 +39,13 @@ QString makeTree(const QTemporaryDir& dir) {
             writeFile(top + QStringLiteral("/file%1").arg(i), bytes);
     }
     return top;
+}
+
+// The rules of the macOS profile, on any platform.
+Host macHost() {
+    Host host;
+    host.setProfile(Profile::macOS);
+    return host;
 }
 
 // The middle of segment `index` on screen.
@@ -107,7 +117,7 @@ private:
 
     // A shown view that has scanned the tree through "Choose Folder".
     std::unique_ptr<DiskUsageTabView> scannedView() {
-        auto view = std::make_unique<DiskUsageTabView>();
+        auto view = std::make_unique<DiskUsageTabView>(new DiskUsageScanner(nullptr, macHost()));
         const DiskParts parts(view.get());
         view->resize(1000, 700);
         view->show();
@@ -270,6 +280,102 @@ private Q_SLOTS:
         ui::setRevealHandlerForTesting({});
         QCOMPARE(revealed,
                  (QStringList{m_top + QStringLiteral("/file25"), m_top + QStringLiteral("/folder24")}));
+    }
+
+    // The Linux profile: the toggles, hidden entries listed and hidden without a walk, a folder
+    // moved to the Trash from its row (confirmed first) leaves the list and its size leaves the
+    // shown folder's at once, the largest files below the shown folder, Stop while walking.
+    void wholeTreeView() {
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        writeFile(home + QStringLiteral("/.cache/big"), QByteArray(900'000, 'c'));
+        writeFile(home + QStringLiteral("/stuff/old/a"), QByteArray(400'000, 'a'));
+        writeFile(home + QStringLiteral("/stuff/b"), QByteArray(100'000, 'b'));
+        writeFile(home + QStringLiteral("/note"), QByteArray(10, 'n'));
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        qputenv("HOME", QFile::encodeName(home));
+        qunsetenv("XDG_DATA_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (!oldData.isNull())
+                qputenv("XDG_DATA_HOME", oldData);
+        });
+        Host host(home, QString());
+        host.setProfile(Profile::Linux);
+        DiskUsageTabView view(new DiskUsageScanner(nullptr, host));
+        const DiskParts parts(&view);
+        view.resize(1100, 700);
+        view.show();
+        auto* hidden = part<QPushButton>(&view, QStringLiteral("hiddenItems"));
+        auto* apparent = part<QPushButton>(&view, QStringLiteral("apparentSizes"));
+        auto* oneFs = part<QPushButton>(&view, QStringLiteral("oneFileSystem"));
+        QVERIFY(hidden->isChecked() && !apparent->isChecked() && oneFs->isChecked());
+        view.setFolderChooser([&](QWidget*) { return home; });
+        parts.chooseFolder->click();
+        QVERIFY(!hidden->isEnabled()); // no change of rules mid-walk
+        QTRY_VERIFY(!view.diskScanner()->isScanning());
+        QVERIFY(!part<QPushButton>(&view, QStringLiteral("stopWalk"))->isVisible());
+        const auto rowNames = [&] {
+            QStringList names;
+            for (QWidget* row : parts.rows())
+                names.append(row->objectName());
+            return names;
+        };
+        QCOMPARE(rowNames(), (QStringList{QStringLiteral("row..cache"), QStringLiteral("row.stuff"),
+                                          QStringLiteral("row.note")}));
+        hidden->click();
+        QVERIFY(!view.diskScanner()->isScanning());
+        QCOMPARE(rowNames(), (QStringList{QStringLiteral("row.stuff"), QStringLiteral("row.note")}));
+
+        // Trash a folder from its row: asked first, then gone, the root's figure lower at once.
+        const DiskNode root = *view.diskScanner()->rootNode();
+        const DiskNode stuff = root.children.first();
+        parts.rows().first()->findChild<QToolButton*>(QStringLiteral("trash"))->click();
+        QPointer<QMessageBox> alert = view.findChild<QMessageBox*>(QStringLiteral("confirmTrash"));
+        QVERIFY(alert);
+        QCOMPARE(alert->text(), QStringLiteral("Move \u201Cstuff\u201D to Trash?"));
+        for (QAbstractButton* button : alert->buttons())
+            if (button->text() == QLatin1String("Move to Trash"))
+                button->click();
+        QTRY_VERIFY(!alert);
+        QTRY_VERIFY(!view.diskScanner()->isScanning());
+        QVERIFY(!QFileInfo::exists(home + QStringLiteral("/stuff")));
+        QCOMPARE(rowNames(), QStringList{QStringLiteral("row.note")});
+        QCOMPARE(view.diskScanner()->rootNode()->size, root.size - stuff.size);
+
+        hidden->click();
+        auto* largest = part<QPushButton>(&view, QStringLiteral("largestFiles"));
+        largest->click();
+        QVERIFY(view.showsLargestFiles());
+        QCOMPARE(rowNames(), (QStringList{QStringLiteral("row.big"), QStringLiteral("row.note")}));
+        QVERIFY(parts.rows().first()->findChild<QToolButton*>(QStringLiteral("trash")));
+        view.setHoveredNode(view.diskScanner()->rootNode()->children.first());
+        QVERIFY(part<QPushButton>(&view, QStringLiteral("detailsTrash"))->isVisible());
+        QVERIFY(part<QPushButton>(&view, QStringLiteral("detailsRefresh"))->isVisible());
+        // Refresh from the details box: the folder is walked again and its figure takes in a
+        // file added meanwhile.
+        const qint64 cacheBefore = view.diskScanner()->rootNode()->children.first().size;
+        writeFile(home + QStringLiteral("/.cache/more"), QByteArray(300'000, 'm'));
+        part<QPushButton>(&view, QStringLiteral("detailsRefresh"))->click();
+        QTRY_VERIFY(!view.diskScanner()->isScanning());
+        QCOMPARE(view.diskScanner()->rootNode()->children.first().name, QStringLiteral(".cache"));
+        QCOMPARE(view.diskScanner()->rootNode()->children.first().size,
+                 realDiskUsage(home + QStringLiteral("/.cache")));
+        QVERIFY(view.diskScanner()->rootNode()->children.first().size > cacheBefore);
+
+        // A change of sizes walks again; Stop shows while it runs.
+        apparent->click();
+        QVERIFY(view.diskScanner()->isScanning());
+        QVERIFY(part<QPushButton>(&view, QStringLiteral("stopWalk"))->isVisible());
+        QTRY_VERIFY(!view.diskScanner()->isScanning());
+        QVERIFY(view.diskScanner()->tree()->options().apparentSizes);
+        QProcess du;
+        du.start(QStringLiteral("/usr/bin/du"),
+                 {QStringLiteral("-sk"), QStringLiteral("--apparent-size"), home});
+        QVERIFY(du.waitForFinished(60000));
+        QCOMPARE(view.diskScanner()->rootNode()->size,
+                 du.readAllStandardOutput().split('\t').first().toLongLong() * 1024);
     }
 
     // The reveal buttons name the platform's file manager: exactly the macOS words there, the

@@ -177,12 +177,14 @@ private Q_SLOTS:
     void interruptKillsStartedTools() {
         QFETCH(int, signal);
         FakeSystem system;
-        // A folder two levels down is measured by the host's du, which never answers.
+        // A folder two levels down is measured by the host's du, which never answers (the macOS
+        // profile's measure: the Linux profile walks the tree itself).
         const QString du = system.hangingTool(QStringLiteral("/usr/bin/du"));
         system.homeFile(QStringLiteral("top/a/b/file"), "x");
         QProcess scan;
-        scan.start(QStringLiteral(SCAN_TOOL), {QStringLiteral("diskusage"), QStringLiteral("--root"),
-                                               system.root(), system.home() + QStringLiteral("/top")});
+        scan.start(QStringLiteral(SCAN_TOOL),
+                   {QStringLiteral("diskusage"), QStringLiteral("--profile"), QStringLiteral("macos"),
+                    QStringLiteral("--root"), system.root(), system.home() + QStringLiteral("/top")});
         QTRY_VERIFY_WITH_TIMEOUT(toolProcessIds(du).size() == 2, 30000);
         QCOMPARE(::kill(static_cast<pid_t>(scan.processId()), signal), 0);
         QVERIFY(scan.waitForFinished(30000));

@@ -29,6 +29,14 @@ DiskRow::DiskRow(const DiskNode& node, const QColor& disc, QWidget* parent)
     name->setText(QFontMetrics(name->font()).elidedText(ui::oneLine(node.name), Qt::ElideMiddle, 170));
     name->setToolTip(node.name);
     layout->addWidget(name);
+    if (node.mountPoint) {
+        auto* mount = new QLabel(QStringLiteral("mount point"), this);
+        mount->setObjectName(QStringLiteral("mountPoint"));
+        mount->setFont(ui::captionFont());
+        ui::setTextColor(mount, [] { return ui::secondaryText(); });
+        layout->addWidget(mount);
+        setAccessibleDescription(QStringLiteral("Folder, mount point"));
+    }
     layout->addStretch(1);
     auto* size = new QLabel(node.formattedSize(), this);
     size->setFont(ui::bodyFont());
@@ -39,6 +47,13 @@ DiskRow::DiskRow(const DiskNode& node, const QColor& disc, QWidget* parent)
     reveal->setObjectName(QStringLiteral("reveal"));
     connect(reveal, &QToolButton::clicked, this, [path = node.path] { ui::revealInFileManager(path); });
     layout->addWidget(reveal);
+    if (node.treeIndex != 0xffffffffU) {
+        auto* trash =
+            ui::borderedIconButton(QStringLiteral("trash"), QStringLiteral("Move to Trash"), 13, this);
+        trash->setObjectName(QStringLiteral("trash"));
+        connect(trash, &QToolButton::clicked, this, [this] { Q_EMIT trashRequested(m_node); });
+        layout->addWidget(trash);
+    }
     if (node.isDirectory) {
         auto* open = ui::borderedIconButton(QStringLiteral("arrow.right.circle.fill"),
                                             QStringLiteral("Open folder"), 13, this);

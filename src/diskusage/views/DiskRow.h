@@ -8,7 +8,8 @@
 namespace lintbrook {
 
 // One entry of the Disk Usage list panel: a disc in the colour of the entry's ring segment, its
-// name, its size, a bordered "Reveal in Finder" button and, for a folder, "Open folder".
+// name, its size, a bordered "Reveal in Finder" button, "Move to Trash" for an entry of a
+// whole-tree scan and, for a folder, "Open folder". A mount point says so beside its name.
 // Focusable, so the list can be walked with Tab: hovering or focusing the row asks for its
 // details, Enter or Return opens a folder (a file does nothing).
 class DiskRow : public QWidget {
@@ -27,6 +28,8 @@ Q_SIGNALS:
     void hovered(const DiskNode& node);
     // "Open folder" or Enter on a folder.
     void openRequested(const DiskNode& node);
+    // "Move to Trash" (offered for entries of a whole-tree scan only).
+    void trashRequested(const DiskNode& node);
 
 protected:
     void enterEvent(QEnterEvent* event) override;

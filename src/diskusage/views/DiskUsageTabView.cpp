@@ -6,6 +6,7 @@
 #include "diskusage/views/DiskRow.h"
 #include "diskusage/views/SunburstChart.h"
 #include "ui/Colors.h"
+#include "ui/ConfirmTrash.h"
 #include "ui/Reveal.h"
 #include "ui/ScanHeader.h"
 #include "ui/Style.h"
@@ -15,6 +16,8 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -87,6 +90,8 @@ void DiskUsageTabView::build() {
         m_header->addButton(QStringLiteral("Choose Folder"), QStringLiteral("folder.badge.plus"));
     m_chooseFolder->setObjectName(QStringLiteral("chooseFolder"));
     connect(m_chooseFolder, &QPushButton::clicked, this, &DiskUsageTabView::pickFolder);
+    if (m_scanner->walksWholeTree())
+        buildToggles();
     layout->addWidget(m_header);
     layout->addWidget(buildCrumbBar());
     m_crumbDivider = ui::divider(this);
@@ -125,6 +130,58 @@ void DiskUsageTabView::build() {
     });
 }
 
+void DiskUsageTabView::buildToggles() {
+    const auto toggle = [this](const QString& text, const QString& name, bool on, const QString& symbol) {
+        QPushButton* button = m_header->addButton(text, symbol);
+        button->setObjectName(name);
+        button->setCheckable(true);
+        button->setChecked(on);
+        return button;
+    };
+    m_hidden = toggle(QStringLiteral("Hidden Items"), QStringLiteral("hiddenItems"), m_scanner->showsHidden(),
+                      QStringLiteral("eye.fill"));
+    m_apparent = toggle(QStringLiteral("Apparent Sizes"), QStringLiteral("apparentSizes"),
+                        m_scanner->walkOptions().apparentSizes, QStringLiteral("doc.fill"));
+    m_oneFileSystem = toggle(QStringLiteral("This File System Only"), QStringLiteral("oneFileSystem"),
+                             m_scanner->walkOptions().oneFileSystem, QStringLiteral("cylinder.split.1x2"));
+    // Listing hidden entries or not needs no new walk; the sizes and the file-system rule do.
+    connect(m_hidden, &QPushButton::toggled, m_scanner, &DiskUsageScanner::setShowHidden);
+    const auto rewalk = [this] {
+        DiskWalkOptions options = m_scanner->walkOptions();
+        options.apparentSizes = m_apparent->isChecked();
+        options.oneFileSystem = m_oneFileSystem->isChecked();
+        m_scanner->setWalkOptions(options);
+        if (m_scanner->rootNode() && !m_scanner->isScanning())
+            m_scanner->scanPath(m_scanner->rootNode()->path);
+    };
+    connect(m_apparent, &QPushButton::toggled, this, rewalk);
+    connect(m_oneFileSystem, &QPushButton::toggled, this, rewalk);
+    m_stop = ui::borderedButton(QStringLiteral("Stop"), ui::captionFont(), m_header);
+    m_stop->setObjectName(QStringLiteral("stopWalk"));
+    connect(m_stop, &QPushButton::clicked, m_scanner, &DiskUsageScanner::stopWalk);
+    m_header->addAfterStatus(m_stop);
+    m_stop->hide();
+    connect(m_scanner, &Scanner::stateChanged, this, &DiskUsageTabView::refreshToggles);
+}
+
+void DiskUsageTabView::refreshToggles() {
+    if (m_stop)
+        m_stop->setVisible(m_scanner->isScanning() &&
+                           !m_scanner->statusText().startsWith(QStringLiteral("Moving")));
+}
+
+QMessageBox* DiskUsageTabView::confirmTrash(const DiskNode& node) {
+    if (m_scanner->isScanning())
+        return nullptr;
+    // Worded as the other tabs word it.
+    const QString title = QStringLiteral("Move \u201C") + node.name + QStringLiteral("\u201D to Trash?");
+    const QString message = node.formattedSize() + QStringLiteral(" will be moved to Trash.");
+    return ui::confirmTrash(this, title, message, [scanner = QPointer<DiskUsageScanner>(m_scanner), node] {
+        if (scanner)
+            scanner->trashNode(node);
+    });
+}
+
 QWidget* DiskUsageTabView::buildCrumbBar() {
     m_crumbBar = new QWidget(this);
     m_crumbBar->setObjectName(QStringLiteral("breadcrumbBar"));
@@ -147,6 +204,18 @@ QWidget* DiskUsageTabView::buildCrumbBar() {
     m_crumbs->setSpacing(8);
     layout->addLayout(m_crumbs);
     layout->addStretch(1);
+    if (m_scanner->walksWholeTree()) {
+        m_largestToggle = ui::borderedButton(QStringLiteral("Largest Files"), ui::captionFont(), m_crumbBar);
+        m_largestToggle->setObjectName(QStringLiteral("largestFiles"));
+        m_largestToggle->setCheckable(true);
+        ui::setSymbol(m_largestToggle, QStringLiteral("doc.fill"));
+        connect(m_largestToggle, &QPushButton::toggled, this, [this](bool on) {
+            m_largestFiles = on;
+            m_shownNode = QUuid(); // the rows are built again
+            refreshTree();
+        });
+        layout->addWidget(m_largestToggle);
+    }
     m_revealHovered =
         ui::borderedButton(platformWord(PlatformWord::revealInFileManager), ui::captionFont(), m_crumbBar);
     m_revealHovered->setObjectName(QStringLiteral("revealHovered"));
@@ -216,8 +285,24 @@ QWidget* DiskUsageTabView::buildPanel() {
         if (m_hoveredNode)
             m_scanner->drillInto(DiskNode(*m_hoveredNode));
     });
+    m_detailsTrash = ui::borderedButton(QStringLiteral("Move to Trash"), ui::bodyFont(), m_details);
+    m_detailsTrash->setObjectName(QStringLiteral("detailsTrash"));
+    ui::setSymbol(m_detailsTrash, QStringLiteral("trash"));
+    connect(m_detailsTrash, &QPushButton::clicked, this, [this] {
+        if (m_hoveredNode)
+            confirmTrash(*m_hoveredNode);
+    });
+    m_detailsRefresh = ui::borderedButton(QStringLiteral("Refresh"), ui::bodyFont(), m_details);
+    m_detailsRefresh->setObjectName(QStringLiteral("detailsRefresh"));
+    ui::setSymbol(m_detailsRefresh, QStringLiteral("arrow.triangle.2.circlepath"));
+    connect(m_detailsRefresh, &QPushButton::clicked, this, [this] {
+        if (m_hoveredNode)
+            m_scanner->refreshNode(*m_hoveredNode);
+    });
     buttons->addWidget(reveal);
     buttons->addWidget(m_detailsOpen);
+    buttons->addWidget(m_detailsTrash);
+    buttons->addWidget(m_detailsRefresh);
     buttons->addStretch(1);
     details->addLayout(buttons);
     layout->addWidget(m_details);
@@ -261,6 +346,14 @@ void DiskUsageTabView::refreshTree() {
         m_crumbs->addWidget(crumb);
     }
 
+    // An entry that left the tree (moved to the Trash) has no details to show any more.
+    if (const DiskTree* tree = m_scanner->tree(); m_hoveredNode && tree &&
+                                                  m_hoveredNode->treeIndex < tree->size() &&
+                                                  tree->has(m_hoveredNode->treeIndex, DiskTree::removed))
+        m_hoveredNode.reset();
+    if (m_stop)
+        refreshToggles();
+
     const DiskNode* current = m_scanner->currentNode();
     if (current && !current->children.isEmpty()) {
         m_content->setCurrentIndex(1);
@@ -293,13 +386,19 @@ void DiskUsageTabView::rebuildRows() {
         delete item;
     }
     const DiskNode* current = m_scanner->currentNode();
-    const qsizetype shown = std::min<qsizetype>(current->children.size(), 20);
+    const QList<DiskNode> largest = m_largestFiles ? m_scanner->largestFiles(*current) : QList<DiskNode>();
+    const QList<DiskNode>& listed = m_largestFiles ? largest : current->children;
+    const qsizetype shown = m_largestFiles ? listed.size() : std::min<qsizetype>(listed.size(), 20);
     for (qsizetype i = 0; i < shown; ++i) {
-        // The disc matches the child's ring-0 segment.
-        auto* row = new DiskRow(current->children[i], ui::toQColor(sunColor(static_cast<int>(i))),
-                                m_rows->parentWidget());
+        // The disc matches the child's ring-0 segment; a file from deeper down has none.
+        const QColor disc =
+            m_largestFiles ? ui::secondaryText() : ui::toQColor(sunColor(static_cast<int>(i)));
+        auto* row = new DiskRow(listed[i], disc, m_rows->parentWidget());
+        if (m_largestFiles)
+            row->setToolTip(listed[i].path);
         connect(row, &DiskRow::hovered, this, &DiskUsageTabView::setHoveredNode);
         connect(row, &DiskRow::openRequested, m_scanner, &DiskUsageScanner::drillInto);
+        connect(row, &DiskRow::trashRequested, this, &DiskUsageTabView::confirmTrash);
         m_rows->insertWidget(static_cast<int>(i), row);
         // Shown now, not when the layout gets to it: a hidden row cannot take the focus.
         row->setVisible(m_rows->parentWidget()->isVisible());
@@ -329,6 +428,11 @@ void DiskUsageTabView::refreshDetails() {
         m_detailsName->setText(m_hoveredNode->name);
         m_detailsSize->setText(m_hoveredNode->formattedSize());
         m_detailsOpen->setVisible(m_hoveredNode->isDirectory);
+        const bool inTree = m_scanner->tree() && m_hoveredNode->treeIndex < m_scanner->tree()->size();
+        m_detailsTrash->setVisible(inTree && m_hoveredNode->treeIndex != 0);
+        m_detailsRefresh->setVisible(inTree && m_hoveredNode->isDirectory);
+        m_detailsTrash->setEnabled(!m_scanner->isScanning());
+        m_detailsRefresh->setEnabled(!m_scanner->isScanning());
     }
     for (QWidget* row : rows())
         static_cast<DiskRow*>(row)->setHighlighted(shown && static_cast<DiskRow*>(row)->node().id ==

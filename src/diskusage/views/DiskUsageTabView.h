@@ -11,6 +11,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QMessageBox;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
@@ -32,6 +33,12 @@ class TintedButton;
 // folder beside a 380-point panel with its name and size, the details of the hovered entry and
 // its 20 largest entries. Owns its scanner and changes it only through scanPath, drillInto,
 // goBack and goToRoot.
+//
+// With a whole-tree scan (the Linux profile) the header also has the toggles "Hidden Items",
+// "Apparent Sizes" and "This File System Only" and a "Stop" button while a walk runs; rows and
+// the details box offer "Move to Trash", the details box "Refresh" for a folder, and the crumb
+// bar "Largest Files", which lists the 50 largest files below the shown folder instead of its
+// entries.
 class DiskUsageTabView : public QWidget, public ui::ScannableView {
     Q_OBJECT
 
@@ -51,9 +58,15 @@ public:
     [[nodiscard]] DiskUsageScanner* diskScanner() const { return m_scanner; }
     [[nodiscard]] const std::optional<DiskNode>& hoveredNode() const { return m_hoveredNode; }
     void setHoveredNode(const DiskNode& node);
+    // Asks whether to move `node` to the Trash; the move runs when confirmed. Returned for tests.
+    QMessageBox* confirmTrash(const DiskNode& node);
+    // Whether the list shows the largest files below the shown folder instead of its entries.
+    [[nodiscard]] bool showsLargestFiles() const { return m_largestFiles; }
 
 private:
     void build();
+    void buildToggles();
+    void refreshToggles();
     QWidget* buildCrumbBar();
     QWidget* buildPanel();
     void refreshTree();
@@ -88,6 +101,14 @@ private:
     QLabel* m_detailsSize = nullptr;
     QPushButton* m_detailsOpen = nullptr;
     QVBoxLayout* m_rows = nullptr;
+    QPushButton* m_detailsTrash = nullptr;
+    QPushButton* m_detailsRefresh = nullptr;
+    QPushButton* m_hidden = nullptr;
+    QPushButton* m_apparent = nullptr;
+    QPushButton* m_oneFileSystem = nullptr;
+    QPushButton* m_stop = nullptr;
+    QPushButton* m_largestToggle = nullptr;
+    bool m_largestFiles = false;
 };
 
 } // namespace lintbrook
