@@ -483,8 +483,8 @@ private Q_SLOTS:
     // sum, once back, is announced.
     void thousandsOfTicksAreSummedInTheBackground() {
         FakeSystem system;
-        SafeList safeList(system.home() + QStringLiteral("/list"));
-        TestScanner scanner(system.host(), &safeList, {});
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), safeList, {});
         constexpr int kRows = 6000;
         QList<CleanupItem> rows;
         qint64 total = 0;
