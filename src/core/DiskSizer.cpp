@@ -68,16 +68,6 @@ struct Task {
 
 using Clock = std::chrono::steady_clock;
 
-// `bound` from now, or the end of time when it is too long to add.
-Clock::time_point deadlineAfter(std::chrono::milliseconds bound) {
-    const Clock::time_point now = Clock::now();
-    if (bound.count() < 0)
-        return now;
-    if (bound >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now))
-        return Clock::time_point::max();
-    return now + bound;
-}
-
 // The walk runs on threads of its own while the calling thread only waits for it, its stop signal
 // or its deadline. A thread caught in a call that never returns (a stat on a dead network mount)
 // cannot be interrupted, so the caller leaves without it; the state is shared, and a thread that
@@ -306,6 +296,15 @@ int threadCount() {
 }
 
 } // namespace
+
+std::chrono::steady_clock::time_point deadlineAfter(std::chrono::milliseconds bound) {
+    const Clock::time_point now = Clock::now();
+    if (bound.count() < 0)
+        return now;
+    if (bound >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now))
+        return Clock::time_point::max();
+    return now + bound;
+}
 
 QList<std::optional<qint64>> measureDiskUsage(const QStringList& paths, const ToolLimits& limits) {
     QList<QByteArray> native;

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <optional>
 
 namespace lintbrook {
@@ -55,5 +56,9 @@ namespace lintbrook {
 
 // The kibibyte figure `du -sk` printed ("128\t/some/path\n"), times 1024; 0 if it does not parse.
 [[nodiscard]] qint64 parseDiskUsageOutput(const QString& output);
+
+// When a walk bounded by `bound` must stop: `bound` from now, now for a negative bound, the end of
+// time when it is too long to add.
+[[nodiscard]] std::chrono::steady_clock::time_point deadlineAfter(std::chrono::milliseconds bound);
 
 } // namespace lintbrook

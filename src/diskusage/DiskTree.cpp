@@ -1,5 +1,7 @@
 #include "diskusage/DiskTree.h"
 
+#include "core/DiskSizer.h"
+
 #include <QThread>
 #include <algorithm>
 #include <atomic>
@@ -22,15 +24,6 @@ namespace lintbrook {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-Clock::time_point deadlineAfter(std::chrono::milliseconds bound) {
-    const Clock::time_point now = Clock::now();
-    if (bound.count() < 0)
-        return now;
-    if (bound >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now))
-        return Clock::time_point::max();
-    return now + bound;
-}
 
 quint64 ownSize(const struct stat& st, bool apparent) {
     if (apparent)

@@ -286,6 +286,20 @@ QString walkingText(qint64 entries, const QByteArray& folder) {
            QStringLiteral(" items \u2014 ") + QFile::decodeName(folder);
 }
 
+// Walks `path` in the job of `link`, stopped by the scanner or by the Stop button, with the
+// entries counted and the folder reached in the header as it goes.
+template <class Link>
+std::shared_ptr<DiskTree> walkFor(const Link& link, const QString& path, const DiskWalkOptions& options,
+                                  const std::stop_token& buttonStop) {
+    const ScanLimits limits = link.limits();
+    WalkStop stop(limits.stop, buttonStop);
+    return DiskTree::walk(
+        QFile::encodeName(path), options,
+        ToolLimits{stop.source.get_token(),
+                   std::min<std::chrono::milliseconds>(std::chrono::hours(6), limits.cap)},
+        [&link](qint64 entries, const QByteArray& folder) { link.status(walkingText(entries, folder), 0); });
+}
+
 } // namespace
 
 DiskNode DiskUsageScanner::nodeFromTree(DiskTree::Index index, const QString& path, int levels) const {
@@ -358,15 +372,7 @@ void DiskUsageScanner::walkTree(const QString& path) {
     m_walkStop = std::make_shared<std::stop_source>();
     startJob(this, [path, options = m_walkOptions,
                     buttonStop = m_walkStop->get_token()](const ScanLink<DiskUsageScanner>& link) {
-        const ScanLimits limits = link.limits();
-        WalkStop stop(limits.stop, buttonStop);
-        std::shared_ptr<DiskTree> tree =
-            DiskTree::walk(QFile::encodeName(path), options,
-                           ToolLimits{stop.source.get_token(),
-                                      std::min<std::chrono::milliseconds>(std::chrono::hours(6), limits.cap)},
-                           [&link](qint64 entries, const QByteArray& folder) {
-                               link.status(walkingText(entries, folder), 0);
-                           });
+        std::shared_ptr<DiskTree> tree = walkFor(link, path, options, buttonStop);
         if (link.abandoned())
             return;
         link.post([tree = std::move(tree), path](DiskUsageScanner& self) {
@@ -421,15 +427,7 @@ bool DiskUsageScanner::refreshNode(const DiskNode& node) {
     m_walkStop = std::make_shared<std::stop_source>();
     startJob(this, [path = node.path, index = node.treeIndex, tree = m_tree, options = m_tree->options(),
                     buttonStop = m_walkStop->get_token()](const ScanLink<DiskUsageScanner>& link) {
-        const ScanLimits limits = link.limits();
-        WalkStop stop(limits.stop, buttonStop);
-        std::shared_ptr<DiskTree> fresh =
-            DiskTree::walk(QFile::encodeName(path), options,
-                           ToolLimits{stop.source.get_token(),
-                                      std::min<std::chrono::milliseconds>(std::chrono::hours(6), limits.cap)},
-                           [&link](qint64 entries, const QByteArray& folder) {
-                               link.status(walkingText(entries, folder), 0);
-                           });
+        std::shared_ptr<DiskTree> fresh = walkFor(link, path, options, buttonStop);
         if (link.abandoned())
             return;
         link.post([fresh = std::move(fresh), index, tree](DiskUsageScanner& self) {
