@@ -21,10 +21,10 @@ struct HoldingRow {
     const char* reason;
 };
 
-const char* const kVault = "Holds a password manager's vault";
-const char* const kPlainPasswords = "Holds passwords in plain text";
-const char* const kMessages = "holds a message database";
-const char* const kMail = "holds a mail store";
+constexpr const char* kVault = "Holds a password manager's vault";
+constexpr const char* kPlainPasswords = "Holds passwords in plain text";
+constexpr const char* kMessages = "holds a message database";
+constexpr const char* kMail = "holds a mail store";
 
 // The one table of data and secrets. Secret rows come first: a secret found anywhere inside
 // keeps the whole entry. Among personal data the first row found names the detail.
