@@ -372,22 +372,8 @@ share::File sharedFile(const CleanupItem& item, const QDateTime& modified) {
 
 } // namespace
 
-qsizetype DuplicateScanner::shareableCount() const {
-    qsizetype count = 0;
-    for (const Group& group : groups()) {
-        const bool keepsOne = std::any_of(group.items.cbegin(), group.items.cend(),
-                                          [](const CleanupItem& item) { return !item.selected; });
-        if (keepsOne)
-            count += std::count_if(group.items.cbegin(), group.items.cend(),
-                                   [](const CleanupItem& item) { return item.selected; });
-    }
-    return count;
-}
-
-bool DuplicateScanner::shareSelected() {
-    if (isScanning())
-        return false;
-    QList<SharePair> pairs;
+QList<std::pair<CleanupItem, CleanupItem>> DuplicateScanner::sharePairs() const {
+    QList<std::pair<CleanupItem, CleanupItem>> pairs;
     for (const Group& group : groups()) {
         const auto kept = std::find_if(group.items.cbegin(), group.items.cend(),
                                        [](const CleanupItem& item) { return !item.selected; });
@@ -395,9 +381,22 @@ bool DuplicateScanner::shareSelected() {
             continue;
         for (const CleanupItem& item : group.items)
             if (item.selected)
-                pairs.append({item.id, sharedFile(*kept, modified(kept->path)),
-                              sharedFile(item, modified(item.path)), item.name});
+                pairs.append({*kept, item});
     }
+    return pairs;
+}
+
+qsizetype DuplicateScanner::shareableCount() const {
+    return sharePairs().size();
+}
+
+bool DuplicateScanner::shareSelected() {
+    if (isScanning())
+        return false;
+    QList<SharePair> pairs;
+    for (const auto& [kept, copy] : sharePairs())
+        pairs.append({copy.id, sharedFile(kept, modified(kept.path)), sharedFile(copy, modified(copy.path)),
+                      copy.name});
     if (pairs.isEmpty())
         return false;
     const double progressBefore = progress();

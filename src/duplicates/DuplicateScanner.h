@@ -123,6 +123,10 @@ public:
     [[nodiscard]] static QString displayFolder(const QString& path, const QString& home);
 
 private:
+    // Each ticked copy that sharing would replace, with the copy it would share storage with: the
+    // first copy of its group that is not ticked. Groups with every copy ticked give none.
+    [[nodiscard]] QList<std::pair<CleanupItem, CleanupItem>> sharePairs() const;
+
     // What the last scan learnt of each copy beyond its item, by path.
     QHash<QString, QDateTime> m_modified;
     QString m_downloads; // the Downloads folder as walked; empty when none was

@@ -179,11 +179,12 @@ void ResultTabFrame::setConfirmButtonText(std::function<QString()> text) {
     m_confirmButton = std::move(text);
 }
 
-QPushButton* ResultTabFrame::addSelectionAction(const QString& text) {
+QPushButton* ResultTabFrame::addSelectionAction(const QString& text, std::function<bool()> enabledWhen,
+                                                std::function<bool()> shownWhen) {
     auto* button = borderedButton(text, captionFont(), m_markSafe->parentWidget());
     button->setAccessibleName(text);
     m_barLayout->insertWidget(m_barLayout->indexOf(m_markSafe), button);
-    m_actions.append(button);
+    m_actions.append({button, std::move(enabledWhen), std::move(shownWhen)});
     refresh();
     return button;
 }
@@ -228,8 +229,11 @@ void ResultTabFrame::refresh() {
     }
     // While a scan or a move to the Trash runs, the list is not the user's to act on.
     const bool idle = !m_scanner->isScanning();
-    for (QPushButton* action : m_actions)
-        action->setEnabled(idle && hasItems);
+    for (const Action& action : m_actions) {
+        if (action.shownWhen)
+            action.button->setVisible(action.shownWhen());
+        action.button->setEnabled(idle && (action.enabledWhen ? action.enabledWhen() : hasItems));
+    }
     m_markSafe->setEnabled(idle && selected > 0);
     m_deselect->setEnabled(idle && hasItems);
     m_trash->setEnabled(idle && selected > 0);

@@ -27,10 +27,10 @@ class ScanHeader;
 //   4. the empty state when there are no items and no scan runs, else the tab's list (so a
 //      running scan shows an empty list, not the invitation to scan),
 //   5. a divider and the selection bar: leading extras, the selection text (only when something
-//      is selected), flexible space, the tab's own actions (enabled when there are items),
-//      "Mark Safe" and "Move to Trash" (enabled when something is selected) and "Deselect"
-//      (enabled when there are items); all of them disabled while the scanner is busy (a scan
-//      or a move to the Trash runs). "Move to Trash" asks for confirmation first.
+//      is selected), flexible space, the tab's own actions (enabled when there are items, or when the tab
+//      says), "Mark Safe" and "Move to Trash" (enabled when something is selected) and "Deselect" (enabled
+//      when there are items); all of them disabled while the scanner is busy (a scan or a move to the Trash
+//      runs). "Move to Trash" asks for confirmation first.
 // The frame takes the tab's scanner, owns it and wires it once for every tab: the Scan button
 // starts it, the bar's buttons act on it, its signals refresh the bands. The tab supplies only
 // its pills, its list, its own actions and, where its wording differs, its texts.
@@ -66,8 +66,11 @@ public:
     // The text of the confirmation's destructive button, made with the texts; by default and
     // whenever `text` gives nothing, "Move to Trash".
     void setConfirmButtonText(std::function<QString()> text);
-    // A bordered action before "Mark Safe", enabled when there are items ("Select Threats").
-    QPushButton* addSelectionAction(const QString& text);
+    // A bordered action before "Mark Safe" ("Select Threats"). Every refresh enables it while
+    // nothing runs and `enabledWhen` holds (by default: while there are items), and, when
+    // `shownWhen` is given, shows it only while that holds; without it the tab decides.
+    QPushButton* addSelectionAction(const QString& text, std::function<bool()> enabledWhen = {},
+                                    std::function<bool()> shownWhen = {});
     // A widget at the leading end of the selection bar, before the selection text.
     void addSelectionLeading(QWidget* widget);
     // A widget after the pills' flexible space.
@@ -118,7 +121,12 @@ private:
     QHBoxLayout* m_barLayout;
     int m_leadingCount = 0;
     QLabel* m_selection;
-    QList<QPushButton*> m_actions;
+    struct Action {
+        QPushButton* button;
+        std::function<bool()> enabledWhen;
+        std::function<bool()> shownWhen;
+    };
+    QList<Action> m_actions;
     QPushButton* m_markSafe;
     QPushButton* m_deselect;
     QPushButton* m_trash;

@@ -250,6 +250,8 @@ private Q_SLOTS:
                  QStringLiteral("1 marked for deletion (") + formatByteCount(5000) + QLatin1Char(')'));
         QVERIFY(frame(&tab.view).markSafe->isEnabled());
         QVERIFY(frame(&tab.view).trash->isEnabled());
+        // Where the scanned folders cannot clone files, there is no storage to share, ticked or not.
+        QVERIFY(part<QPushButton>(&tab.view, QStringLiteral("shareStorage"))->isHidden());
     }
 
     void trashOneOfTwo() {

@@ -59,24 +59,21 @@ CleanupTabView::CleanupTabView(CleanupScanner* scanner, QWidget* parent)
     // The Trash is emptied by its own button, never by ticking its row: what goes is deleted for
     // good, so it is asked for on its own.
     if (m_scanner->host().isLinux()) {
-        m_emptyTrash = addSelectionAction(QStringLiteral("Empty Trash\u2026"));
+        m_emptyTrash =
+            addSelectionAction(QStringLiteral("Empty Trash\u2026"), [this] { return m_hasTrashRow; });
         m_emptyTrash->setObjectName(QStringLiteral("emptyTrash"));
         connect(m_emptyTrash, &QPushButton::clicked, this, &CleanupTabView::confirmEmptyTrash);
-        // After the frame's own refresh, which enables every action while there are rows.
+        // The Trash row is looked for once per list, not on every tick of a long one.
         connect(m_scanner, &Scanner::itemsChanged, this, [this] {
-            m_hasTrashRow = m_scanner->trashRow() != nullptr;
-            refreshEmptyTrash();
+            const bool hasTrashRow = m_scanner->trashRow() != nullptr;
+            if (hasTrashRow != m_hasTrashRow) {
+                m_hasTrashRow = hasTrashRow;
+                refresh();
+            }
         });
-        connect(m_scanner, &Scanner::stateChanged, this, &CleanupTabView::refreshEmptyTrash);
-        connect(m_scanner, &Scanner::selectionChanged, this, &CleanupTabView::refreshEmptyTrash);
         m_hasTrashRow = m_scanner->trashRow() != nullptr;
-        refreshEmptyTrash();
+        refresh();
     }
-}
-
-void CleanupTabView::refreshEmptyTrash() {
-    if (m_emptyTrash)
-        m_emptyTrash->setEnabled(!m_scanner->isScanning() && m_hasTrashRow);
 }
 
 QMessageBox* CleanupTabView::confirmEmptyTrash() {

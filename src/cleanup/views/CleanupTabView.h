@@ -56,7 +56,6 @@ public:
 
 private:
     void rebuildPills();
-    void refreshEmptyTrash();
 
     CleanupScanner* m_scanner;
     ui::RecordListModel<CleanupItem>* m_model;

@@ -175,15 +175,13 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
     });
 
     // Where the folders' file system clones files, a ticked copy can give up its space and keep
-    // its path. Connected after the frame's own refresh, which enables the bar's actions.
-    m_share = addSelectionAction(QStringLiteral("Share Storage"));
+    // its path.
+    m_share = addSelectionAction(
+        QStringLiteral("Share Storage"), [this] { return m_scanner->selectedCount() > 0; },
+        [this] { return m_scanner->canShareStorage(); });
     m_share->setObjectName(QStringLiteral("shareStorage"));
     m_share->setToolTip(QStringLiteral("Replace the ticked copies with clones of the copy kept"));
     connect(m_share, &QPushButton::clicked, this, &DuplicatesTabView::confirmShareStorage);
-    connect(m_scanner, &Scanner::stateChanged, this, &DuplicatesTabView::refreshShareStorage);
-    connect(m_scanner, &Scanner::itemsChanged, this, &DuplicatesTabView::refreshShareStorage);
-    connect(m_scanner, &Scanner::selectionChanged, this, &DuplicatesTabView::refreshShareStorage);
-    refreshShareStorage();
     m_model->regroup();
 }
 
@@ -218,11 +216,6 @@ void DuplicatesTabView::refreshFreeable() {
                                   : QString());
     m_freeable->setAccessibleName(m_freeable->text());
     m_freeable->setVisible(bytes > 0);
-}
-
-void DuplicatesTabView::refreshShareStorage() {
-    m_share->setVisible(m_scanner->canShareStorage());
-    m_share->setEnabled(!m_scanner->isScanning() && m_scanner->selectedCount() > 0);
 }
 
 QMessageBox* DuplicatesTabView::confirmShareStorage() {

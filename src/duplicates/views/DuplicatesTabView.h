@@ -53,7 +53,6 @@ public:
 
 private:
     void refreshFreeable();
-    void refreshShareStorage();
 
     DuplicateScanner* m_scanner;
     QLabel* m_freeable = nullptr;
