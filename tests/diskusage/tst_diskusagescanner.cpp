@@ -1,6 +1,7 @@
 #include "diskusage/DiskUsageScanner.h"
 #include "support/Fixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -418,13 +419,22 @@ private Q_SLOTS:
                                       QByteArray(700 * (f + 1), 'x')));
         const bool refreshes = step.contains(QLatin1String("refresh"));
         for (int round = 0; round < 30; ++round) {
-            const auto pause = [round] {
-                for (int i = 0; i < round % 4; ++i)
-                    QCoreApplication::processEvents();
-                if (round % 3 != 0)
-                    QThread::usleep(QRandomGenerator::global()->bounded(4000));
-            };
             auto scanner = std::make_unique<DiskUsageScanner>(nullptr, linuxHost(home));
+            // At once (before the walk has read anything), after a while, or once the walk has
+            // said how far it got (so it is under way, and mostly caught in the middle).
+            const auto pause = [round, &scanner] {
+                if (round % 3 == 1)
+                    QThread::usleep(QRandomGenerator::global()->bounded(60'000));
+                if (round % 3 == 2) {
+                    const QDeadlineTimer deadline(30'000);
+                    while (scanner->isScanning() &&
+                           !scanner->statusText().contains(QLatin1String(" items \u2014 ")) &&
+                           !deadline.hasExpired()) {
+                        QCoreApplication::processEvents();
+                        QThread::usleep(100);
+                    }
+                }
+            };
             scanner->scanPath(home);
             if (!refreshes) {
                 pause();
