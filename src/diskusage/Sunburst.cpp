@@ -1,5 +1,6 @@
 #include "diskusage/Sunburst.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -14,24 +15,36 @@ constexpr double kMaxPassedOverSweep = 0.003;
 // the narrowest slice that is drawn is wider than this.
 constexpr double kMaxUndrawnSpan = 0.005;
 
+// What the children's arcs of `n` are shares of. The displayed node's ring always spans its
+// figure; deeper rings span their parent's figure or the sum of the children's.
+double wholeOf(const DiskNode& n, RingScale scale, bool displayed) {
+    double children = 0;
+    for (const DiskNode& c : n.children)
+        children += static_cast<double>(c.size);
+    const auto figure = static_cast<double>(n.size);
+    // Figures rounded up per entry, or a hard-linked file listed under two names, can make the
+    // children's sum pass the parent's figure: the children never leave the parent's arc.
+    if (scale == RingScale::parentFigure)
+        return std::max(figure, children);
+    return displayed ? figure : children;
+}
+
 void recurse(QList<ArcSegment>& out, const DiskNode& n, int depth, double start, double end, int ci,
-             int maxDepth) {
+             int maxDepth, RingScale scale) {
     const double span = end - start;
     if (span <= kMaxUndrawnSpan || depth > maxDepth)
         return;
     out.append(ArcSegment{QUuid::createUuid(), n, depth, start, end, ci});
     if (n.children.isEmpty())
         return;
-    double childTotal = 0;
-    for (const DiskNode& c : n.children)
-        childTotal += static_cast<double>(c.size);
-    if (childTotal <= 0)
+    const double whole = wholeOf(n, scale, false);
+    if (whole <= 0)
         return;
     double b = start;
     for (const DiskNode& c : n.children) {
-        const double cs = (static_cast<double>(c.size) / childTotal) * span;
+        const double cs = (static_cast<double>(c.size) / whole) * span;
         if (cs > kMaxPassedOverSweep)
-            recurse(out, c, depth + 1, b, b + cs, ci, maxDepth);
+            recurse(out, c, depth + 1, b, b + cs, ci, maxDepth, scale);
         b += cs;
     }
 }
@@ -53,17 +66,17 @@ void appendArc(QList<QPointF>& points, const QPointF& c, double r, double from, 
 
 } // namespace
 
-QList<ArcSegment> buildArcs(const DiskNode& node, int maxDepth) {
+QList<ArcSegment> buildArcs(const DiskNode& node, int maxDepth, RingScale scale) {
     QList<ArcSegment> out;
-    const double total = static_cast<double>(node.size);
-    if (total <= 0)
+    if (node.size <= 0)
         return out;
+    const double total = wholeOf(node, scale, true);
     double a = 0;
     for (qsizetype i = 0; i < node.children.size(); ++i) {
         const DiskNode& c = node.children[i];
         const double sweep = (static_cast<double>(c.size) / total) * 2.0 * std::numbers::pi;
         if (sweep > kMaxPassedOverSweep)
-            recurse(out, c, 0, a, a + sweep, static_cast<int>(i), maxDepth);
+            recurse(out, c, 0, a, a + sweep, static_cast<int>(i), maxDepth, scale);
         a += sweep;
     }
     return out;

@@ -23,11 +23,23 @@ struct ArcSegment {
     int colorIndex = 0; // index of the ring-0 ancestor among the displayed node's children
 };
 
+// What a ring beyond the first is measured against. The first ring always spans the displayed
+// node's figure.
+enum class RingScale {
+    // The sum of the siblings' figures: the children fill their parent's whole arc.
+    childrenSum,
+    // The parent's own figure (or the children's sum where that is larger): what the parent
+    // holds beyond the children shown (its own blocks, entries not listed) stays an empty gap,
+    // so every slice's angle is its true share.
+    parentFigure,
+};
+
 // The segments of `node`'s descendants down to ring `maxDepth`, in pre-order (a segment before
 // its descendants, siblings largest first), so later ones are drawn on top. Slices narrower
 // than 0.003 rad are skipped but keep their angle; slices up to 0.005 rad are dropped with
 // their whole subtree. Empty for a node of size 0.
-[[nodiscard]] QList<ArcSegment> buildArcs(const DiskNode& node, int maxDepth);
+[[nodiscard]] QList<ArcSegment> buildArcs(const DiskNode& node, int maxDepth,
+                                          RingScale scale = RingScale::childrenSum);
 
 // One annular sector.
 struct ArcShape {

@@ -1,15 +1,21 @@
 #include "diskusage/DiskUsageScanner.h"
 #include "support/Fixture.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
+#include <algorithm>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -388,6 +394,100 @@ private Q_SLOTS:
         QCOMPARE(scanner.rootNode()->size, rootBefore + docsAfter - docsNow.size);
         QCOMPARE(scanner.rootNode()->size,
                  realDiskUsage(home) - realDiskUsage(home + QStringLiteral("/.local")));
+    }
+
+    // The walk's life, many times over at varied moments (run under ThreadSanitizer too): the
+    // scan stopped mid-walk, the scanner dropped mid-walk (the tab left), a refresh asked for
+    // while a refresh runs, a refresh stopped or its scanner dropped mid-walk. Nothing late
+    // reaches a scanner that is gone; a stopped scan says so and holds no more than the disk; a
+    // stopped refresh keeps the figures it had; whatever ends complete is du's.
+    void walkLifecycle_data() {
+        QTest::addColumn<QString>("step");
+        for (const char* step :
+             {"stop the scan", "drop the scanner", "refresh twice", "stop the refresh", "drop mid-refresh"})
+            QTest::newRow(step) << QString::fromLatin1(step);
+    }
+    void walkLifecycle() {
+        QFETCH(QString, step);
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        // Enough folders for a walk to be caught in the middle.
+        for (int a = 0; a < 20; ++a)
+            for (int b = 0; b < 15; ++b)
+                for (int f = 0; f < 10; ++f)
+                    QVERIFY(writeFile(home + QStringLiteral("/a%1/b%2/f%3").arg(a).arg(b).arg(f),
+                                      QByteArray(700 * (f + 1), 'x')));
+        const bool refreshes = step.contains(QLatin1String("refresh"));
+        for (int round = 0; round < 30; ++round) {
+            auto scanner = std::make_unique<DiskUsageScanner>(nullptr, linuxHost(home));
+            // At once (before the walk has read anything), after a while, or once the walk has
+            // said how far it got (so it is under way, and mostly caught in the middle).
+            const auto pause = [round, &scanner] {
+                if (round % 3 == 1)
+                    QThread::usleep(QRandomGenerator::global()->bounded(60'000));
+                if (round % 3 == 2) {
+                    const QDeadlineTimer deadline(30'000);
+                    while (scanner->isScanning() &&
+                           !scanner->statusText().contains(QLatin1String(" items \u2014 ")) &&
+                           !deadline.hasExpired()) {
+                        QCoreApplication::processEvents();
+                        QThread::usleep(100);
+                    }
+                }
+            };
+            scanner->scanPath(home);
+            if (!refreshes) {
+                pause();
+                if (step == QLatin1String("drop the scanner")) {
+                    scanner.reset();
+                    continue;
+                }
+                scanner->stopWalk();
+                QTRY_VERIFY(!scanner->isScanning());
+                const bool stopped = !scanner->tree()->complete();
+                QCOMPARE(scanner->statusText().contains(QLatin1String("stopped")), stopped);
+                if (stopped)
+                    QVERIFY(scanner->rootNode()->size <= realDiskUsage(home));
+                else
+                    QCOMPARE(scanner->rootNode()->size, realDiskUsage(home));
+                continue;
+            }
+            QTRY_VERIFY(!scanner->isScanning());
+            // Something new in the folder refreshed, so a refresh that ended shows.
+            QVERIFY(writeFile(home + QStringLiteral("/a0/new%1").arg(round), QByteArray(5000 + round, 'n')));
+            const QList<DiskNode>& top = scanner->rootNode()->children;
+            const auto a0 = std::find_if(top.cbegin(), top.cend(),
+                                         [](const DiskNode& n) { return n.name == QLatin1String("a0"); });
+            QVERIFY(a0 != top.cend());
+            const DiskNode folder = *a0;
+            const qint64 before = scanner->rootNode()->size;
+            QVERIFY(scanner->refreshNode(folder));
+            if (step == QLatin1String("refresh twice")) {
+                // The first cannot have ended: its end is delivered on this thread.
+                QVERIFY(!scanner->refreshNode(folder));
+                QVERIFY(!scanner->refreshNode(*scanner->rootNode()));
+            }
+            pause();
+            if (step == QLatin1String("drop mid-refresh")) {
+                scanner.reset();
+                continue;
+            }
+            if (step == QLatin1String("refresh twice")) {
+                // Refused while the first runs, a refresh of its own once it has ended.
+                const bool idle = !scanner->isScanning();
+                QCOMPARE(scanner->refreshNode(folder), idle);
+            } else {
+                scanner->stopWalk();
+            }
+            QTRY_VERIFY(!scanner->isScanning());
+            const qint64 after = scanner->rootNode()->size;
+            if (step == QLatin1String("refresh twice"))
+                QCOMPARE(after, realDiskUsage(home));
+            else
+                QVERIFY2(after == before || after == realDiskUsage(home), qPrintable(QString::number(after)));
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(60000));
+        QCoreApplication::processEvents(); // whatever a dropped scanner's walk posts goes to nobody
     }
 
     // The command-line tool: --profile linux gives du's figures with hidden entries, --profile

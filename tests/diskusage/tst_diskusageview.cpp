@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -324,6 +325,23 @@ private Q_SLOTS:
         };
         QCOMPARE(rowNames(), (QStringList{QStringLiteral("row..cache"), QStringLiteral("row.stuff"),
                                           QStringLiteral("row.note")}));
+        // The chart measures a ring against its folder's figure: what "stuff" holds beyond its
+        // entries (its own blocks) stays a gap after them.
+        const int stuffArc = indexOf(parts.chart, QStringLiteral("stuff"));
+        QVERIFY(stuffArc >= 0);
+        const ArcSegment stuffSegment = parts.chart->segments()[stuffArc];
+        qint64 inside = 0;
+        double childrenEnd = stuffSegment.startAngle;
+        for (const ArcSegment& s : parts.chart->segments())
+            if (s.depth == 1 && s.colorIndex == stuffSegment.colorIndex) {
+                inside += s.node.size;
+                childrenEnd = std::max(childrenEnd, s.endAngle);
+            }
+        const qint64 own = stuffSegment.node.size - inside;
+        QVERIFY(own > 0);
+        QVERIFY(std::abs((stuffSegment.endAngle - childrenEnd) -
+                         (stuffSegment.endAngle - stuffSegment.startAngle) * static_cast<double>(own) /
+                             static_cast<double>(stuffSegment.node.size)) < 1e-9);
         hidden->click();
         QVERIFY(!view.diskScanner()->isScanning());
         QCOMPARE(rowNames(), (QStringList{QStringLiteral("row.stuff"), QStringLiteral("row.note")}));

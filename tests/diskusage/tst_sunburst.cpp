@@ -56,6 +56,55 @@ private Q_SLOTS:
         QCOMPARE(arcs[2].endAngle, kTau);
     }
 
+    // A folder holds 40 beyond its two children (its own blocks, entries not listed): measured
+    // against its figure the children keep their true share of its arc and the rest stays empty;
+    // measured against their sum they fill it. Children that add up to more than the folder
+    // (figures rounded up per entry, a hard link listed twice) never leave its arc.
+    void ringScale_data() {
+        QTest::addColumn<RingScale>("scale");
+        QTest::addColumn<qint64>("folderSize");
+        QTest::addColumn<double>("bigEnd");   // as a fraction of the folder's arc
+        QTest::addColumn<double>("smallEnd"); // likewise
+        QTest::addRow("children's sum") << RingScale::childrenSum << qint64(100) << 0.75 << 1.0;
+        QTest::addRow("parent's figure") << RingScale::parentFigure << qint64(100) << 0.45 << 0.6;
+        QTest::addRow("parent's figure, children add up to more")
+            << RingScale::parentFigure << qint64(50) << 0.75 << 1.0;
+    }
+    void ringScale() {
+        QFETCH(RingScale, scale);
+        QFETCH(qint64, folderSize);
+        QFETCH(double, bigEnd);
+        QFETCH(double, smallEnd);
+        const DiskNode inner = node(QStringLiteral("inner"), folderSize,
+                                    {node(QStringLiteral("big"), 45), node(QStringLiteral("small"), 15)});
+        // The displayed node: the folder spans half the circle whatever the scale.
+        const DiskNode root =
+            node(QStringLiteral("root"), 2 * folderSize, {inner, node(QStringLiteral("other"), folderSize)});
+        const QList<ArcSegment> arcs = buildArcs(root, 3, scale);
+        QCOMPARE(arcs.size(), 4);
+        QCOMPARE(arcs[0].node.name, QStringLiteral("inner"));
+        const double half = kTau / 2;
+        QCOMPARE(arcs[0].endAngle, half);
+        QCOMPARE(arcs[1].node.name, QStringLiteral("big"));
+        QVERIFY(std::abs(arcs[1].endAngle - bigEnd * half) < 1e-12);
+        QCOMPARE(arcs[2].node.name, QStringLiteral("small"));
+        QVERIFY(std::abs(arcs[2].startAngle - bigEnd * half) < 1e-12);
+        QVERIFY(std::abs(arcs[2].endAngle - smallEnd * half) < 1e-12);
+        QCOMPARE(arcs[3].node.name, QStringLiteral("other"));
+        QCOMPARE(arcs[3].startAngle, half);
+    }
+
+    // The displayed node's own ring spans its figure in either scale; with the parent's figure
+    // children that add up to more than it still fit in the circle.
+    void firstRingFitsTheCircle() {
+        const DiskNode root =
+            node(QStringLiteral("root"), 30, {node(QStringLiteral("a"), 30), node(QStringLiteral("b"), 10)});
+        QCOMPARE(buildArcs(root, 3, RingScale::parentFigure).last().endAngle, kTau);
+        const DiskNode roomy = node(QStringLiteral("roomy"), 80, {node(QStringLiteral("a"), 20)});
+        for (const RingScale scale : {RingScale::childrenSum, RingScale::parentFigure})
+            QCOMPARE(buildArcs(roomy, 3, scale).first().endAngle, kTau / 4);
+    }
+
     void tinySliceIsSkippedButKeepsItsAngle() {
         const DiskNode root = node(QStringLiteral("root"), 10000,
                                    {node(QStringLiteral("one byte"), 1), node(QStringLiteral("rest"), 9999)});

@@ -108,6 +108,10 @@ void DiskUsageTabView::build() {
     splitLayout->setContentsMargins(0, 0, 0, 0);
     splitLayout->setSpacing(0);
     m_chart = new SunburstChart(split);
+    // The walked tree knows each folder's own figure: a ring shows every entry's true share of
+    // its folder, and what the folder holds beyond the entries shown stays a gap.
+    if (m_scanner->walksWholeTree())
+        m_chart->setRingScale(RingScale::parentFigure);
     splitLayout->addWidget(m_chart, 1);
     splitLayout->addWidget(buildPanel());
     m_content->addWidget(split);

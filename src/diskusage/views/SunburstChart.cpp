@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPolygonF>
+#include <utility>
 
 namespace lintbrook {
 
@@ -151,7 +152,7 @@ void SunburstChart::setNode(const DiskNode* node, bool canGoBack) {
     if (!same) {
         dropSegmentInterfaces();
         m_node = node ? std::optional<DiskNode>(*node) : std::nullopt;
-        m_segments = m_node ? buildArcs(*m_node, 3) : QList<ArcSegment>();
+        m_segments = m_node ? buildArcs(*m_node, 3, m_ringScale) : QList<ArcSegment>();
         m_current = -1;
         if (QAccessible::isActive()) {
             QAccessibleEvent event(this, QAccessible::ObjectReorder);
@@ -159,6 +160,15 @@ void SunburstChart::setNode(const DiskNode* node, bool canGoBack) {
         }
     }
     update();
+}
+
+void SunburstChart::setRingScale(RingScale scale) {
+    if (m_ringScale == scale)
+        return;
+    m_ringScale = scale;
+    // Drawn again from the start: the segments (and their identities) change.
+    const std::optional<DiskNode> node = std::exchange(m_node, std::nullopt);
+    setNode(node ? &*node : nullptr, m_canGoBack);
 }
 
 RingGeometry SunburstChart::geometryNow() const {

@@ -32,6 +32,9 @@ public:
 
     // Shows `node` (nullptr: nothing); `canGoBack` shows the back hint under the size.
     void setNode(const DiskNode* node, bool canGoBack);
+    // What the rings beyond the first are measured against (the sum of the children's figures
+    // unless told).
+    void setRingScale(RingScale scale);
 
     [[nodiscard]] const QList<ArcSegment>& segments() const { return m_segments; }
     [[nodiscard]] const QUuid& hoveredArc() const { return m_hoveredArc; }
@@ -68,6 +71,7 @@ private:
 
     std::optional<DiskNode> m_node;
     bool m_canGoBack = false;
+    RingScale m_ringScale = RingScale::childrenSum;
     QList<ArcSegment> m_segments;
     QUuid m_hoveredArc;
     int m_current = -1;
