@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -220,7 +221,6 @@ struct DuplicateFinder::State {
     }
 
     [[nodiscard]] int openForReading(const IndexedFile& file, Reader& reader) const;
-    [[nodiscard]] UniqueFd reachFolder(std::uint32_t folder) const;
     void lookAgain(std::vector<Candidates>& groups);
 
     [[nodiscard]] bool isSkipped(const std::string& name) const {
@@ -355,17 +355,6 @@ bool DuplicateFinder::State::digest(std::uint32_t index, Stage stage, Reader& re
     return ok;
 }
 
-// Folder `folder`, reached from its walked folder without following a link (an O_PATH
-// descriptor); invalid when it cannot be.
-UniqueFd DuplicateFinder::State::reachFolder(std::uint32_t folder) const {
-    const std::optional<ReachedEntry> entry =
-        reachBelow(roots[folderRoots[folder]], QFile::decodeName(QByteArray::fromStdString(folders[folder])));
-    if (!entry)
-        return {};
-    return UniqueFd(::openat(entry->parent.get(), entry->name.constData(),
-                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
 // The last look, once everything is read: each file of `groups` through its path from its walked
 // folder, no link followed, must still be the file its first read found, unchanged. One that was
 // rewritten after its last read, or whose path now passes a link or names another file, leaves
@@ -374,21 +363,21 @@ void DuplicateFinder::State::lookAgain(std::vector<Candidates>& groups) {
     std::vector<std::uint32_t> looked;
     for (const Candidates& group : groups)
         looked.insert(looked.end(), group.files.begin(), group.files.end());
-    // By folder, so that each folder is reached once.
-    std::sort(looked.begin(), looked.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return files[a].folder < files[b].folder; });
-    UniqueFd folder;
-    std::uint32_t reached = std::numeric_limits<std::uint32_t>::max();
+    // In walk order: files of one folder together, folders near each other in the tree one after
+    // the other, so that the walker reaches each folder once.
+    std::sort(looked.begin(), looked.end());
+    std::optional<reach::Walker> walker;
+    std::uint32_t walkerRoot = std::numeric_limits<std::uint32_t>::max();
     for (std::uint32_t index : looked) {
         const IndexedFile& file = files[index];
-        if (file.folder != reached) {
-            reached = file.folder;
-            folder = reachFolder(reached);
+        const std::uint32_t root = folderRoots[file.folder];
+        if (root != walkerRoot) {
+            walkerRoot = root;
+            walker.emplace(QFile::encodeName(roots[root]).toStdString());
         }
         struct stat st {};
-        if (!folder.isValid() ||
-            ::fstatat(folder.get(), names.data() + file.nameStart, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || !sameState(stateOf(st), firstRead[index]))
+        if (walker->look(pathOf(file), st) != reach::Outcome::reached || !S_ISREG(st.st_mode) ||
+            !sameState(stateOf(st), firstRead[index]))
             changed[index] = 1;
     }
     for (Candidates& group : groups)
@@ -622,6 +611,8 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
         for (std::uint32_t file : group.files) {
             set.paths.append(QFile::decodeName(QByteArray::fromStdString(s.pathOf(s.files[file]))));
             set.identities.append(s.firstRead[file].id);
+            // The last look found it as the first read did.
+            set.modified.append(static_cast<qint64>(s.firstRead[file].modified.tv_sec));
         }
         sets.append(std::move(set));
     }

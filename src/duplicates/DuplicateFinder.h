@@ -17,6 +17,7 @@ struct DuplicateSet {
     qint64 size = 0;                // bytes; the same for every file of the set
     QStringList paths;              // in the order the walk found them
     QList<FileIdentity> identities; // of each path's file, as it was read
+    QList<qint64> modified;         // of each path's file, seconds since the epoch, as last seen
 };
 
 // Finds files with exactly the same content below a few folders.
