@@ -101,12 +101,16 @@ template <MovableRecord Record> void keepWithinHome(QList<Record>& records, cons
     std::vector<char> kept(order.size(), 0);
     for (const qsizetype i : order)
         kept[static_cast<std::size_t>(i)] = keep(records[i]) ? 1 : 0;
-    QList<Record> result;
-    result.reserve(records.size());
-    for (qsizetype i = 0; i < records.size(); ++i)
-        if (kept[static_cast<std::size_t>(i)])
-            result.append(std::move(records[i]));
-    records = std::move(result);
+    // In place: a second list of a hundred thousand rows would be held at once with the first.
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!kept[static_cast<std::size_t>(i)])
+            continue;
+        if (next != i)
+            records[next] = std::move(records[i]);
+        ++next;
+    }
+    records.erase(records.begin() + next, records.end());
 }
 // Any other result (a summary text, a tree) has nothing to judge.
 template <class Result> void keepWithinHome(Result&, const QString&) {}

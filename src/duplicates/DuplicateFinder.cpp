@@ -79,6 +79,15 @@ struct Listed {
     bool isFolder;
 };
 
+// Whether `name` is plain ASCII, and so the same name in UTF-8 (most names are: no need to decode
+// them to find out).
+bool isAscii(const char* name) {
+    for (; *name; ++name)
+        if (static_cast<unsigned char>(*name) >= 0x80)
+            return false;
+    return true;
+}
+
 // Lists the folder `path`, which must be the folder `expected` (a link or another folder put in
 // its place since it was seen is not entered); `mayBeLink` allows a link at the path's last
 // component, for the walked folder itself. Hidden entries, links and what cannot take part are
@@ -123,7 +132,7 @@ bool listFolder(const std::string& path, const FileIdentity& expected, bool mayB
         const bool isFolder = S_ISDIR(own.st_mode);
         if (!isFolder && !(S_ISREG(own.st_mode) && own.st_size > 0))
             continue;
-        if (!decodedFileName(QByteArrayView(name))) {
+        if (!isAscii(name) && !decodedFileName(QByteArrayView(name))) {
             ++unnamed;
             continue;
         }
@@ -209,6 +218,10 @@ struct DuplicateFinder::State {
     // follow one another.
     std::vector<FileState> firstRead;
     std::vector<char> changed;
+    // Once findDuplicates() is done and has let the index go: what stats() and skipped() tell.
+    bool done = false;
+    qint64 indexed = 0;
+    qsizetype changedCount = 0;
 
     std::atomic<qint64> opened{0};
     std::atomic<qint64> bytesRead{0};
@@ -345,11 +358,8 @@ bool DuplicateFinder::State::digest(std::uint32_t index, Stage stage, Reader& re
             ok = hashRange(fd, 0, now.size, reader, stop);
             break;
         }
-        // Written to while it was read: what was read is not one file's content.
-        if (::fstat(fd, &st) != 0 || !sameState(stateOf(st), firstRead[index])) {
-            changed[index] = 1;
-            ok = false;
-        }
+        // Written to while it was read, what was read is not one file's content: its times then
+        // differ from this look's, and the last look, or the next stage's open, finds that.
     }
     ::close(fd);
     return ok;
@@ -616,17 +626,31 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
         }
         sets.append(std::move(set));
     }
+    // The index is not needed any more: what the caller builds from the sets next can use its room.
+    s.done = true;
+    s.changedCount = static_cast<qsizetype>(std::count(s.changed.begin(), s.changed.end(), 1));
+    s.indexed = static_cast<qint64>(s.files.size());
+    std::vector<IndexedFile>().swap(s.files);
+    std::vector<FileState>().swap(s.firstRead);
+    std::vector<char>().swap(s.changed);
+    std::vector<std::string>().swap(s.folders);
+    std::vector<std::uint32_t>().swap(s.folderRoots);
+    std::string().swap(s.names);
+    std::unordered_set<FileIdentity, FileIdentityHash>().swap(s.enteredFolders);
     return sets;
 }
 
 DuplicateFinder::Skipped DuplicateFinder::skipped() const {
-    return Skipped{m_state->undecodable,
-                   static_cast<qsizetype>(std::count(m_state->changed.begin(), m_state->changed.end(), 1))};
+    const State& s = *m_state;
+    return Skipped{s.undecodable,
+                   s.done ? s.changedCount
+                          : static_cast<qsizetype>(std::count(s.changed.begin(), s.changed.end(), 1))};
 }
 
 DuplicateFinder::Stats DuplicateFinder::stats() const {
-    return Stats{static_cast<qint64>(m_state->files.size()), m_state->opened.load(),
-                 m_state->bytesRead.load()};
+    const State& s = *m_state;
+    return Stats{s.done ? s.indexed : static_cast<qint64>(s.files.size()), s.opened.load(),
+                 s.bytesRead.load()};
 }
 
 } // namespace lintbrook

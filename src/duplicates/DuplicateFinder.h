@@ -80,7 +80,8 @@ public:
     // The sets of two or more files with equal content among everything indexed, largest files
     // first, then in the order the walk found them. `progress`, if given, is called on this thread
     // now and then with the fraction of the reading done so far (0 to 1), and with 1 once every
-    // file is read, before the last look at them.
+    // file is read, before the last look at them. Once it has answered, the index is let go (a
+    // finder answers once); stats() and skipped() still tell what it did.
     [[nodiscard]] QList<DuplicateSet> findDuplicates(const std::function<void(double)>& progress = {});
 
     [[nodiscard]] Stats stats() const;

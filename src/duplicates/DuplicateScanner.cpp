@@ -163,7 +163,7 @@ void DuplicateScanner::scan() {
             return;
         link.status(QStringLiteral("Comparing files..."), 0.7);
         // Reading can take long (large copies are read whole): the bar moves on from 0.7.
-        const QList<DuplicateSet> sets = finder.findDuplicates([&link](double fraction) {
+        QList<DuplicateSet> sets = finder.findDuplicates([&link](double fraction) {
             link.post([fraction](DuplicateScanner& self) { self.setProgress(0.7 + 0.29 * fraction); });
         });
         if (link.abandoned())
@@ -183,6 +183,7 @@ void DuplicateScanner::scan() {
                 modified.insert(path, QDateTime::fromSecsSinceEpoch(set.modified[i]));
             }
         }
+        sets.clear(); // the rows share their paths; the rest can go
         // Posted before the list, so that the rows have their dates when they first show.
         link.post([modified = std::move(modified), downloads, clones](DuplicateScanner& self) mutable {
             self.m_modified = std::move(modified);
