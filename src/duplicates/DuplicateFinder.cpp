@@ -10,17 +10,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace lintbrook {
@@ -198,6 +203,33 @@ bool hashRange(int fd, qint64 offset, qint64 length, Reader& reader, const std::
 
 enum class Stage { prefix, tail, whole };
 
+// Starts read while the walk goes on: as soon as a second file of a size is found, both are due
+// for their first read, and the walk hands them to reading threads in batches. A batch carries
+// copies of what the reading needs, since the walk keeps growing its own lists meanwhile.
+constexpr std::size_t kBatchFiles = 256;
+
+struct StartRead {
+    std::uint32_t index = 0; // the file's, in the index
+    Sha256::Digest digest{};
+    FileState state{};
+    bool ok = false;
+    bool changed = false; // not the file the walk found
+};
+
+struct Batch {
+    struct File {
+        std::uint32_t index;      // in the index
+        std::uint32_t folder;     // in the index
+        std::uint32_t folderPath; // in `folderPaths`
+        std::uint32_t name;       // in `names`
+        FileIdentity id;
+    };
+    std::vector<File> files;
+    std::vector<std::string> folderPaths;
+    std::string names;
+    std::vector<StartRead> read; // per file, once read
+};
+
 } // namespace
 
 struct DuplicateFinder::State {
@@ -225,6 +257,36 @@ struct DuplicateFinder::State {
 
     std::atomic<qint64> opened{0};
     std::atomic<qint64> bytesRead{0};
+
+    // Reading the starts during the walk.
+    static constexpr std::uint32_t kQueued = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint32_t kUnreadable = kQueued - 1;
+    std::unordered_map<qint64, std::uint32_t> firstOfSize; // its first file, or kQueued
+    std::unique_ptr<Batch> filling;
+    std::mutex queueLock;
+    std::condition_variable_any queueChanged;
+    std::deque<std::unique_ptr<Batch>> pending;      // guarded by queueLock
+    std::vector<std::unique_ptr<Batch>> batchesRead; // guarded by queueLock
+    bool closed = false;                             // guarded by queueLock
+    std::vector<std::jthread> startReaders;
+    std::vector<std::uint32_t> startOf; // per file: its digest in `startDigests`, kUnreadable, or
+                                        // kQueued (not read during the walk)
+    std::vector<Sha256::Digest> startDigests;
+
+    ~State() {
+        {
+            const std::lock_guard lock(queueLock);
+            pending.clear(); // a finder dropped before it answers reads nothing more
+        }
+        stopStartReaders();
+    }
+    void queueStart(std::uint32_t index);
+    void sendBatch();
+    void readBatches(bool wait);
+    void readBatch(Batch& batch, Reader& reader);
+    void stopStartReaders();
+    void collectStarts();
+    void takeStarts();
 
     [[nodiscard]] std::string pathOf(const IndexedFile& file) const {
         std::string path = folders[file.folder];
@@ -291,10 +353,19 @@ void DuplicateFinder::State::walk(const std::string& root, std::uint32_t rootInd
                 continue;
             enter(folders[top.folder] + '/' + entry.name, entry.id, false); // may move `top`
         } else {
+            const auto index = static_cast<std::uint32_t>(files.size());
             files.push_back(IndexedFile{entry.size, entry.id, names.size(),
                                         static_cast<std::uint32_t>(entry.name.size()), top.folder});
             names += entry.name;
             names += '\0'; // so that the name can be handed to the system as it is
+            // The second file of a size makes both candidates: their starts can be read now.
+            // (A second path to the first file, a hard link, makes nothing a candidate yet.)
+            const auto [first, alone] = firstOfSize.try_emplace(entry.size, index);
+            if (!alone && (first->second == kQueued || !(files[first->second].id == entry.id))) {
+                if (first->second != kQueued)
+                    queueStart(std::exchange(first->second, kQueued));
+                queueStart(index);
+            }
         }
     }
 }
@@ -317,6 +388,159 @@ int DuplicateFinder::State::openForReading(const IndexedFile& file, Reader& read
     if (fd >= 0)
         ++reader.opened;
     return fd;
+}
+
+void DuplicateFinder::State::queueStart(std::uint32_t index) {
+    if (!filling)
+        filling = std::make_unique<Batch>();
+    Batch& batch = *filling;
+    const IndexedFile& file = files[index];
+    if (batch.files.empty() || batch.files.back().folder != file.folder)
+        batch.folderPaths.push_back(folders[file.folder]);
+    batch.files.push_back(Batch::File{index, file.folder,
+                                      static_cast<std::uint32_t>(batch.folderPaths.size() - 1),
+                                      static_cast<std::uint32_t>(batch.names.size()), file.id});
+    batch.names.append(names, file.nameStart, file.nameLength);
+    batch.names += '\0';
+    if (batch.files.size() >= kBatchFiles)
+        sendBatch();
+}
+
+void DuplicateFinder::State::sendBatch() {
+    if (!filling || filling->files.empty())
+        return;
+    {
+        const std::lock_guard lock(queueLock);
+        pending.push_back(std::move(filling));
+    }
+    queueChanged.notify_one();
+    takeStarts();
+    if (startReaders.empty()) {
+        // The walk keeps this thread busy; the other cores read from the first batch on.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t wanted = threads > 0 ? static_cast<std::size_t>(threads) : cores;
+        for (std::size_t t = 1; t < wanted; ++t)
+            startReaders.emplace_back([this] {
+                readBatches(true);
+                Sha256::releaseThreadState();
+            });
+    }
+}
+
+// Reads the batches sent; with `wait`, waits for more until no more will come.
+void DuplicateFinder::State::readBatches(bool wait) {
+    Reader reader;
+    for (;;) {
+        std::unique_ptr<Batch> batch;
+        {
+            std::unique_lock lock(queueLock);
+            if (wait)
+                queueChanged.wait(lock, stop, [&] { return closed || !pending.empty(); });
+            if (pending.empty() || stop.stop_requested())
+                break;
+            batch = std::move(pending.front());
+            pending.pop_front();
+        }
+        readBatch(*batch, reader);
+        const std::lock_guard lock(queueLock);
+        batchesRead.push_back(std::move(batch));
+    }
+    opened.fetch_add(reader.opened, std::memory_order_relaxed);
+    bytesRead.fetch_add(reader.bytes, std::memory_order_relaxed);
+}
+
+// The first read of each file of `batch`, as digest() makes it in the prefix stage.
+void DuplicateFinder::State::readBatch(Batch& batch, Reader& reader) {
+    batch.read.resize(batch.files.size());
+    for (std::size_t i = 0; i < batch.files.size(); ++i)
+        batch.read[i].index = batch.files[i].index;
+    for (std::size_t i = 0; i < batch.files.size(); ++i) {
+        if (stop.stop_requested())
+            return;
+        const Batch::File& file = batch.files[i];
+        if (reader.folder != file.folder) {
+            if (reader.folderFd >= 0)
+                ::close(reader.folderFd);
+            reader.folder = file.folder;
+            reader.folderFd =
+                ::open(batch.folderPaths[file.folderPath].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (reader.folderFd < 0)
+            continue;
+        const int fd = ::openat(reader.folderFd, batch.names.data() + file.name,
+                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        ++reader.opened;
+        StartRead& read = batch.read[i];
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            read.state = stateOf(st);
+            read.changed = !(read.state.id == file.id);
+            if (!read.changed && read.state.size > 0) {
+                reader.sha.reset();
+                read.ok = hashRange(fd, 0, std::min(read.state.size, kPrefixBytes), reader, stop);
+                if (read.ok)
+                    read.digest = reader.sha.finish();
+            }
+        }
+        ::close(fd);
+    }
+    // What the reading needed can go now; the reads wait for the walk's end.
+    std::vector<Batch::File>().swap(batch.files);
+    std::vector<std::string>().swap(batch.folderPaths);
+    std::string().swap(batch.names);
+}
+
+void DuplicateFinder::State::stopStartReaders() {
+    {
+        const std::lock_guard lock(queueLock);
+        closed = true;
+    }
+    queueChanged.notify_all();
+    startReaders.clear(); // joins them
+}
+
+// Once the walk is over: the starts not read yet are read here and on the other threads, and
+// every start read goes where the prefix stage finds it.
+void DuplicateFinder::State::collectStarts() {
+    sendBatch();
+    {
+        const std::lock_guard lock(queueLock);
+        closed = true;
+    }
+    queueChanged.notify_all();
+    readBatches(false);
+    stopStartReaders();
+    Sha256::releaseThreadState();
+    std::unordered_map<qint64, std::uint32_t>().swap(firstOfSize);
+    takeStarts();
+}
+
+// Moves what the batches read so far to where the prefix stage finds it, on the walk's thread:
+// the batches go as soon as they are read, rather than all waiting for the walk's end.
+void DuplicateFinder::State::takeStarts() {
+    std::vector<std::unique_ptr<Batch>> taken;
+    {
+        const std::lock_guard lock(queueLock);
+        taken.swap(batchesRead);
+    }
+    if (taken.empty())
+        return;
+    firstRead.resize(files.size());
+    changed.resize(files.size(), 0);
+    startOf.resize(files.size(), kQueued);
+    for (auto& batch : taken) {
+        for (const StartRead& read : batch->read) {
+            firstRead[read.index] = read.state;
+            if (read.changed)
+                changed[read.index] = 1;
+            startOf[read.index] = read.ok ? static_cast<std::uint32_t>(startDigests.size()) : kUnreadable;
+            if (read.ok)
+                startDigests.push_back(read.digest);
+        }
+        batch.reset();
+    }
 }
 
 // Digests what `stage` compares of file `index` into reader.sha's result; false when it cannot
@@ -454,8 +678,14 @@ std::vector<Candidates> DuplicateFinder::State::refine(const std::vector<Candida
             const std::size_t last = std::min(first + run, tasks.size());
             for (std::size_t i = first; i < last && !stop.stop_requested(); ++i) {
                 reader.fileStart = reader.bytes;
-                if (digest(tasks[i].file, stage, reader))
-                    results[i] = Result{reader.sha.finish(), true};
+                const std::uint32_t early =
+                    stage == Stage::prefix && !startOf.empty() ? startOf[tasks[i].file] : kQueued;
+                if (early == kQueued) {
+                    if (digest(tasks[i].file, stage, reader))
+                        results[i] = Result{reader.sha.finish(), true};
+                } else if (early != kUnreadable) { // read during the walk (and readable)
+                    results[i] = Result{startDigests[early], true};
+                }
                 costDone.fetch_add(kCostPerFile + reader.bytes - reader.fileStart, std::memory_order_relaxed);
                 reader.fileStart = reader.bytes;
                 if (reports)
@@ -561,8 +791,14 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
                      [&](std::uint32_t a, std::uint32_t b) { return s.files[a].size > s.files[b].size; });
     std::vector<Candidates> sameSize;
     std::unordered_set<FileIdentity, FileIdentityHash> seen;
-    s.firstRead.assign(s.files.size(), FileState{});
-    s.changed.assign(s.files.size(), 0);
+    // What was read during the walk is kept.
+    s.collectStarts();
+    s.firstRead.resize(s.files.size());
+    s.changed.resize(s.files.size(), 0);
+    if (!s.startOf.empty())
+        s.startOf.resize(s.files.size(), State::kQueued);
+    if (s.stop.stop_requested())
+        return {};
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
         while (end < order.size() && s.files[order[end]].size == s.files[order[start]].size)
@@ -589,6 +825,8 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
 
     // The start of every candidate. For files of up to 16 KiB that is the whole content.
     std::vector<Candidates> agreeing = s.refine(sameSize, Stage::prefix, band(0.0, 0.2));
+    std::vector<std::uint32_t>().swap(s.startOf);
+    std::vector<Sha256::Digest>().swap(s.startDigests);
     std::vector<Candidates> confirmed;
     std::vector<Candidates> large;
     std::vector<Candidates> veryLarge;

@@ -36,7 +36,9 @@ struct DuplicateSet {
 // has, the first 16 KiB of the rest, a 16 KiB sample from the end of large files whose starts
 // agree, and the whole content only of files that still agree. A set is confirmed by the SHA-256
 // of the whole content, so files that differ anywhere are never in one set. Files are read and
-// hashed on several threads; memory grows with the number of files, never with their size.
+// hashed on several threads, the starts from the walk on: once a second file of a size is found,
+// the other cores read both while the walk goes on; memory grows with the number of files, never with their
+// size.
 //
 // A file is compared as it is when it is read, at the size it has then, not the one the walk
 // indexed. A file whose size, modification or change time, device or inode differ between its
