@@ -68,6 +68,27 @@ Offer judgeOffer(const QString& home, const QString& path, FileIdentity* identit
     return Offer::linked;
 }
 
+OfferJudge::OfferJudge(QString home)
+    : m_home(std::move(home))
+    , m_walker(bytesOf(m_home)) {}
+
+Offer OfferJudge::judge(const QString& path, FileIdentity* identity) {
+    *identity = {};
+    if (m_home.isEmpty() || !isInside(path, m_home))
+        return Offer::outside;
+    struct stat info {};
+    switch (m_walker.look(bytesOf(path), info)) {
+    case reach::Outcome::reached:
+        *identity = identityFromStat(info);
+        return Offer::inside;
+    case reach::Outcome::missing:
+        return Offer::inside;
+    case reach::Outcome::refused:
+        break;
+    }
+    return Offer::linked;
+}
+
 std::optional<ScanFolder> scanFolderWithin(const QString& home, const QString& folder) {
     const std::optional<std::vector<std::string>> parts =
         reach::componentsBelow(bytesOf(home), bytesOf(folder));

@@ -53,6 +53,19 @@ enum class Offer {
 // Judges `path` and gives its identity (unknown when nothing is there or it is not inside).
 [[nodiscard]] Offer judgeOffer(const QString& home, const QString& path, FileIdentity* identity);
 
+// judgeOffer for many paths below one home: the folders on their way are opened once for all the
+// paths that share them (reach::Walker), so that judging a scan's hundred thousand rows costs one
+// look per row, not a walk from the home per row. Paths judged in sorted order share the most.
+class OfferJudge {
+public:
+    explicit OfferJudge(QString home);
+    [[nodiscard]] Offer judge(const QString& path, FileIdentity* identity);
+
+private:
+    QString m_home;
+    reach::Walker m_walker;
+};
+
 // A folder a scan reads (~/Downloads, ~/Library/Caches, an XDG folder) as it is to be walked.
 // The folder may itself be a link, or lie below one: it is followed once when what it leads to
 // lies inside `home`, and the walk then starts at that real folder. nullopt when it leads outside

@@ -92,6 +92,30 @@ UniqueFd openFolder(const std::string& path) {
     return UniqueFd(::open(path.c_str(), kLookupOnly | O_DIRECTORY | O_CLOEXEC));
 }
 
+namespace {
+
+// One step of a walk: the folder `part` in `folder`, opened only if it is a real folder (not a link).
+Outcome stepInto(int folder, const std::string& part, UniqueFd& next) {
+    // Looked at before it is opened: a link on the way is refused, whatever it leads to.
+    struct stat info {};
+    if (::fstatat(folder, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Outcome::missing;
+    if (S_ISLNK(info.st_mode))
+        return Outcome::refused;
+    if (!S_ISDIR(info.st_mode))
+        return Outcome::missing;
+    // O_NOFOLLOW: a component swapped for a link since the look fails to open here.
+    next = UniqueFd(::openat(folder, part.c_str(), kLookupOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat opened {};
+    if (!next.isValid() || ::fstat(next.get(), &opened) != 0)
+        return errno == ELOOP || errno == ENOTDIR ? Outcome::refused : Outcome::missing;
+    if (!S_ISDIR(opened.st_mode))
+        return Outcome::refused;
+    return Outcome::reached;
+}
+
+} // namespace
+
 Outcome walk(UniqueFd start, const std::vector<std::string>& parts, Entry& entry) {
     if (!start.isValid())
         return Outcome::missing;
@@ -99,28 +123,57 @@ Outcome walk(UniqueFd start, const std::vector<std::string>& parts, Entry& entry
         return Outcome::refused;
     UniqueFd folder = std::move(start);
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        // Looked at before it is opened: a link on the way is refused, whatever it leads to.
-        struct stat info {};
-        if (::fstatat(folder.get(), parts[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-            return Outcome::missing;
-        if (S_ISLNK(info.st_mode))
-            return Outcome::refused;
-        if (!S_ISDIR(info.st_mode))
-            return Outcome::missing;
-        // O_NOFOLLOW: a component swapped for a link since the look fails to open here.
-        UniqueFd next(
-            ::openat(folder.get(), parts[i].c_str(), kLookupOnly | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat opened {};
-        if (!next.isValid() || ::fstat(next.get(), &opened) != 0)
-            return errno == ELOOP || errno == ENOTDIR ? Outcome::refused : Outcome::missing;
-        if (!S_ISDIR(opened.st_mode))
-            return Outcome::refused;
+        UniqueFd next;
+        if (const Outcome outcome = stepInto(folder.get(), parts[i], next); outcome != Outcome::reached)
+            return outcome;
         folder = std::move(next);
     }
     struct stat info {};
     if (::fstatat(folder.get(), parts.back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
         return Outcome::missing;
     entry = Entry{std::move(folder), parts.back(), identityFromStat(info)};
+    return Outcome::reached;
+}
+
+Walker::Walker(std::string root)
+    : m_root(std::move(root)) {}
+
+Outcome Walker::look(const std::string& path, struct stat& info) {
+    const std::optional<std::vector<std::string>> parts = componentsBelow(m_root, path);
+    if (!parts)
+        return Outcome::refused;
+    if (parts->empty()) {
+        // The root itself, as below() reaches it.
+        Entry entry;
+        const Outcome outcome = below(m_root, path, entry);
+        if (outcome == Outcome::reached &&
+            ::fstatat(entry.parent.get(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+            return Outcome::missing;
+        return outcome;
+    }
+    if (!m_rootTried) {
+        m_rootTried = true;
+        m_folders.push_back(openFolder(m_root));
+    }
+    if (m_folders.empty() || !m_folders.front().isValid())
+        return Outcome::missing;
+    // Keep the folders this path shares with the last one; open the rest one step at a time.
+    const std::size_t folders = parts->size() - 1;
+    std::size_t kept = 0;
+    while (kept < m_names.size() && kept < folders && m_names[kept] == (*parts)[kept])
+        ++kept;
+    m_names.resize(kept);
+    m_folders.resize(kept + 1);
+    for (std::size_t i = kept; i < folders; ++i) {
+        UniqueFd next;
+        if (const Outcome outcome = stepInto(m_folders.back().get(), (*parts)[i], next);
+            outcome != Outcome::reached)
+            return outcome;
+        m_names.push_back((*parts)[i]);
+        m_folders.push_back(std::move(next));
+    }
+    if (::fstatat(m_folders.back().get(), parts->back().c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        return Outcome::missing;
     return Outcome::reached;
 }
 

@@ -101,6 +101,25 @@ struct Entry {
 // entry, through whatever links lead to it.
 [[nodiscard]] Outcome below(const std::string& root, const std::string& path, Entry& entry);
 
+// Looks at many entries below one root as below() looks at each, keeping the folders on the way
+// to the last one open: entries of one folder, or of folders near each other, then cost one look
+// each instead of a walk from the root each. Paths given in sorted order share the most. Holds at
+// most one descriptor per level of the deepest path looked at.
+class Walker {
+public:
+    explicit Walker(std::string root);
+
+    // As below(root, path, …): reached when `path` is the root or an entry below it without a
+    // link on the way; `info` is then what the entry itself is (a link there is not followed).
+    [[nodiscard]] Outcome look(const std::string& path, struct stat& info);
+
+private:
+    std::string m_root;
+    bool m_rootTried = false;
+    std::vector<std::string> m_names; // the folders open below the root, outermost first
+    std::vector<UniqueFd> m_folders;  // the root, then one per name
+};
+
 // `path` reached through its parent folder's own path (links on the parent's way followed, as
 // system paths legitimately contain them: /lib -> usr/lib), the entry itself not followed.
 [[nodiscard]] Outcome throughParent(const std::string& path, Entry& entry);

@@ -7,8 +7,11 @@
 #include <QSet>
 #include <QString>
 #include <QUuid>
+#include <algorithm>
 #include <functional>
+#include <numeric>
 #include <utility>
+#include <vector>
 
 // A move to the Trash as a list tab runs it: what a scan records of each row for the move (the
 // home boundary, applied as the scan finishes), and the background part of the move itself. The
@@ -67,7 +70,8 @@ template <MovableRecord Record> void keepWithinHome(QList<Record>& records, cons
     constexpr bool outsideAllowed = requires {
         Record::kMayLieOutsideHome;
     };
-    const auto keep = [&home](Record& record) {
+    OfferJudge judge(home);
+    const auto keep = [&judge](Record& record) {
         // A row that only informs is never moved, ticked or marked: it may name any place.
         if constexpr (requires { record.tickable; }) {
             if (!record.tickable)
@@ -77,7 +81,7 @@ template <MovableRecord Record> void keepWithinHome(QList<Record>& records, cons
             if (!record.path.startsWith(QLatin1Char('/')))
                 return true;
         }
-        switch (judgeOffer(home, record.path, &record.identity)) {
+        switch (judge.judge(record.path, &record.identity)) {
         case Offer::inside:
             return true;
         case Offer::linked:
@@ -89,12 +93,24 @@ template <MovableRecord Record> void keepWithinHome(QList<Record>& records, cons
             record.identity = trash::itemAt(record.path).identity;
         return outsideAllowed;
     };
-    QList<Record> kept;
-    kept.reserve(records.size());
-    for (Record& record : records)
-        if (keep(record))
-            kept.append(std::move(record));
-    records = std::move(kept);
+    // Judged in path order, so that rows of one folder share the walk to it; kept in list order.
+    std::vector<qsizetype> order(static_cast<std::size_t>(records.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::sort(order.begin(), order.end(),
+              [&](qsizetype a, qsizetype b) { return records.at(a).path < records.at(b).path; });
+    std::vector<char> kept(order.size(), 0);
+    for (const qsizetype i : order)
+        kept[static_cast<std::size_t>(i)] = keep(records[i]) ? 1 : 0;
+    // In place: a second list of a hundred thousand rows would be held at once with the first.
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        if (!kept[static_cast<std::size_t>(i)])
+            continue;
+        if (next != i)
+            records[next] = std::move(records[i]);
+        ++next;
+    }
+    records.erase(records.begin() + next, records.end());
 }
 // Any other result (a summary text, a tree) has nothing to judge.
 template <class Result> void keepWithinHome(Result&, const QString&) {}

@@ -10,16 +10,22 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits>
+#include <mutex>
 #include <numeric>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace lintbrook {
@@ -78,6 +84,15 @@ struct Listed {
     bool isFolder;
 };
 
+// Whether `name` is plain ASCII, and so the same name in UTF-8 (most names are: no need to decode
+// them to find out).
+bool isAscii(const char* name) {
+    for (; *name; ++name)
+        if (static_cast<unsigned char>(*name) >= 0x80)
+            return false;
+    return true;
+}
+
 // Lists the folder `path`, which must be the folder `expected` (a link or another folder put in
 // its place since it was seen is not entered); `mayBeLink` allows a link at the path's last
 // component, for the walked folder itself. Hidden entries, links and what cannot take part are
@@ -122,7 +137,7 @@ bool listFolder(const std::string& path, const FileIdentity& expected, bool mayB
         const bool isFolder = S_ISDIR(own.st_mode);
         if (!isFolder && !(S_ISREG(own.st_mode) && own.st_size > 0))
             continue;
-        if (!decodedFileName(QByteArrayView(name))) {
+        if (!isAscii(name) && !decodedFileName(QByteArrayView(name))) {
             ++unnamed;
             continue;
         }
@@ -188,6 +203,33 @@ bool hashRange(int fd, qint64 offset, qint64 length, Reader& reader, const std::
 
 enum class Stage { prefix, tail, whole };
 
+// Starts read while the walk goes on: as soon as a second file of a size is found, both are due
+// for their first read, and the walk hands them to reading threads in batches. A batch carries
+// copies of what the reading needs, since the walk keeps growing its own lists meanwhile.
+constexpr std::size_t kBatchFiles = 256;
+
+struct StartRead {
+    std::uint32_t index = 0; // the file's, in the index
+    Sha256::Digest digest{};
+    FileState state{};
+    bool ok = false;
+    bool changed = false; // not the file the walk found
+};
+
+struct Batch {
+    struct File {
+        std::uint32_t index;      // in the index
+        std::uint32_t folder;     // in the index
+        std::uint32_t folderPath; // in `folderPaths`
+        std::uint32_t name;       // in `names`
+        FileIdentity id;
+    };
+    std::vector<File> files;
+    std::vector<std::string> folderPaths;
+    std::string names;
+    std::vector<StartRead> read; // per file, once read
+};
+
 } // namespace
 
 struct DuplicateFinder::State {
@@ -208,9 +250,43 @@ struct DuplicateFinder::State {
     // follow one another.
     std::vector<FileState> firstRead;
     std::vector<char> changed;
+    // Once findDuplicates() is done and has let the index go: what stats() and skipped() tell.
+    bool done = false;
+    qint64 indexed = 0;
+    qsizetype changedCount = 0;
 
     std::atomic<qint64> opened{0};
     std::atomic<qint64> bytesRead{0};
+
+    // Reading the starts during the walk.
+    static constexpr std::uint32_t kQueued = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint32_t kUnreadable = kQueued - 1;
+    std::unordered_map<qint64, std::uint32_t> firstOfSize; // its first file, or kQueued
+    std::unique_ptr<Batch> filling;
+    std::mutex queueLock;
+    std::condition_variable_any queueChanged;
+    std::deque<std::unique_ptr<Batch>> pending;      // guarded by queueLock
+    std::vector<std::unique_ptr<Batch>> batchesRead; // guarded by queueLock
+    bool closed = false;                             // guarded by queueLock
+    std::vector<std::jthread> startReaders;
+    std::vector<std::uint32_t> startOf; // per file: its digest in `startDigests`, kUnreadable, or
+                                        // kQueued (not read during the walk)
+    std::vector<Sha256::Digest> startDigests;
+
+    ~State() {
+        {
+            const std::lock_guard lock(queueLock);
+            pending.clear(); // a finder dropped before it answers reads nothing more
+        }
+        stopStartReaders();
+    }
+    void queueStart(std::uint32_t index);
+    void sendBatch();
+    void readBatches(bool wait);
+    void readBatch(Batch& batch, Reader& reader);
+    void stopStartReaders();
+    void collectStarts();
+    void takeStarts();
 
     [[nodiscard]] std::string pathOf(const IndexedFile& file) const {
         std::string path = folders[file.folder];
@@ -220,7 +296,6 @@ struct DuplicateFinder::State {
     }
 
     [[nodiscard]] int openForReading(const IndexedFile& file, Reader& reader) const;
-    [[nodiscard]] UniqueFd reachFolder(std::uint32_t folder) const;
     void lookAgain(std::vector<Candidates>& groups);
 
     [[nodiscard]] bool isSkipped(const std::string& name) const {
@@ -278,10 +353,19 @@ void DuplicateFinder::State::walk(const std::string& root, std::uint32_t rootInd
                 continue;
             enter(folders[top.folder] + '/' + entry.name, entry.id, false); // may move `top`
         } else {
+            const auto index = static_cast<std::uint32_t>(files.size());
             files.push_back(IndexedFile{entry.size, entry.id, names.size(),
                                         static_cast<std::uint32_t>(entry.name.size()), top.folder});
             names += entry.name;
             names += '\0'; // so that the name can be handed to the system as it is
+            // The second file of a size makes both candidates: their starts can be read now.
+            // (A second path to the first file, a hard link, makes nothing a candidate yet.)
+            const auto [first, alone] = firstOfSize.try_emplace(entry.size, index);
+            if (!alone && (first->second == kQueued || !(files[first->second].id == entry.id))) {
+                if (first->second != kQueued)
+                    queueStart(std::exchange(first->second, kQueued));
+                queueStart(index);
+            }
         }
     }
 }
@@ -304,6 +388,159 @@ int DuplicateFinder::State::openForReading(const IndexedFile& file, Reader& read
     if (fd >= 0)
         ++reader.opened;
     return fd;
+}
+
+void DuplicateFinder::State::queueStart(std::uint32_t index) {
+    if (!filling)
+        filling = std::make_unique<Batch>();
+    Batch& batch = *filling;
+    const IndexedFile& file = files[index];
+    if (batch.files.empty() || batch.files.back().folder != file.folder)
+        batch.folderPaths.push_back(folders[file.folder]);
+    batch.files.push_back(Batch::File{index, file.folder,
+                                      static_cast<std::uint32_t>(batch.folderPaths.size() - 1),
+                                      static_cast<std::uint32_t>(batch.names.size()), file.id});
+    batch.names.append(names, file.nameStart, file.nameLength);
+    batch.names += '\0';
+    if (batch.files.size() >= kBatchFiles)
+        sendBatch();
+}
+
+void DuplicateFinder::State::sendBatch() {
+    if (!filling || filling->files.empty())
+        return;
+    {
+        const std::lock_guard lock(queueLock);
+        pending.push_back(std::move(filling));
+    }
+    queueChanged.notify_one();
+    takeStarts();
+    if (startReaders.empty()) {
+        // The walk keeps this thread busy; the other cores read from the first batch on.
+        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        const std::size_t wanted = threads > 0 ? static_cast<std::size_t>(threads) : cores;
+        for (std::size_t t = 1; t < wanted; ++t)
+            startReaders.emplace_back([this] {
+                readBatches(true);
+                Sha256::releaseThreadState();
+            });
+    }
+}
+
+// Reads the batches sent; with `wait`, waits for more until no more will come.
+void DuplicateFinder::State::readBatches(bool wait) {
+    Reader reader;
+    for (;;) {
+        std::unique_ptr<Batch> batch;
+        {
+            std::unique_lock lock(queueLock);
+            if (wait)
+                queueChanged.wait(lock, stop, [&] { return closed || !pending.empty(); });
+            if (pending.empty() || stop.stop_requested())
+                break;
+            batch = std::move(pending.front());
+            pending.pop_front();
+        }
+        readBatch(*batch, reader);
+        const std::lock_guard lock(queueLock);
+        batchesRead.push_back(std::move(batch));
+    }
+    opened.fetch_add(reader.opened, std::memory_order_relaxed);
+    bytesRead.fetch_add(reader.bytes, std::memory_order_relaxed);
+}
+
+// The first read of each file of `batch`, as digest() makes it in the prefix stage.
+void DuplicateFinder::State::readBatch(Batch& batch, Reader& reader) {
+    batch.read.resize(batch.files.size());
+    for (std::size_t i = 0; i < batch.files.size(); ++i)
+        batch.read[i].index = batch.files[i].index;
+    for (std::size_t i = 0; i < batch.files.size(); ++i) {
+        if (stop.stop_requested())
+            return;
+        const Batch::File& file = batch.files[i];
+        if (reader.folder != file.folder) {
+            if (reader.folderFd >= 0)
+                ::close(reader.folderFd);
+            reader.folder = file.folder;
+            reader.folderFd =
+                ::open(batch.folderPaths[file.folderPath].c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (reader.folderFd < 0)
+            continue;
+        const int fd = ::openat(reader.folderFd, batch.names.data() + file.name,
+                                O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        ++reader.opened;
+        StartRead& read = batch.read[i];
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            read.state = stateOf(st);
+            read.changed = !(read.state.id == file.id);
+            if (!read.changed && read.state.size > 0) {
+                reader.sha.reset();
+                read.ok = hashRange(fd, 0, std::min(read.state.size, kPrefixBytes), reader, stop);
+                if (read.ok)
+                    read.digest = reader.sha.finish();
+            }
+        }
+        ::close(fd);
+    }
+    // What the reading needed can go now; the reads wait for the walk's end.
+    std::vector<Batch::File>().swap(batch.files);
+    std::vector<std::string>().swap(batch.folderPaths);
+    std::string().swap(batch.names);
+}
+
+void DuplicateFinder::State::stopStartReaders() {
+    {
+        const std::lock_guard lock(queueLock);
+        closed = true;
+    }
+    queueChanged.notify_all();
+    startReaders.clear(); // joins them
+}
+
+// Once the walk is over: the starts not read yet are read here and on the other threads, and
+// every start read goes where the prefix stage finds it.
+void DuplicateFinder::State::collectStarts() {
+    sendBatch();
+    {
+        const std::lock_guard lock(queueLock);
+        closed = true;
+    }
+    queueChanged.notify_all();
+    readBatches(false);
+    stopStartReaders();
+    Sha256::releaseThreadState();
+    std::unordered_map<qint64, std::uint32_t>().swap(firstOfSize);
+    takeStarts();
+}
+
+// Moves what the batches read so far to where the prefix stage finds it, on the walk's thread:
+// the batches go as soon as they are read, rather than all waiting for the walk's end.
+void DuplicateFinder::State::takeStarts() {
+    std::vector<std::unique_ptr<Batch>> taken;
+    {
+        const std::lock_guard lock(queueLock);
+        taken.swap(batchesRead);
+    }
+    if (taken.empty())
+        return;
+    firstRead.resize(files.size());
+    changed.resize(files.size(), 0);
+    startOf.resize(files.size(), kQueued);
+    for (auto& batch : taken) {
+        for (const StartRead& read : batch->read) {
+            firstRead[read.index] = read.state;
+            if (read.changed)
+                changed[read.index] = 1;
+            startOf[read.index] = read.ok ? static_cast<std::uint32_t>(startDigests.size()) : kUnreadable;
+            if (read.ok)
+                startDigests.push_back(read.digest);
+        }
+        batch.reset();
+    }
 }
 
 // Digests what `stage` compares of file `index` into reader.sha's result; false when it cannot
@@ -345,25 +582,11 @@ bool DuplicateFinder::State::digest(std::uint32_t index, Stage stage, Reader& re
             ok = hashRange(fd, 0, now.size, reader, stop);
             break;
         }
-        // Written to while it was read: what was read is not one file's content.
-        if (::fstat(fd, &st) != 0 || !sameState(stateOf(st), firstRead[index])) {
-            changed[index] = 1;
-            ok = false;
-        }
+        // Written to while it was read, what was read is not one file's content: its times then
+        // differ from this look's, and the last look, or the next stage's open, finds that.
     }
     ::close(fd);
     return ok;
-}
-
-// Folder `folder`, reached from its walked folder without following a link (an O_PATH
-// descriptor); invalid when it cannot be.
-UniqueFd DuplicateFinder::State::reachFolder(std::uint32_t folder) const {
-    const std::optional<ReachedEntry> entry =
-        reachBelow(roots[folderRoots[folder]], QFile::decodeName(QByteArray::fromStdString(folders[folder])));
-    if (!entry)
-        return {};
-    return UniqueFd(::openat(entry->parent.get(), entry->name.constData(),
-                             O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
 }
 
 // The last look, once everything is read: each file of `groups` through its path from its walked
@@ -374,21 +597,21 @@ void DuplicateFinder::State::lookAgain(std::vector<Candidates>& groups) {
     std::vector<std::uint32_t> looked;
     for (const Candidates& group : groups)
         looked.insert(looked.end(), group.files.begin(), group.files.end());
-    // By folder, so that each folder is reached once.
-    std::sort(looked.begin(), looked.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return files[a].folder < files[b].folder; });
-    UniqueFd folder;
-    std::uint32_t reached = std::numeric_limits<std::uint32_t>::max();
+    // In walk order: files of one folder together, folders near each other in the tree one after
+    // the other, so that the walker reaches each folder once.
+    std::sort(looked.begin(), looked.end());
+    std::optional<reach::Walker> walker;
+    std::uint32_t walkerRoot = std::numeric_limits<std::uint32_t>::max();
     for (std::uint32_t index : looked) {
         const IndexedFile& file = files[index];
-        if (file.folder != reached) {
-            reached = file.folder;
-            folder = reachFolder(reached);
+        const std::uint32_t root = folderRoots[file.folder];
+        if (root != walkerRoot) {
+            walkerRoot = root;
+            walker.emplace(QFile::encodeName(roots[root]).toStdString());
         }
         struct stat st {};
-        if (!folder.isValid() ||
-            ::fstatat(folder.get(), names.data() + file.nameStart, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
-            !S_ISREG(st.st_mode) || !sameState(stateOf(st), firstRead[index]))
+        if (walker->look(pathOf(file), st) != reach::Outcome::reached || !S_ISREG(st.st_mode) ||
+            !sameState(stateOf(st), firstRead[index]))
             changed[index] = 1;
     }
     for (Candidates& group : groups)
@@ -455,8 +678,14 @@ std::vector<Candidates> DuplicateFinder::State::refine(const std::vector<Candida
             const std::size_t last = std::min(first + run, tasks.size());
             for (std::size_t i = first; i < last && !stop.stop_requested(); ++i) {
                 reader.fileStart = reader.bytes;
-                if (digest(tasks[i].file, stage, reader))
-                    results[i] = Result{reader.sha.finish(), true};
+                const std::uint32_t early =
+                    stage == Stage::prefix && !startOf.empty() ? startOf[tasks[i].file] : kQueued;
+                if (early == kQueued) {
+                    if (digest(tasks[i].file, stage, reader))
+                        results[i] = Result{reader.sha.finish(), true};
+                } else if (early != kUnreadable) { // read during the walk (and readable)
+                    results[i] = Result{startDigests[early], true};
+                }
                 costDone.fetch_add(kCostPerFile + reader.bytes - reader.fileStart, std::memory_order_relaxed);
                 reader.fileStart = reader.bytes;
                 if (reports)
@@ -562,8 +791,14 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
                      [&](std::uint32_t a, std::uint32_t b) { return s.files[a].size > s.files[b].size; });
     std::vector<Candidates> sameSize;
     std::unordered_set<FileIdentity, FileIdentityHash> seen;
-    s.firstRead.assign(s.files.size(), FileState{});
-    s.changed.assign(s.files.size(), 0);
+    // What was read during the walk is kept.
+    s.collectStarts();
+    s.firstRead.resize(s.files.size());
+    s.changed.resize(s.files.size(), 0);
+    if (!s.startOf.empty())
+        s.startOf.resize(s.files.size(), State::kQueued);
+    if (s.stop.stop_requested())
+        return {};
     for (std::size_t start = 0; start < order.size();) {
         std::size_t end = start + 1;
         while (end < order.size() && s.files[order[end]].size == s.files[order[start]].size)
@@ -590,6 +825,8 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
 
     // The start of every candidate. For files of up to 16 KiB that is the whole content.
     std::vector<Candidates> agreeing = s.refine(sameSize, Stage::prefix, band(0.0, 0.2));
+    std::vector<std::uint32_t>().swap(s.startOf);
+    std::vector<Sha256::Digest>().swap(s.startDigests);
     std::vector<Candidates> confirmed;
     std::vector<Candidates> large;
     std::vector<Candidates> veryLarge;
@@ -622,20 +859,36 @@ QList<DuplicateSet> DuplicateFinder::findDuplicates(const std::function<void(dou
         for (std::uint32_t file : group.files) {
             set.paths.append(QFile::decodeName(QByteArray::fromStdString(s.pathOf(s.files[file]))));
             set.identities.append(s.firstRead[file].id);
+            // The last look found it as the first read did.
+            set.modified.append(static_cast<qint64>(s.firstRead[file].modified.tv_sec));
         }
         sets.append(std::move(set));
     }
+    // The index is not needed any more: what the caller builds from the sets next can use its room.
+    s.done = true;
+    s.changedCount = static_cast<qsizetype>(std::count(s.changed.begin(), s.changed.end(), 1));
+    s.indexed = static_cast<qint64>(s.files.size());
+    std::vector<IndexedFile>().swap(s.files);
+    std::vector<FileState>().swap(s.firstRead);
+    std::vector<char>().swap(s.changed);
+    std::vector<std::string>().swap(s.folders);
+    std::vector<std::uint32_t>().swap(s.folderRoots);
+    std::string().swap(s.names);
+    std::unordered_set<FileIdentity, FileIdentityHash>().swap(s.enteredFolders);
     return sets;
 }
 
 DuplicateFinder::Skipped DuplicateFinder::skipped() const {
-    return Skipped{m_state->undecodable,
-                   static_cast<qsizetype>(std::count(m_state->changed.begin(), m_state->changed.end(), 1))};
+    const State& s = *m_state;
+    return Skipped{s.undecodable,
+                   s.done ? s.changedCount
+                          : static_cast<qsizetype>(std::count(s.changed.begin(), s.changed.end(), 1))};
 }
 
 DuplicateFinder::Stats DuplicateFinder::stats() const {
-    return Stats{static_cast<qint64>(m_state->files.size()), m_state->opened.load(),
-                 m_state->bytesRead.load()};
+    const State& s = *m_state;
+    return Stats{s.done ? s.indexed : static_cast<qint64>(s.files.size()), s.opened.load(),
+                 s.bytesRead.load()};
 }
 
 } // namespace lintbrook

@@ -17,6 +17,7 @@ struct DuplicateSet {
     qint64 size = 0;                // bytes; the same for every file of the set
     QStringList paths;              // in the order the walk found them
     QList<FileIdentity> identities; // of each path's file, as it was read
+    QList<qint64> modified;         // of each path's file, seconds since the epoch, as last seen
 };
 
 // Finds files with exactly the same content below a few folders.
@@ -35,7 +36,9 @@ struct DuplicateSet {
 // has, the first 16 KiB of the rest, a 16 KiB sample from the end of large files whose starts
 // agree, and the whole content only of files that still agree. A set is confirmed by the SHA-256
 // of the whole content, so files that differ anywhere are never in one set. Files are read and
-// hashed on several threads; memory grows with the number of files, never with their size.
+// hashed on several threads, the starts from the walk on: once a second file of a size is found,
+// the other cores read both while the walk goes on; memory grows with the number of files, never with their
+// size.
 //
 // A file is compared as it is when it is read, at the size it has then, not the one the walk
 // indexed. A file whose size, modification or change time, device or inode differ between its
@@ -79,7 +82,8 @@ public:
     // The sets of two or more files with equal content among everything indexed, largest files
     // first, then in the order the walk found them. `progress`, if given, is called on this thread
     // now and then with the fraction of the reading done so far (0 to 1), and with 1 once every
-    // file is read, before the last look at them.
+    // file is read, before the last look at them. Once it has answered, the index is let go (a
+    // finder answers once); stats() and skipped() still tell what it did.
     [[nodiscard]] QList<DuplicateSet> findDuplicates(const std::function<void(double)>& progress = {});
 
     [[nodiscard]] Stats stats() const;

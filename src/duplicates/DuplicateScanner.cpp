@@ -16,28 +16,12 @@
 #include <QLocale>
 #include <QSet>
 #include <algorithm>
-#include <sys/stat.h>
 
 namespace lintbrook {
 
 namespace {
 
 const QString kCategory = QStringLiteral("Duplicates");
-
-// The size attribute of `path` itself (a link is not followed); 0 when it cannot be read.
-qint64 sizeAttribute(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? static_cast<qint64>(st.st_size) : 0;
-}
-
-// The modification time of `path` itself (a link is not followed); invalid when it cannot be read.
-QDateTime modificationTime(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
-        return {};
-    // Whole seconds are the same field on every platform, and finer than any date shown.
-    return QDateTime::fromSecsSinceEpoch(static_cast<qint64>(st.st_mtime));
-}
 
 // Whether `path` is `folder` or lies below it.
 bool liesIn(const QString& path, const QString& folder) {
@@ -48,14 +32,15 @@ bool liesIn(const QString& path, const QString& folder) {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
 }
 
-CleanupItem makeItem(const QString& path, const QString& key, const QString& home) {
+// `size` as the finder's last look at the file saw it.
+CleanupItem makeItem(const QString& path, const QString& key, qint64 size, const QString& home) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     return CleanupItem{
         .name = path.mid(slash + 1),
         .path = path,
         .category = kCategory,
         .detail = DuplicateScanner::displayFolder(path.left(std::max<qsizetype>(slash, 1)), home),
-        .size = sizeAttribute(path),
+        .size = size,
         .selected = false,
         .groupID = key,
     };
@@ -178,7 +163,7 @@ void DuplicateScanner::scan() {
             return;
         link.status(QStringLiteral("Comparing files..."), 0.7);
         // Reading can take long (large copies are read whole): the bar moves on from 0.7.
-        const QList<DuplicateSet> sets = finder.findDuplicates([&link](double fraction) {
+        QList<DuplicateSet> sets = finder.findDuplicates([&link](double fraction) {
             link.post([fraction](DuplicateScanner& self) { self.setProgress(0.7 + 0.29 * fraction); });
         });
         if (link.abandoned())
@@ -188,14 +173,17 @@ void DuplicateScanner::scan() {
         QHash<QString, QDateTime> modified;
         qint64 total = 0;
         for (const DuplicateSet& set : sets) {
-            for (const QString& path : set.paths) {
+            for (qsizetype i = 0; i < set.paths.size(); ++i) {
+                const QString& path = set.paths[i];
                 if (list->isSafe(path))
                     continue;
-                items.append(makeItem(path, set.digest, host.home()));
-                total += items.constLast().size;
-                modified.insert(path, modificationTime(path));
+                items.append(makeItem(path, set.digest, set.size, host.home()));
+                total += set.size;
+                // Whole seconds are the same field on every platform, and finer than any date shown.
+                modified.insert(path, QDateTime::fromSecsSinceEpoch(set.modified[i]));
             }
         }
+        sets.clear(); // the rows share their paths; the rest can go
         // Posted before the list, so that the rows have their dates when they first show.
         link.post([modified = std::move(modified), downloads, clones](DuplicateScanner& self) mutable {
             self.m_modified = std::move(modified);

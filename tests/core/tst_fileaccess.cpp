@@ -215,6 +215,39 @@ private Q_SLOTS:
                 QCOMPARE(findings.first().identity, identityOf(full));
         }
     }
+
+    // A scan's whole list is judged at once, the folders on the way shared between rows: each row
+    // must come out as judging it alone does, whatever came before it — a link met on the way to
+    // one row must not stop the next, nor an open folder let a later row pass a link.
+    void listJudgedAsEachAlone() {
+        QTemporaryDir dir;
+        const QString home = dir.path() + QStringLiteral("/home");
+        for (const char* file : {"a/b/c/file", "a/b/c/other", "a/b/d/file", "a/e/file", "f/file", "top"})
+            QVERIFY(testing::writeFile(home + QLatin1Char('/') + QLatin1String(file), "x"));
+        QVERIFY(QFile::link(home + QStringLiteral("/a/b"), home + QStringLiteral("/a/link")));
+        QVERIFY(QFile::link(home + QStringLiteral("/a/b/c"), home + QStringLiteral("/a/b/clink")));
+        QVERIFY(QFile::link(dir.path(), home + QStringLiteral("/out")));
+        const QStringList paths{
+            "a/b/c/file", "a/link/c/file", "a/b/c/other", "a/b/clink/file", "a/b/c/missing",
+            "a/b/d/file", "top/file",      "a/b/c/file",  "out/home/top",   "a/e/file",
+            "nothing/x",  "f/file",        "top",         "a/link",         "a/b/c",
+            "",           "a/b/c/file/x",  "f/file",
+        };
+        QList<Record> records;
+        for (const QString& path : paths)
+            records.append({path.isEmpty() ? home : home + QLatin1Char('/') + path});
+        QList<Record> expected;
+        for (Record record : records)
+            if (judgeOffer(home, record.path, &record.identity) == Offer::inside)
+                expected.append(record);
+        detail::keepWithinHome(records, home);
+        QCOMPARE(records.size(), expected.size());
+        for (qsizetype i = 0; i < records.size(); ++i) {
+            QCOMPARE(records[i].path, expected[i].path);
+            QCOMPARE(records[i].identity, expected[i].identity);
+        }
+        QVERIFY(expected.size() > 8 && expected.size() < paths.size()); // both kinds are there
+    }
 };
 
 QTEST_GUILESS_MAIN(FileAccessTest)

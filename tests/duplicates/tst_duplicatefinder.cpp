@@ -156,6 +156,37 @@ private Q_SLOTS:
         }
     }
 
+    // Many candidates, so that their starts are read in batches while the walk goes on: each file
+    // has a copy and a near-copy differing in one byte at the start, in the middle, at the end or
+    // on either side of the 16 KiB start. Only the copies are sets, on any number of threads.
+    void manyCandidatesReadDuringTheWalk() {
+        Tree tree;
+        const qsizetype sizes[] = {8, 100, 16383, 16384, 16385, 70000, 300000};
+        Sets expected;
+        for (int k = 0; k < 210; ++k) {
+            const qsizetype size = sizes[k % 7];
+            const qsizetype at[] = {0, size / 2, size - 1, std::min<qsizetype>(16383, size - 1),
+                                    std::min<qsizetype>(16384, size - 1)};
+            const QByteArray content = pattern(size, k);
+            const QString name = QString::number(k);
+            tree.file("a/" + name, content);
+            tree.file("b/" + name, content);
+            tree.file("c/" + name, changedAt(content, at[(k / 7) % 5]));
+            expected.append({"a/" + name, "b/" + name});
+        }
+        std::sort(expected.begin(), expected.end());
+        for (int threads : {1, 2, 4}) {
+            DuplicateFinder finder(kSkipped);
+            finder.setThreadCount(threads);
+            Sets sets = tree.scan(finder);
+            for (QStringList& set : sets)
+                set.sort();
+            std::sort(sets.begin(), sets.end());
+            QCOMPARE(sets, expected);
+            QCOMPARE(finder.skipped().changedFiles, 0);
+        }
+    }
+
     void setCarriesWholeContentDigest() {
         Tree tree;
         const QByteArray content = pattern(100000, 4);

@@ -16,7 +16,7 @@ public:
     void print() const;
 
 private:
-    QString m_body;
+    QByteArray m_body;
 };
 
 // Lets the event loop run until `scanner` is no longer scanning. False when an interrupt (Ctrl-C,
