@@ -61,7 +61,8 @@ QList<CleanupStep> CleanupScanner::standardSteps(Profile profile) {
 
 const CleanupItem* CleanupScanner::trashRow() const {
     for (const CleanupItem& item : items())
-        if (item.category == cleanup::kTrash && !item.tickable)
+        if (!item.tickable &&
+            item.category == cleanup::kTrash) // the cheap test first: it runs over every row
             return &item;
     return nullptr;
 }

@@ -13,6 +13,7 @@
 #include <QUuid>
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -250,6 +251,13 @@ protected:
 // paths, as DistinctPathSize keeps it). Only where thousands of rows change at once (a whole list
 // ticked, a list with its ticks) is the size summed again, away from the main thread: until that
 // sum is back (announced as a selection change) selectedSize() is the one before.
+//
+// Over a long list (kBackgroundChangeFrom rows or more) a change of many rows at once — ticks by a
+// rule (selectWhere), the moved rows leaving (removeThen) — is made away from the main thread as
+// well: a copy of the list with the change, its ticked count and size is prepared there and swapped
+// in whole, so the window never stops for a pass over every row. Until it is back, the list, the
+// count and the size are the ones before; single ticks meanwhile are kept and carried over onto
+// it. Such changes run one after another, in the order asked.
 template <class Record> class ListScanner : public SelectionScanner {
 public:
     [[nodiscard]] const QList<Record>& items() const { return m_items; }
@@ -261,6 +269,8 @@ public:
             (selected && !detail::canTick(m_items[row])))
             return;
         setTick(m_items[row], selected);
+        if (m_changeRunning != 0)
+            m_ticksMeanwhile.append({row, selected});
         recountIfStale();
         Q_EMIT selectionChanged(row);
     }
@@ -288,6 +298,8 @@ protected:
     }
 
     void replaceItems(QList<Record> items) {
+        dropChanges();
+        ++m_listVersion;
         m_items = std::move(items);
         m_selectedCount = 0;
         m_selectedSize = 0;
@@ -307,8 +319,16 @@ protected:
         Q_EMIT itemsChanged();
     }
 
-    // Sets `selected` on every record for which `matches(record)` holds.
+    // Sets `selected` on every record for which `matches(record)` holds. Over a long list (or after
+    // a change still being made) this happens in the background: `matches` is kept and runs on
+    // another thread, so it captures by value and reads nothing but the record.
     template <class Predicate> void selectWhere(Predicate matches, bool selected) {
+        if (m_items.size() >= kBackgroundChangeFrom || !m_changes.empty()) {
+            queueChange({std::function<bool(const Record&)>(std::move(matches)),
+                         selected ? Change::tick : Change::untick,
+                         {}});
+            return;
+        }
         QList<int> changed;
         for (int row = 0; row < m_items.size(); ++row) {
             const Record& item = std::as_const(m_items)[row];
@@ -332,6 +352,7 @@ protected:
 
     // Removes every record for which `matches(record)` holds; returns how many went.
     template <class Predicate> qsizetype removeWhere(Predicate matches) {
+        ++m_listVersion; // a change being made in the background is made again over what is left
         QList<std::pair<QString, qint64>> unticked; // the ticked rows that go
         const qsizetype removed = m_items.removeIf([&](const Record& item) {
             if (!matches(item))
@@ -358,6 +379,19 @@ protected:
         return removed;
     }
 
+    // Removes every record for which `matches(record)` holds, then runs `then()`: at once over a
+    // short list, in the background over a long one (as selectWhere; `matches` captures by value).
+    template <class Predicate> void removeThen(Predicate matches, std::function<void()> then) {
+        if (m_items.size() >= kBackgroundChangeFrom || !m_changes.empty()) {
+            queueChange(
+                {std::function<bool(const Record&)>(std::move(matches)), Change::remove, std::move(then)});
+            return;
+        }
+        removeWhere(matches);
+        if (then)
+            then();
+    }
+
     // Puts `replacement` in the place of the record `id` (keeping that id and its tick), or removes
     // that record when there is none; nothing when no record has that id.
     void replaceItem(const QUuid& id, std::optional<Record> replacement) {
@@ -369,6 +403,7 @@ protected:
             removeWhere([&id](const Record& item) { return item.id == id; });
             return;
         }
+        ++m_listVersion;
         count(*found, found->selected ? -1 : 0);
         replacement->id = id;
         replacement->selected = found->selected;
@@ -443,17 +478,22 @@ protected:
                 return;
             link.post([leavingRows = detail::leavingIds(ids, moves, leaving), moved = moves.moved, done,
                        progressBefore](ListScanner& self) {
-                self.removeWhere([&](const Record& item) { return leavingRows.contains(item.id); });
                 // What the status says of the rows left (a sum over all of them, for some tabs)
                 // is made in the background too; the move ends once it is there.
-                detail::runInBackground([scanner = QPointer<ListScanner>(&self), left = self.m_items, done,
-                                         moved, progressBefore] {
-                    QString status = done(moved, left);
-                    detail::postToMainThread([scanner, status = std::move(status), progressBefore] {
-                        if (scanner)
-                            scanner->Scanner::finishScan(status, progressBefore);
-                    });
-                });
+                self.removeThen([leavingRows](const Record& item) { return leavingRows.contains(item.id); },
+                                [scanner = QPointer<ListScanner>(&self), done, moved, progressBefore] {
+                                    if (!scanner)
+                                        return;
+                                    detail::runInBackground(
+                                        [scanner, left = scanner->m_items, done, moved, progressBefore] {
+                                            QString status = done(moved, left);
+                                            detail::postToMainThread(
+                                                [scanner, status = std::move(status), progressBefore] {
+                                                    if (scanner)
+                                                        scanner->Scanner::finishScan(status, progressBefore);
+                                                });
+                                        });
+                                });
             });
         });
         return true;
@@ -474,6 +514,165 @@ private:
     // From this many rows ticked or unticked at once, the selected size is summed again in the
     // background rather than row by row here.
     static constexpr qsizetype kRecountFrom = 5000;
+    // From this many rows on, changes of many rows are made in the background (a pass over 20,000
+    // records takes a few milliseconds; over 200,000, longer than a frame).
+    static constexpr qsizetype kBackgroundChangeFrom = 20000;
+
+    // A change of many rows, made on a copy of the list away from the main thread.
+    struct Change {
+        std::function<bool(const Record&)> matches;
+        enum Kind { tick, untick, remove } kind;
+        std::function<void()> then; // on the main thread, once the change is in
+    };
+    // What a change made: the new list, where each row went (a removal only; -1: gone) and the
+    // ticked count and size over it.
+    struct Prepared {
+        QList<Record> items;
+        QList<int> newRow;
+        qsizetype changed = 0;
+        int selectedCount = 0;
+        DistinctPathSize selectedPaths;
+    };
+
+    static void prepare(Prepared& out, QList<Record> snapshot, const Change& change) {
+        const QList<Record>& before = snapshot;
+        if (change.kind == Change::remove) {
+            out.newRow.resize(before.size());
+            out.items.reserve(before.size());
+            for (qsizetype row = 0; row < before.size(); ++row) {
+                if (change.matches(before[row])) {
+                    out.newRow[row] = -1;
+                    ++out.changed;
+                } else {
+                    out.newRow[row] = static_cast<int>(out.items.size());
+                    out.items.append(before[row]);
+                }
+            }
+        } else {
+            out.items = QList<Record>(before.cbegin(), before.cend()); // a copy of its own
+        }
+        // The list's own copy is given back as soon as possible: a tick on the main thread while
+        // it is held would copy the whole list there.
+        snapshot = QList<Record>();
+        if (change.kind != Change::remove) {
+            const bool selected = change.kind == Change::tick;
+            for (Record& item : out.items) {
+                if (item.selected != selected && (!selected || detail::canTick(item)) &&
+                    change.matches(item)) {
+                    item.selected = selected;
+                    ++out.changed;
+                }
+            }
+        }
+        if (out.changed == 0) {
+            out.items = QList<Record>();
+            return;
+        }
+        for (const Record& item : std::as_const(out.items)) {
+            if (!item.selected)
+                continue;
+            ++out.selectedCount;
+            if constexpr (detail::HasSize<Record>)
+                out.selectedPaths.add(item.path, static_cast<qint64>(item.size));
+        }
+    }
+
+    void queueChange(Change change) {
+        m_changes.push_back(std::move(change));
+        runNextChange();
+    }
+
+    void runNextChange() {
+        if (m_changeRunning != 0 || m_changes.empty())
+            return;
+        const quint64 running = m_changeRunning = ++m_changesStarted;
+        m_ticksMeanwhile.clear();
+        detail::runInBackground([self = QPointer<ListScanner>(this), snapshot = m_items,
+                                 matches = m_changes.front().matches, kind = m_changes.front().kind, running,
+                                 version = m_listVersion]() mutable {
+            auto prepared = std::make_shared<Prepared>();
+            prepare(*prepared, std::move(snapshot), Change{std::move(matches), kind, {}});
+            detail::postToMainThread([self, running, version, prepared]() mutable {
+                if (self)
+                    self->changeMade(running, version, std::move(prepared));
+                else
+                    disposeOf(std::move(prepared));
+            });
+        });
+    }
+
+    void changeMade(quint64 running, quint64 version, std::shared_ptr<Prepared> prepared) {
+        if (running != m_changeRunning) { // a new list dropped it
+            disposeOf(std::move(prepared));
+            return;
+        }
+        m_changeRunning = 0;
+        if (version != m_listVersion) {
+            // Rows left meanwhile: the same change, over the list as it is now.
+            disposeOf(std::move(prepared));
+            runNextChange();
+            return;
+        }
+        const Change change = std::move(m_changes.front());
+        m_changes.pop_front();
+        if (prepared->changed > 0) {
+            Prepared& made = *prepared;
+            // Ticks made meanwhile, on the rows as they were.
+            for (const auto& [row, selected] : std::as_const(m_ticksMeanwhile)) {
+                const int to = made.newRow.isEmpty() ? row : made.newRow.value(row, -1);
+                if (to < 0 || to >= made.items.size())
+                    continue;
+                Record& item = made.items[to];
+                if (item.selected == selected || (selected && !detail::canTick(item)))
+                    continue;
+                item.selected = selected;
+                made.selectedCount += selected ? 1 : -1;
+                if constexpr (detail::HasSize<Record>) {
+                    if (selected)
+                        made.selectedPaths.add(item.path, static_cast<qint64>(item.size));
+                    else
+                        made.selectedPaths.remove(item.path, static_cast<qint64>(item.size));
+                }
+            }
+            detail::runInBackground([old = std::move(m_items)] {});
+            m_items = std::move(made.items);
+            ++m_listVersion;
+            m_selectedCount = made.selectedCount;
+            m_recount = 0; // a sum under way counts the list before
+            m_recountAgain = false;
+            disposeOfSelectedPaths();
+            m_selectedPaths = std::move(made.selectedPaths);
+            m_selectedSize = m_selectedPaths.total();
+        }
+        m_ticksMeanwhile.clear();
+        const bool changed = prepared->changed > 0;
+        disposeOf(std::move(prepared));
+        if (changed) {
+            if (change.kind == Change::remove)
+                Q_EMIT itemsChanged();
+            else
+                Q_EMIT selectionChanged(-1);
+        }
+        if (change.then)
+            change.then();
+        runNextChange();
+    }
+
+    // A new list: changes asked of the old one are dropped; what was to follow them still runs.
+    void dropChanges() {
+        for (Change& change : m_changes)
+            if (change.then)
+                detail::postToMainThread(std::move(change.then));
+        m_changes.clear();
+        m_changeRunning = 0;
+        m_ticksMeanwhile.clear();
+    }
+
+    // Frees what a change made (a list of every row) away from the main thread.
+    static void disposeOf(std::shared_ptr<Prepared> prepared) {
+        if (prepared && prepared.use_count() == 1)
+            detail::runInBackground([prepared = std::move(prepared)] {});
+    }
 
     void setTick(Record& item, bool selected) {
         item.selected = selected;
@@ -505,29 +704,32 @@ private:
                 m_selectedSize = 0;
                 return;
             }
-            QList<std::pair<QString, qint64>> ticked;
-            ticked.reserve(m_selectedCount);
-            for (const Record& item : std::as_const(m_items))
-                if (item.selected)
-                    ticked.append({item.path, static_cast<qint64>(item.size)});
             const quint64 recount = m_recount = ++m_recountsStarted;
             m_recountAgain = false;
-            detail::runInBackground(
-                [self = QPointer<ListScanner>(this), ticked = std::move(ticked), recount] {
-                    auto paths = std::make_shared<DistinctPathSize>();
-                    paths->reserve(ticked.size());
-                    for (const auto& [path, size] : ticked)
-                        paths->add(path, size);
-                    detail::postToMainThread([self, recount, paths] {
-                        if (!self || self->m_recount != recount)
-                            return;
-                        self->m_recount = 0;
-                        self->disposeOfSelectedPaths();
-                        self->m_selectedPaths = std::move(*paths);
-                        self->m_selectedSize = self->m_selectedPaths.total();
-                        Q_EMIT self->selectionChanged(-1);
-                    });
+            detail::runInBackground([self = QPointer<ListScanner>(this), snapshot = m_items,
+                                     tickedCount = m_selectedCount, recount]() mutable {
+                // The ticked rows first, and the list's copy given back (a tick on the main
+                // thread while it is held would copy the whole list there).
+                QList<std::pair<QString, qint64>> ticked;
+                ticked.reserve(tickedCount);
+                for (const Record& item : std::as_const(snapshot))
+                    if (item.selected)
+                        ticked.append({item.path, static_cast<qint64>(item.size)});
+                snapshot = QList<Record>();
+                auto paths = std::make_shared<DistinctPathSize>();
+                paths->reserve(ticked.size());
+                for (const auto& [path, size] : ticked)
+                    paths->add(path, size);
+                detail::postToMainThread([self, recount, paths] {
+                    if (!self || self->m_recount != recount)
+                        return;
+                    self->m_recount = 0;
+                    self->disposeOfSelectedPaths();
+                    self->m_selectedPaths = std::move(*paths);
+                    self->m_selectedSize = self->m_selectedPaths.total();
+                    Q_EMIT self->selectionChanged(-1);
                 });
+            });
         }
     }
     // Empties the table of ticked paths; one of thousands of paths is freed in the background.
@@ -544,6 +746,14 @@ private:
 
     QList<Record> m_items;
     DistinctPathSize m_selectedPaths;
+    // Changes asked of a long list, the first being made (m_changeRunning: its number, 0 when
+    // none runs), the single ticks made since it started, and a number that every change of rows
+    // made here moves on, so that a change made over rows that changed meanwhile is made again.
+    std::deque<Change> m_changes;
+    quint64 m_changeRunning = 0;
+    quint64 m_changesStarted = 0;
+    quint64 m_listVersion = 0;
+    QList<std::pair<int, bool>> m_ticksMeanwhile;
     // The background sum awaited (0: none) and whether ticks changed since it started.
     quint64 m_recount = 0;
     quint64 m_recountsStarted = 0;

@@ -276,8 +276,8 @@ void DuplicateScanner::selectCopies(KeepRule rule) {
                 ticks.insert(item.id);
     }
     // Only copies of a group are touched; the two passes announce at most two changes.
-    selectWhere([&](const CleanupItem& item) { return item.groupID && !ticks.contains(item.id); }, false);
-    selectWhere([&](const CleanupItem& item) { return ticks.contains(item.id); }, true);
+    selectWhere([ticks](const CleanupItem& item) { return item.groupID && !ticks.contains(item.id); }, false);
+    selectWhere([ticks](const CleanupItem& item) { return ticks.contains(item.id); }, true);
 }
 
 void DuplicateScanner::setFolders(const QList<ChosenFolder>& folders) {

@@ -391,11 +391,12 @@ void OrphanScanner::scan() {
 }
 
 void OrphanScanner::selectAll(const std::optional<QString>& location) {
-    selectWhere([&](const OrphanItem& item) { return !location || item.location == *location; }, true);
+    selectWhere([location](const OrphanItem& item) { return !location || item.location == *location; }, true);
 }
 
 void OrphanScanner::deselectAll(const std::optional<QString>& location) {
-    selectWhere([&](const OrphanItem& item) { return !location || item.location == *location; }, false);
+    selectWhere([location](const OrphanItem& item) { return !location || item.location == *location; },
+                false);
 }
 
 void OrphanScanner::selectAllSafe() {

@@ -6,8 +6,11 @@
 #include <QStringList>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace lintbrook::ui {
+
+template <class Record> QStringList sortedCategories(const QList<Record>& records);
 
 // A result list filtered to one category (exact text; absent shows every row) and, where a tab
 // has one, a filter of its own over the records (Security's threat level). List order is kept;
@@ -26,6 +29,7 @@ public:
         : QAbstractListModel(parent)
         , m_source(source) {
         QObject::connect(source, &QAbstractItemModel::modelReset, this, [this] {
+            m_newList = true;
             // The rows shown refer to records that are no longer theirs.
             if (inBackground() && !m_rows.isEmpty()) {
                 beginResetModel();
@@ -38,15 +42,7 @@ public:
         QObject::connect(
             source, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
-                if (m_rows.isEmpty())
-                    return;
-                if (topLeft.row() == bottomRight.row()) {
-                    const int row = rowForSource(topLeft.row());
-                    if (row >= 0)
-                        Q_EMIT dataChanged(index(row), index(row), roles);
-                    return;
-                }
-                Q_EMIT dataChanged(index(0), index(rowCount() - 1), roles);
+                forwardDataChange(*this, topLeft, bottomRight, roles);
             });
         refilter();
     }
@@ -68,6 +64,7 @@ public:
     }
     void refilter() {
         const quint64 started = ++m_lastStarted;
+        const bool newList = std::exchange(m_newList, false);
         if (!inBackground()) {
             m_pending = 0; // whatever the background brings is older than this
             QList<int> rows;
@@ -75,22 +72,38 @@ public:
             for (int row = 0; row < records.size(); ++row)
                 if (accepts(records[row], m_category) && (!m_accepts || m_accepts(records[row])))
                     rows.append(row);
-            swapIn(std::move(rows));
+            swapIn(std::move(rows), newList ? std::optional(sortedCategories(records)) : std::nullopt);
             return;
         }
         m_pending = started;
+        // A filter changed while the categories of a new list are still being found: they are
+        // found again with these rows.
+        const bool findCategories = newList || m_categoriesPending;
+        m_categoriesPending = findCategories;
         detail::runInBackground([records = m_source->records(), category = m_category,
-                                 model = QPointer<CategoryFilterModel>(this), started] {
+                                 model = QPointer<CategoryFilterModel>(this), started, findCategories] {
             QList<int> rows;
             for (int row = 0; row < records.size(); ++row)
                 if (accepts(records[row], category))
                     rows.append(row);
-            detail::postToMainThread([model, started, rows = std::move(rows)]() mutable {
-                if (model && model->m_pending == started)
-                    model->swapIn(std::move(rows));
-            });
+            std::optional<QStringList> categories;
+            if (findCategories)
+                categories = sortedCategories(records);
+            detail::postToMainThread(
+                [model, started, rows = std::move(rows), categories = std::move(categories)]() mutable {
+                    if (model && model->m_pending == started)
+                        model->swapIn(std::move(rows), std::move(categories));
+                });
         });
     }
+
+    // The distinct categories of the records (sortedCategories), found with the rows of each new
+    // list (for a long list in the background, with them): `changed(categories)` hears of each
+    // list that brings others.
+    void setCategoriesChanged(std::function<void(const QStringList&)> changed) {
+        m_categoriesChanged = std::move(changed);
+    }
+    [[nodiscard]] const QStringList& categories() const { return m_categories; }
 
     // From how many records on the list is filtered in the background (tests lower it).
     void setBackgroundFrom(int records) { m_backgroundFrom = records; }
@@ -127,7 +140,7 @@ private:
 
     [[nodiscard]] bool inBackground() const { return !m_accepts && m_source->rowCount() >= m_backgroundFrom; }
 
-    void swapIn(QList<int> rows) {
+    void swapIn(QList<int> rows, std::optional<QStringList> categories) {
         beginResetModel();
         m_pending = 0;
         m_rows = std::move(rows);
@@ -136,6 +149,14 @@ private:
             if (m_rows[row] < m_sourceToRow.size())
                 m_sourceToRow[m_rows[row]] = row;
         endResetModel();
+        if (categories) {
+            m_categoriesPending = false;
+            if (*categories != m_categories) {
+                m_categories = std::move(*categories);
+                if (m_categoriesChanged)
+                    m_categoriesChanged(m_categories);
+            }
+        }
     }
 
     RecordListModel<Record>* m_source;
@@ -147,6 +168,10 @@ private:
     quint64 m_lastStarted = 0;
     QList<int> m_rows;
     QList<int> m_sourceToRow;
+    bool m_newList = true;
+    bool m_categoriesPending = false;
+    QStringList m_categories;
+    std::function<void(const QStringList&)> m_categoriesChanged;
 };
 
 // The distinct categories of `records`, sorted (case-sensitively): what a category filter offers.

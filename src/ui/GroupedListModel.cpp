@@ -25,7 +25,10 @@ GroupedListModel::GroupedListModel(QAbstractItemModel* source, Grouping grouping
         }
         sourceReset();
     });
-    connect(source, &QAbstractItemModel::dataChanged, this, &GroupedListModel::sourceDataChanged);
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                forwardDataChange(*this, topLeft, bottomRight, roles);
+            });
 }
 
 void GroupedListModel::setGroupTitle(std::function<QString(const QString&)> title) {
@@ -131,19 +134,6 @@ void GroupedListModel::layoutRows() {
     m_groups = std::move(layout.groups);
     m_rows = std::move(layout.rows);
     m_sourceToRow = std::move(layout.sourceToRow);
-}
-
-void GroupedListModel::sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                                         const QList<int>& roles) {
-    if (m_rows.isEmpty())
-        return;
-    if (topLeft.row() == bottomRight.row()) {
-        const int row = rowForSource(topLeft.row());
-        if (row >= 0)
-            Q_EMIT dataChanged(index(row), index(row), roles);
-        return;
-    }
-    Q_EMIT dataChanged(index(0), index(rowCount() - 1), roles);
 }
 
 void GroupedListModel::toggleExpanded(const QString& key) {

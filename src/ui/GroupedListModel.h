@@ -109,8 +109,6 @@ private:
     };
     static void layOut(Layout& layout, const QSet<QString>& collapsed, int sourceRows);
 
-    void sourceDataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
-                           const QList<int>& roles);
     void layoutRows();
     [[nodiscard]] bool groupsInBackground() const;
     void swapIn(Layout layout, const QSet<QString>& collapsed);

@@ -15,6 +15,24 @@ enum RecordRole {
     FirstCustomRole,             // where a tab's own roles start
 };
 
+// Passes a data change of the records on to `model`, a model that shows them in rows of its own
+// (rowForSource(sourceRow): where a record is shown, -1 when it is not): one changed record to
+// its one row, a longer range to every row (a bulk tick repaints what is on screen).
+template <class Model>
+void forwardDataChange(Model& model, const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                       const QList<int>& roles) {
+    const int rows = model.rowCount();
+    if (rows == 0)
+        return;
+    if (topLeft.row() == bottomRight.row()) {
+        const int row = model.rowForSource(topLeft.row());
+        if (row >= 0)
+            Q_EMIT model.dataChanged(model.index(row, 0), model.index(row, 0), roles);
+        return;
+    }
+    Q_EMIT model.dataChanged(model.index(0, 0), model.index(rows - 1, 0), roles);
+}
+
 // A list model straight over a ListScanner's records (which must have `name`, `path` and
 // `selected`). A scan's new list resets the model once; a tick changes one row
 // (Qt::CheckStateRole → scanner.setSelected) and repaints only that row. Filter with a

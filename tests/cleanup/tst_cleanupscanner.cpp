@@ -518,6 +518,48 @@ private Q_SLOTS:
         QCOMPARE(scanner.selectedSize(), 0);
     }
 
+    // Over a long list "Deselect" is made in the background: until it is back the ticks, count and
+    // size are those before; ticks made meanwhile are carried over onto it, and rows removed
+    // meanwhile make it run again over what is left.
+    void longListChangesInTheBackground() {
+        FakeSystem system;
+        const auto safeList = std::make_shared<SafeList>(system.home() + QStringLiteral("/list"));
+        TestScanner scanner(system.host(), safeList, {});
+        constexpr int kRows = 25000;
+        QList<CleanupItem> rows;
+        for (int i = 0; i < kRows; ++i) {
+            rows.append(item(QStringLiteral("/x/%1").arg(i), 10));
+            rows.last().selected = true;
+        }
+        scanner.replaceItems(rows);
+        QTRY_COMPARE(scanner.selectedSize(), 10LL * kRows);
+
+        QSignalSpy announced(&scanner, &Scanner::selectionChanged);
+        scanner.deselectAll();
+        QCOMPARE(scanner.selectedCount(), kRows);
+        QVERIFY(scanner.items()[3].selected);
+        scanner.setSelected(7, false); // meanwhile: unticked, then ticked again
+        scanner.setSelected(7, true);
+        scanner.setSelected(9, false);
+        QTRY_COMPARE(scanner.selectedCount(), 1);
+        QCOMPARE(scanner.selectedSize(), 10);
+        QVERIFY(scanner.items()[7].selected);
+        QVERIFY(!scanner.items()[3].selected && !scanner.items()[9].selected);
+        QCOMPARE(announced.last().at(0).toInt(), -1);
+
+        // Rows removed while it runs: the change is made over the rows left.
+        scanner.replaceItems(rows);
+        QTRY_COMPARE(scanner.selectedSize(), 10LL * kRows);
+        scanner.deselectAll();
+        scanner.setSelected(0, false);
+        scanner.setSelected(1, false);
+        scanner.markSelectedSafe(); // removes the kRows - 2 rows still ticked, at once
+        QCOMPARE(scanner.items().size(), 2);
+        QTRY_COMPARE(scanner.selectedCount(), 0);
+        QCOMPARE(scanner.items().size(), 2);
+        QCOMPARE(scanner.selectedSize(), 0);
+    }
+
     // Nothing selected: the safe list is still asked (and saves), the status says 0.
     void markSafeWithNothingSelected() {
         FakeSystem system;

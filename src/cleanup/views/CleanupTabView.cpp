@@ -53,7 +53,9 @@ CleanupTabView::CleanupTabView(CleanupScanner* scanner, QWidget* parent)
     m_list->setUniformItemSizes(true); // every row is as tall as the next
     setList(m_list);
 
-    connect(m_scanner, &Scanner::itemsChanged, this, &CleanupTabView::rebuildPills);
+    // The categories of a new list are found with its rows (away from the main thread for a long
+    // list); the pills follow when they differ.
+    m_filter->setCategoriesChanged([this](const QStringList&) { rebuildPills(); });
     rebuildPills();
 
     // The Trash is emptied by its own button, never by ticking its row: what goes is deleted for
@@ -103,7 +105,7 @@ void CleanupTabView::setCategoryFilter(const std::optional<QString>& category) {
 }
 
 QStringList CleanupTabView::categories() const {
-    return ui::sortedCategories(m_scanner->items());
+    return m_filter->categories();
 }
 
 ui::FilterPill* CleanupTabView::pill(const std::optional<QString>& category) const {

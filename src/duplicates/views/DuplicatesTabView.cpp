@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace lintbrook {
 
@@ -44,24 +45,27 @@ QLabel* faintCaption(const QString& text, const QFont& font) {
     return label;
 }
 
-// The scanner's groups as rows of its list: each copy found by its id, as the list may have
-// changed since the groups were made.
-QList<ui::GroupedListModel::Group> groupRows(const DuplicateScanner& scanner) {
-    const QList<CleanupItem>& items = scanner.items();
-    QHash<QUuid, int> rowOfId;
-    rowOfId.reserve(items.size());
-    for (int row = 0; row < items.size(); ++row)
-        rowOfId.insert(items[row].id, row);
+// The scanner's groups (DuplicateScanner::groups: by group, in list order, the group whose first
+// copy is largest first) as rows of its list. It reads nothing but `items`, so that a long list
+// is grouped away from the main thread.
+QList<ui::GroupedListModel::Group> groupRows(const QList<CleanupItem>& items) {
     QList<ui::GroupedListModel::Group> rows;
-    for (const DuplicateScanner::Group& group : scanner.groups()) {
-        ui::GroupedListModel::Group shown{group.key, {}};
-        for (const CleanupItem& item : group.items) {
-            const auto row = rowOfId.constFind(item.id);
-            if (row != rowOfId.cend())
-                shown.sourceRows.append(*row);
+    QHash<QString, qsizetype> indexOfKey;
+    for (int row = 0; row < items.size(); ++row) {
+        const CleanupItem& item = items[row];
+        if (!item.groupID)
+            continue;
+        auto found = indexOfKey.constFind(*item.groupID);
+        if (found == indexOfKey.cend()) {
+            found = indexOfKey.insert(*item.groupID, rows.size());
+            rows.append({*item.groupID, {}});
         }
-        rows.append(std::move(shown));
+        rows[*found].sourceRows.append(row);
     }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&items](const ui::GroupedListModel::Group& a, const ui::GroupedListModel::Group& b) {
+                         return items[a.sourceRows.constFirst()].size > items[b.sourceRows.constFirst()].size;
+                     });
     return rows;
 }
 
@@ -115,8 +119,10 @@ DuplicatesTabView::DuplicatesTabView(DuplicateScanner* scanner, QWidget* parent)
 
     auto* source = new ui::RecordListModel<CleanupItem>(m_scanner);
     m_model = new ui::GroupedListModel(
-        source, [this] { return groupRows(*m_scanner); }, this);
+        source, [this] { return groupRows(m_scanner->items()); }, this);
     source->setParent(m_model);
+    m_model->setBackgroundGrouping(
+        [this] { return [items = m_scanner->items()] { return groupRows(items); }; });
     m_model->setGroupTitle([this](const QString& key) {
         const ui::GroupedListModel::Group* group = m_model->groupFor(key);
         if (!group || group->sourceRows.isEmpty())
