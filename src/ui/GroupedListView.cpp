@@ -164,8 +164,19 @@ void GroupedListView::placeHeaders() {
         const QModelIndex top = indexAt(QPoint(0, 0));
         const QModelIndex bottom = indexAt(QPoint(0, viewport()->height() - 1));
         first = top.isValid() ? m_model->groupIndexOfRow(top.row()) : 0;
-        last =
-            bottom.isValid() ? m_model->groupIndexOfRow(bottom.row()) : static_cast<int>(groups.size()) - 1;
+        if (bottom.isValid()) {
+            last = m_model->groupIndexOfRow(bottom.row());
+        } else {
+            // The list ends above the viewport's bottom, or is still being laid out: the groups
+            // whose header is laid out and in sight, never a header for every group of a long list.
+            last = first - 1;
+            while (last + 1 < groups.size()) {
+                const QRect rect = visualRect(m_model->index(groups[last + 1].headerRow));
+                if (!rect.isValid() || rect.top() >= viewport()->height())
+                    break;
+                ++last;
+            }
+        }
     }
     const int width = viewport()->width();
     for (auto it = m_headers.cbegin(); it != m_headers.cend(); ++it) {

@@ -13,6 +13,8 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QSet>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <functional>
@@ -78,23 +80,51 @@ QFont weighted(QFont font, QFont::Weight weight) {
 namespace {
 
 // Calls `apply` again whenever the application's palette changes (the desktop switched between
-// light and dark), for as long as `owner` lives.
+// light and dark), for as long as `owner` lives. One filter on the application serves every
+// follower: a filter each would put every event of the program through as many filters as there
+// are coloured widgets, and a long list makes thousands of them.
 class PaletteFollower : public QObject {
 public:
     PaletteFollower(QObject* owner, std::function<void()> apply)
         : QObject(owner)
         , m_apply(std::move(apply)) {
-        QCoreApplication::instance()->installEventFilter(this);
+        Watcher::instance().followers.insert(this);
     }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange)
-            m_apply();
-        return false;
-    }
+    ~PaletteFollower() override { Watcher::instance().followers.remove(this); }
 
 private:
+    class Watcher : public QObject {
+    public:
+        // Never destroyed: a widget may go after the application object does.
+        static Watcher& instance() {
+            static auto* watcher = new Watcher;
+            if (QCoreApplication* app = QCoreApplication::instance(); app && watcher->m_app != app) {
+                app->installEventFilter(watcher);
+                watcher->m_app = app;
+            }
+            return *watcher;
+        }
+
+        QSet<PaletteFollower*> followers;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (watched == QCoreApplication::instance() &&
+                event->type() == QEvent::ApplicationPaletteChange) {
+                // A follower's colours may make or drop others: each one there before and still
+                // there is called.
+                const QSet<PaletteFollower*> now = followers;
+                for (PaletteFollower* follower : now)
+                    if (followers.contains(follower))
+                        follower->m_apply();
+            }
+            return false;
+        }
+
+    private:
+        QPointer<QCoreApplication> m_app;
+    };
+
     std::function<void()> m_apply;
 };
 

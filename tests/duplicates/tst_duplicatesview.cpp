@@ -567,6 +567,37 @@ private Q_SLOTS:
         QCOMPARE(dialog.folders().size(), before + (added ? 1 : 0));
     }
 
+    // A long list makes header widgets only for the groups in sight, also while it is still
+    // being laid out: a widget for each of thousands of groups made the list take seconds to appear.
+    void aLongListMakesHeadersOnlyInSight() {
+        Home home;
+        Tab tab(home);
+        constexpr int kGroups = 4000;
+        QList<CleanupItem> items;
+        for (int group = 0; group < kGroups; ++group) {
+            for (int copy = 0; copy < 2; ++copy) {
+                CleanupItem item;
+                item.path = home.system.homeDir(QStringLiteral("Documents")) +
+                            QStringLiteral("/copy-%1/file-%2.bin").arg(copy).arg(group);
+                item.name = QStringLiteral("file-%1.bin").arg(group);
+                item.category = QStringLiteral("Duplicates");
+                item.size = 1000000 - group;
+                item.groupID = QString::number(group);
+                items.append(item);
+            }
+        }
+        static_cast<TestScanner*>(tab.scanner())->replaceItems(items);
+        QTRY_COMPARE(tab.model()->groups().size(), kGroups);
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents();
+            QTest::qWait(10);
+        }
+        const qsizetype made = tab.list()->findChildren<DuplicateGroupHeader*>().size();
+        QVERIFY2(made > 0 && made < 200, qPrintable(QString::number(made)));
+        QCOMPARE(tab.headerOf(QStringLiteral("/copy-0/file-0.bin"))->nameLabel()->text(),
+                 QStringLiteral("file-0.bin"));
+    }
+
     void markSafeKeepsTheGroup() {
         Home home;
         Tab tab(home);
