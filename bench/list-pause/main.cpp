@@ -1,17 +1,20 @@
-// Opens the Orphans and the Cleanup tab (use QT_QPA_PLATFORM=offscreen and a throw-away HOME: the
-// files moved to the Trash are made there) with a large result list each, and measures how long
-// the event loop stood still at each step: a 1 ms timer records the longest gap between its
-// ticks while the step runs and for a settling time after it.
+// Opens the Orphans, the Cleanup and the Duplicates tab (use QT_QPA_PLATFORM=offscreen and a throw-away HOME:
+// the files moved to the Trash are made there) with a large result list each, and measures how long the event
+// loop stood still at each step: a 1 ms timer records the longest gap between its ticks while the step runs
+// and for a settling time after it.
 //   lintbrook-list-pause [--rows N] [--moves M] [--settle MS]
 // Steps per tab: the result arriving (handed to the scanner as a scan's end hands it: the list
 // replaced on the main thread), a filter pill chosen and then "All" again, a bulk tick (Orphans:
 // "Select All Safe"; Cleanup: every row ticked, then "Deselect"), and moving M rows (real files)
-// to the Trash. Prints each pause, the resident memory each list added per row beyond its path
+// to the Trash; Duplicates: the result arriving (groups of 2 to 12 copies, every copy but the first
+// ticked) and "Deselect". Prints each pause, the resident memory each list added per row beyond its path
 // text, and the peak resident memory.
 #include "app/LintbrookApp.h"
 #include "cleanup/CleanupScanner.h"
 #include "cleanup/views/CleanupTabView.h"
 #include "core/HomeBoundary.h"
+#include "duplicates/DuplicateScanner.h"
+#include "duplicates/views/DuplicatesTabView.h"
 #include "orphans/OrphanScanner.h"
 #include "orphans/views/OrphanListModel.h"
 #include "orphans/views/OrphanTabView.h"
@@ -43,6 +46,12 @@ public:
 class BenchCleanup : public CleanupScanner {
 public:
     using CleanupScanner::CleanupScanner;
+    using ListScanner<CleanupItem>::replaceItems;
+};
+
+class BenchDuplicates : public DuplicateScanner {
+public:
+    using DuplicateScanner::DuplicateScanner;
     using ListScanner<CleanupItem>::replaceItems;
 };
 
@@ -127,7 +136,7 @@ void tickQuietly(SelectionScanner& scanner, int count) {
     for (int row = 0; row < count; ++row) {
         if (auto* orphans = dynamic_cast<OrphanScanner*>(&scanner))
             orphans->setSelected(row, true);
-        else if (auto* cleanup = dynamic_cast<CleanupScanner*>(&scanner))
+        else if (auto* cleanup = dynamic_cast<ListScanner<CleanupItem>*>(&scanner))
             cleanup->setSelected(row, true);
     }
 }
@@ -267,6 +276,42 @@ int main(int argc, char** argv) {
         std::printf("Cleanup  %s (%lld ms), %lld rows left\n", qPrintable(scanner->statusText()),
                     static_cast<long long>(move.elapsed() - settleMs),
                     static_cast<long long>(scanner->itemCount()));
+        delete view;
+    }
+    // Duplicates: groups of 2 to 12 copies, largest first, every copy but the first ticked.
+    {
+        auto* scanner = new BenchDuplicates(Host(), nullptr);
+        auto* view = new DuplicatesTabView(scanner);
+        view->resize(1000, 700);
+        view->show();
+        PauseMeter::settle(300);
+        {
+            QList<CleanupItem> items;
+            items.reserve(rows);
+            int group = 0;
+            while (items.size() < rows) {
+                const int copies = std::min<int>(2 + group % 11, rows - static_cast<int>(items.size()));
+                const QString key = QStringLiteral("%1").arg(group, 64, 16, QLatin1Char('0'));
+                for (int copy = 0; copy < copies; ++copy) {
+                    CleanupItem item;
+                    item.path = home + QStringLiteral("/Documents/copies-%1/file-%2.bin")
+                                           .arg(copy)
+                                           .arg(group, 6, 10, QLatin1Char('0'));
+                    item.name = QFileInfo(item.path).fileName();
+                    item.category = QStringLiteral("Duplicates");
+                    item.size = 1000000 - group;
+                    item.groupID = key;
+                    item.selected = copy > 0;
+                    items.append(std::move(item));
+                }
+                ++group;
+            }
+            print("Dupes", "results arriving",
+                  meter.measure([&] { scanner->replaceItems(std::move(items)); }, settleMs,
+                                [&] { return view->model()->rowCount() > rows; }));
+        }
+        std::printf("Dupes    %d selected\n", scanner->selectedCount());
+        print("Dupes", "\"Deselect\"", meter.measure([&] { scanner->deselectAll(); }, settleMs));
         delete view;
     }
     std::printf("peak resident memory: %lld MB\n", static_cast<long long>(statusBytes("VmHWM:") >> 20));
