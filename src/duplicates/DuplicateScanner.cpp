@@ -203,22 +203,36 @@ void DuplicateScanner::scan() {
     });
 }
 
-QList<DuplicateScanner::Group> DuplicateScanner::groups() const {
-    QList<Group> groups;
+QList<DuplicateScanner::GroupRows> DuplicateScanner::groupRowsOf(const QList<CleanupItem>& items) {
+    QList<GroupRows> groups;
     QHash<QString, qsizetype> indexOfKey;
-    for (const CleanupItem& item : items()) {
+    for (int row = 0; row < items.size(); ++row) {
+        const CleanupItem& item = items[row];
         if (!item.groupID)
             continue;
         auto found = indexOfKey.constFind(*item.groupID);
         if (found == indexOfKey.cend()) {
             found = indexOfKey.insert(*item.groupID, groups.size());
-            groups.append(Group{*item.groupID, {}});
+            groups.append(GroupRows{*item.groupID, {}});
         }
-        groups[*found].items.append(item);
+        groups[*found].rows.append(row);
     }
-    std::stable_sort(groups.begin(), groups.end(), [](const Group& a, const Group& b) {
-        return a.items.constFirst().size > b.items.constFirst().size;
+    std::stable_sort(groups.begin(), groups.end(), [&items](const GroupRows& a, const GroupRows& b) {
+        return items[a.rows.constFirst()].size > items[b.rows.constFirst()].size;
     });
+    return groups;
+}
+
+QList<DuplicateScanner::Group> DuplicateScanner::groups() const {
+    const QList<CleanupItem>& all = items();
+    QList<Group> groups;
+    for (const GroupRows& group : groupRowsOf(all)) {
+        Group copies{group.key, {}};
+        copies.items.reserve(group.rows.size());
+        for (const int row : group.rows)
+            copies.items.append(all[row]);
+        groups.append(std::move(copies));
+    }
     return groups;
 }
 
@@ -311,17 +325,19 @@ QDateTime DuplicateScanner::modified(const QString& path) const {
 }
 
 qint64 DuplicateScanner::freeableSize() const {
+    const QList<CleanupItem>& all = items();
     qint64 bytes = 0;
-    for (const Group& group : groups())
-        bytes += group.items.constFirst().size * (group.items.size() - 1);
+    for (const GroupRows& group : groupRowsOf(all))
+        bytes += all[group.rows.constFirst()].size * (group.rows.size() - 1);
     return bytes;
 }
 
 qsizetype DuplicateScanner::groupsLosingEveryCopy() const {
-    const QList<Group> all = groups();
-    return std::count_if(all.cbegin(), all.cend(), [](const Group& group) {
-        return std::all_of(group.items.cbegin(), group.items.cend(),
-                           [](const CleanupItem& item) { return item.selected; });
+    const QList<CleanupItem>& all = items();
+    const QList<GroupRows> groups = groupRowsOf(all);
+    return std::count_if(groups.cbegin(), groups.cend(), [&all](const GroupRows& group) {
+        return std::all_of(group.rows.cbegin(), group.rows.cend(),
+                           [&all](int row) { return all[row].selected; });
     });
 }
 

@@ -88,6 +88,13 @@ public:
     // The items grouped by `groupID` (items without one left out), each group's items in list
     // order, groups by the size of their first item, largest first. Made anew on every call.
     [[nodiscard]] QList<Group> groups() const;
+    // The same groups as rows of `items`, without copying an item: for figures over every group,
+    // and for grouping a copy of the list away from the main thread.
+    struct GroupRows {
+        QString key;
+        QList<int> rows;
+    };
+    [[nodiscard]] static QList<GroupRows> groupRowsOf(const QList<CleanupItem>& items);
 
     // Moves the ticked copies to the Trash and drops them all from the list, moved or not; the
     // status counts the moves that succeeded and the groups still listed.

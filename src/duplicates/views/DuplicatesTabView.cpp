@@ -13,7 +13,6 @@
 #include "ui/ScanHeader.h"
 #include "ui/Style.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -21,7 +20,6 @@
 #include <QPushButton>
 #include <QUuid>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace lintbrook {
 
@@ -45,27 +43,12 @@ QLabel* faintCaption(const QString& text, const QFont& font) {
     return label;
 }
 
-// The scanner's groups (DuplicateScanner::groups: by group, in list order, the group whose first
-// copy is largest first) as rows of its list. It reads nothing but `items`, so that a long list
-// is grouped away from the main thread.
+// The scanner's groups as rows of its list. It reads nothing but `items`, so that a long list is
+// grouped away from the main thread.
 QList<ui::GroupedListModel::Group> groupRows(const QList<CleanupItem>& items) {
     QList<ui::GroupedListModel::Group> rows;
-    QHash<QString, qsizetype> indexOfKey;
-    for (int row = 0; row < items.size(); ++row) {
-        const CleanupItem& item = items[row];
-        if (!item.groupID)
-            continue;
-        auto found = indexOfKey.constFind(*item.groupID);
-        if (found == indexOfKey.cend()) {
-            found = indexOfKey.insert(*item.groupID, rows.size());
-            rows.append({*item.groupID, {}});
-        }
-        rows[*found].sourceRows.append(row);
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [&items](const ui::GroupedListModel::Group& a, const ui::GroupedListModel::Group& b) {
-                         return items[a.sourceRows.constFirst()].size > items[b.sourceRows.constFirst()].size;
-                     });
+    for (DuplicateScanner::GroupRows& group : DuplicateScanner::groupRowsOf(items))
+        rows.append({std::move(group.key), std::move(group.rows)});
     return rows;
 }
 
